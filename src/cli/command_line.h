@@ -1,0 +1,20 @@
+#pragma once
+
+// The headless front end: `linkloom generate` and the program's usage,
+// version and help. Parses, then calls the library.
+
+#include <ostream>
+
+namespace linkloom {
+
+struct Terminal {
+  std::ostream& out;
+  std::ostream& err;
+  bool err_is_terminal = false;  // a progress counter may be drawn on err
+};
+
+// Runs the command line; returns the exit status: 0 done, 1 the page was
+// not written, 2 bad usage or an unreadable shortcut folder.
+int RunCommandLine(int argc, const char* const* argv, Terminal terminal);
+
+}  // namespace linkloom

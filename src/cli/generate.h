@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+
+namespace linkloom {
+
+// The options of `linkloom generate`. An option that was not given is
+// empty and leaves its field at the default.
+struct GenerateOptions {
+  std::optional<std::string> folder;
+  std::optional<std::string> output;
+  std::optional<bool> subdirs, target, index, table;
+  std::optional<std::string> title, picture;
+  std::optional<std::string> background_color, text_color, link_color, visited_link_color;
+  bool quiet = false;
+};
+
+// Fills the field model from the defaults and `options`, runs the generation
+// command and reports what happened. Returns the exit status.
+int RunGenerate(const GenerateOptions& options, Terminal terminal);
+
+}  // namespace linkloom

@@ -1,0 +1,42 @@
+#include "gen/generator.h"
+
+#include "gen/page_writer.h"
+
+namespace linkloom {
+
+Generator::Generator(Fields& fields, FileSystem& fs, DriveTable& drives, Clock& clock)
+    : fields_(fields), fs_(fs), drives_(drives), clock_(clock) {}
+
+RunReport Generator::Run() {
+  RunReport report;
+  if (fields_.txtHTML.Text().empty()) {
+    fields_.message_boxes.Show(std::string(kNoFileNameMessage), kMessageInformation,
+                               std::string(kCaption));
+    report.stopped_at_file_name_check = true;
+    return report;
+  }
+  fields_.MousePointer.Set(MousePointer::kHourglass);
+  links_.Clear();
+  strSavedPath_ = fields_.dirURL.Path();
+
+  Scanner scanner(fields_, fs_, drives_, links_);
+  scanner.set_progress(progress_);
+  std::string strPath = fields_.dirURL.Path();
+  scanner.SearchTheDirs(strPath);
+  // A folder gone meanwhile leaves the list where the scan left it.
+  (void)fields_.dirURL.SetPath(strSavedPath_);
+
+  const PageResult page = BuildHTML(fields_, links_, fs_, drives_, clock_);
+  fields_.MousePointer.Set(MousePointer::kDefault);
+
+  report.page_written = page.status.ok();
+  report.page_path = page.path;
+  report.write_error = page.status.reason();
+  for (std::size_t i = 1; i <= links_.iURLCount(); ++i) {
+    ++(links_.IsLinkEntry(i) ? report.links : report.sections);
+  }
+  report.unreadable = scanner.problems();
+  return report;
+}
+
+}  // namespace linkloom

@@ -1,0 +1,59 @@
+#pragma once
+
+// The generation command: what OK does. One complete run from the window's
+// fields to a written page.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gen/link_list.h"
+#include "gen/scanner.h"
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/fields.h"
+#include "platform/file_system.h"
+
+namespace linkloom {
+
+// What a run did. The window shows only the file-name message and, when the
+// page could not be written, why; the command line reports everything.
+struct RunReport {
+  bool stopped_at_file_name_check = false;  // nothing else was done
+  bool page_written = false;
+  std::string page_path;
+  std::string write_error;  // the system's reason when the page was not written
+  std::size_t links = 0;     // link entries
+  std::size_t sections = 0;  // section entries
+  std::vector<ScanProblem> unreadable;
+};
+
+inline constexpr std::string_view kNoFileNameMessage =
+    "Sorry, you need to enter a filename for the HTML file!";
+inline constexpr std::string_view kCaption = "Linkloom";
+
+class Generator {
+ public:
+  Generator(Fields& fields, FileSystem& fs, DriveTable& drives, Clock& clock);
+
+  // Runs the command: with an empty file name only shows why it cannot run;
+  // otherwise scans the shortcut folder shown by dirURL (leaving dirURL where
+  // it was) and writes the page, under the busy pointer.
+  RunReport Run();
+
+  // The last run's entries, kept until the next run.
+  const LinkList& links() const { return links_; }
+  void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
+
+ private:
+  Fields& fields_;
+  FileSystem& fs_;
+  DriveTable& drives_;
+  Clock& clock_;
+  LinkList links_;
+  std::string strSavedPath_;
+  std::function<void(std::size_t)> progress_;
+};
+
+}  // namespace linkloom

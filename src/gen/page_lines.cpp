@@ -1,0 +1,196 @@
+#include "gen/page_lines.h"
+
+#include <algorithm>
+
+#include "gen/product.h"
+
+namespace linkloom {
+namespace {
+
+constexpr std::string_view kQ = "\"";
+
+bool HasHighByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Text from outside the window, to be written escaped.
+struct Outside {
+  std::string_view text;
+};
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+// Assembles one line at a time in a reused buffer and hands it on with CR LF.
+class LineWriter {
+ public:
+  explicit LineWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
+
+  template <typename... Parts>
+  void Line(const Parts&... parts) {
+    line_.clear();
+    (Append(parts), ...);
+    line_.append("\r\n");
+    write_(line_);
+  }
+
+ private:
+  void Append(std::string_view text) { line_.append(text); }
+  void Append(Outside text) { AppendEscaped(line_, text.text); }
+
+  const std::function<void(std::string_view)>& write_;
+  std::string line_;
+};
+
+// The attributes of the body tag, in the order picture, background, text,
+// link and visited-link colour.
+std::string BodyAttributes(const PageOptions& options) {
+  std::string attributes;
+  if (options.picture) attributes = "background=\"" + *options.picture + "\"";
+  const auto add = [&](std::string_view name, const std::optional<std::string>& value) {
+    if (value) attributes += " " + std::string(name) + "=\"" + *value + "\"";
+  };
+  add("bgcolor", options.background_color);
+  add("text", options.text_color);
+  add("link", options.link_color);
+  add("vlink", options.visited_link_color);
+  return attributes;
+}
+
+void WriteHead(const PageOptions& options, std::string_view created, LineWriter& out) {
+  const std::string title = options.title.value_or("");
+  out.Line("<HTML>");
+  out.Line("<a name=", kQ, "top", kQ, ">");
+  out.Line("<!-- HTML created by ", kProductName, " / ", kVersionText, " / ", kAuthorName, " / ",
+           kAuthorEmail, " -->");
+  out.Line("<HEAD>", options.title ? "<TITLE>" + title + "</TITLE>" : std::string(), "</HEAD>");
+  out.Line("<body bgproperties=fixed ", BodyAttributes(options), ">");
+  out.Line(options.title ? "<h1>" + title + "</h1>" : std::string());
+  out.Line("<p>");
+  out.Line("This document created: ", created, "<BR>");
+  out.Line("<hr width=70%>");
+  out.Line("<p>");
+}
+
+void WriteIndex(const LinkList& links, LineWriter& out) {
+  out.Line("<p>");
+  out.Line("Click on a topic to jump to that section of links<p>");
+  for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+    if (links.IsLinkEntry(i)) continue;
+    const Outside name{links.strURLList(i)};
+    out.Line("<a href=", kQ, "#", name, kQ, "><B>", name, "</B></a><br>");
+  }
+  out.Line("<hr width=70%>");
+}
+
+// Writes the link and section entries, closing and reopening the table at
+// each section when the table layout is on.
+class EntryWriter {
+ public:
+  EntryWriter(const PageOptions& options, LineWriter& out)
+      : options_(options),
+        out_(out),
+        target_(options.target ? "TARGET=\"_top\"" : "") {}
+
+  void Section(std::string_view target) {
+    const Outside name{target};
+    if (options_.table) {
+      if (row_open_) out_.Line("</td><td></td></tr>");
+      row_open_ = false;
+      out_.Line("</table></center><p>");
+      ReturnToTop();
+      out_.Line("<center><table width=100%><tr><td>");
+    } else {
+      ReturnToTop();
+      out_.Line("<P>");
+    }
+    out_.Line("<a name=", kQ, name, kQ, "><B>", name, "</B></a>");
+    out_.Line(options_.table ? "</td><td></td></tr>" : "<P>");
+  }
+
+  void Link(std::string_view target, std::string_view title) {
+    if (options_.table) {
+      out_.Line(row_open_ ? "</td><td>" : "<tr><td>");
+      row_open_ = !row_open_;
+    }
+    out_.Line("<A ", target_, " HREF=", kQ, Outside{target}, kQ, ">", Outside{title},
+              "</A><BR>");
+    if (options_.table && !row_open_) out_.Line("</td></tr>");
+  }
+
+ private:
+  void ReturnToTop() {
+    if (options_.index) out_.Line("<i><a href=", kQ, "#top", kQ, ">(Return to top)</a></i><p>");
+  }
+
+  const PageOptions& options_;
+  LineWriter& out_;
+  const std::string_view target_;
+  bool row_open_ = false;  // a row holds a link in its left cell only
+};
+
+void WriteEntries(const PageOptions& options, const LinkList& links, LineWriter& out) {
+  out.Line("<P>");
+  if (options.table) out.Line("<center><table width=100%>");
+  EntryWriter entries(options, out);
+  for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+    if (links.IsLinkEntry(i)) {
+      entries.Link(links.strURLList(i), links.strNameList(i));
+    } else {
+      entries.Section(links.strURLList(i));
+    }
+  }
+  if (options.table) out.Line("</table></center>");
+}
+
+void WriteFooter(LineWriter& out) {
+  out.Line("<P>");
+  out.Line("<hr width=70%><br>");
+  out.Line("HTML created by <a href=", kQ, kArchiveAddress, kQ, ">", kProductName, "</a> / ",
+           kVersionText, " / <a href=", kQ, "mailto:", kAuthorEmail, kQ, ">", kAuthorName, "</A>");
+  out.Line("</BODY>");
+  out.Line("</HTML>");
+}
+
+}  // namespace
+
+std::string EscapeMarkup(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text);
+  return out;
+}
+
+bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
+                            std::string_view created) {
+  for (const auto* text : {&options.title, &options.picture, &options.background_color,
+                           &options.text_color, &options.link_color, &options.visited_link_color}) {
+    if (*text && HasHighByte(**text)) return true;
+  }
+  if (HasHighByte(created)) return true;
+  for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+    // A section entry's title is never written.
+    if (HasHighByte(links.strURLList(i))) return true;
+    if (links.IsLinkEntry(i) && HasHighByte(links.strNameList(i))) return true;
+  }
+  return false;
+}
+
+void WritePageLines(const PageOptions& options, const LinkList& links, std::string_view created,
+                    const std::function<void(std::string_view bytes)>& write) {
+  LineWriter out(write);
+  WriteHead(options, created, out);
+  if (options.index) WriteIndex(links, out);
+  WriteEntries(options, links, out);
+  WriteFooter(out);
+}
+
+}  // namespace linkloom

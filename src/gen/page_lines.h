@@ -1,0 +1,43 @@
+#pragma once
+
+// The lines of the link page, from its options and the link list. Text from
+// outside the window (titles, addresses, folder names) is escaped; what the
+// user typed (title, picture, colours) is written as typed.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gen/link_list.h"
+
+namespace linkloom {
+
+// The page options as the writer uses them: a text option is present when
+// its field was not empty, and then holds the field's trimmed text.
+struct PageOptions {
+  std::optional<std::string> title;
+  std::optional<std::string> picture;
+  std::optional<std::string> background_color;
+  std::optional<std::string> text_color;
+  std::optional<std::string> link_color;
+  std::optional<std::string> visited_link_color;
+  bool target = false;  // TARGET="_top" on every link
+  bool index = false;   // index of sections at the top
+  bool table = false;   // links in a two-column table
+};
+
+// `text` with <, > and " replaced by their character references.
+std::string EscapeMarkup(std::string_view text);
+
+// Whether any byte the page will hold is 0x80 or above, so that the page
+// must start with a byte-order mark to be read as UTF-8.
+bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
+                            std::string_view created);
+
+// Writes the page's lines, each ending in CR LF, through `write`; `created`
+// is the time stamp's text. Writes no byte-order mark.
+void WritePageLines(const PageOptions& options, const LinkList& links, std::string_view created,
+                    const std::function<void(std::string_view bytes)>& write);
+
+}  // namespace linkloom

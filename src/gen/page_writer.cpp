@@ -1,0 +1,61 @@
+#include "gen/page_writer.h"
+
+#include "gen/shortcut.h"
+
+namespace linkloom {
+namespace {
+
+std::optional<std::string> TextOption(const TextBox& field) {
+  if (field.Text().empty()) return std::nullopt;
+  return std::string(TrimSpaces(field.Text()));
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+PageOptions ReadPageOptions(const Fields& fields) {
+  PageOptions options;
+  options.title = TextOption(fields.txtTitle);
+  options.picture = TextOption(fields.txtPicture);
+  options.background_color = TextOption(fields.txtColor);
+  options.text_color = TextOption(fields.txtText);
+  options.link_color = TextOption(fields.txtLink);
+  options.visited_link_color = TextOption(fields.txtVlink);
+  options.target = fields.chkTarget.Value() == 1;
+  options.index = fields.chkName.Value() != 0;
+  options.table = fields.chkTable.Value() != 0;
+  return options;
+}
+
+std::string WithHtmExtension(const std::string& name) {
+  constexpr std::string_view kExtension = ".htm";
+  if (name.size() >= kExtension.size() &&
+      name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0) {
+    return name;
+  }
+  return name + std::string(kExtension);
+}
+
+PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
+                     Clock& clock) {
+  const std::string& folder = fields.dirHTML.Path();
+  FolderId id;
+  if (fs.EnterableFolder(folder, &id).ok()) drives.SetCurrentFolder(folder);
+  const std::string name = WithHtmExtension(fields.txtHTML.Text());
+  if (name != fields.txtHTML.Text()) fields.txtHTML.SetText(name);
+
+  PageResult result;
+  result.path = JoinPath(folder, name);
+  std::unique_ptr<ReplacementFile> file = fs.BeginReplace(result.path, &result.status);
+  if (!file) return result;
+
+  const PageOptions options = ReadPageOptions(fields);
+  const std::string created = clock.LocalDateTime();
+  if (PageNeedsByteOrderMark(options, links, created)) file->Write(kByteOrderMark);
+  WritePageLines(options, links, created, [&](std::string_view bytes) { file->Write(bytes); });
+  result.status = file->Commit();
+  return result;
+}
+
+}  // namespace linkloom

@@ -1,0 +1,34 @@
+#pragma once
+
+// The page writer: settles the page's path from the output folder and file
+// name fields, and writes the page from the link list in place of any old one.
+
+#include <string>
+
+#include "gen/link_list.h"
+#include "gen/page_lines.h"
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/fields.h"
+#include "platform/file_system.h"
+
+namespace linkloom {
+
+// The page options as the fields hold them now.
+PageOptions ReadPageOptions(const Fields& fields);
+
+// `name` with ".htm" appended unless it already ends in exactly ".htm".
+std::string WithHtmExtension(const std::string& name);
+
+struct PageResult {
+  std::string path;  // the page's full path
+  Status status;     // why the page was not written; the old page is then untouched
+};
+
+// Writes the page. Gives the file name field ".htm" when it lacks it and
+// makes the output folder current on its drive, whether or not the page can
+// be written.
+PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
+                     Clock& clock);
+
+}  // namespace linkloom

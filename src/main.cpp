@@ -1,0 +1,16 @@
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <iostream>
+
+#include "cli/command_line.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // A write past a file size limit then fails with an error we can report,
+  // instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return linkloom::RunCommandLine(argc, argv,
+                                  {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+}

@@ -1,0 +1,99 @@
+#include "platform/fields.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/encoding.h"
+
+namespace linkloom {
+
+void TextBox::SetText(std::string text) {
+  text_ = std::move(text);
+  sel_start_ = 0;
+  sel_length_ = 0;
+  changed.Emit();
+}
+
+void TextBox::SetSelStart(std::size_t start) {
+  sel_start_ = std::min(start, CountCharacters(text_));
+  sel_length_ = 0;
+  changed.Emit();
+}
+
+void TextBox::SetSelLength(std::size_t length) {
+  sel_length_ = std::min(length, CountCharacters(text_) - sel_start_);
+  changed.Emit();
+}
+
+Status CheckBox::SetValue(int value) {
+  if (value < 0 || value > 2) return Status::FromErrno(EINVAL);
+  value_ = value;
+  changed.Emit();
+  return Status();
+}
+
+namespace {
+
+// `folder` without "." and ".." steps, doubled or trailing "/"; empty when
+// it is not absolute.
+std::string NormalFolder(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return std::string();
+  std::string normal = std::filesystem::path(folder).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+}  // namespace
+
+FolderList::FolderList(FileSystem& fs, DriveTable& drives) : fs_(fs), drives_(drives) {
+  if (!SetPathToDrive(drives_.current_drive()).ok()) path_.assign(1, '/');
+}
+
+Status FolderList::SetPath(const std::string& folder) {
+  const std::string path = NormalFolder(folder);
+  if (path.empty()) return Status::Error("Not an absolute path");
+  FolderId id;
+  Status status = fs_.EnterableFolder(path, &id);
+  if (!status.ok()) return status;
+  std::vector<std::string> names;
+  status = fs_.ListSubfolders(path, &names);
+  if (!status.ok()) return status;
+
+  path_ = path;
+  id_ = id;
+  subfolders_.clear();
+  subfolders_.reserve(names.size());
+  for (const std::string& name : names) subfolders_.push_back(JoinPath(path_, name));
+  changed.Emit();
+  return Status();
+}
+
+Status FolderList::SetPathToDrive(const std::string& drive) {
+  if (!drives_.IsDrive(drive)) return Status::Error("No such drive");
+  return SetPath(drives_.CurrentFolder(drive));
+}
+
+DriveList::DriveList(const DriveTable& drives)
+    : drives_(drives), drive_(drives.current_drive()) {}
+
+Status DriveList::SetDrive(const std::string& text) {
+  if (!drives_.IsDrive(text)) return Status::Error("No such drive");
+  if (text == drive_) return Status();
+  drive_ = text;
+  Change.Emit();
+  return Status();
+}
+
+void Pointer::Set(MousePointer pointer) {
+  pointer_ = pointer;
+  changed.Emit();
+}
+
+Fields::Fields(FileSystem& fs, DriveTable& drives, MessageBoxService& boxes)
+    : Drive1(drives),
+      Drive2(drives),
+      dirURL(fs, drives),
+      dirHTML(fs, drives),
+      message_boxes(boxes) {}
+
+}  // namespace linkloom

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+using Names = std::vector<std::string>;
+
+std::vector<std::string> FolderContents(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ListingTest, ShortcutFilesInNameOrderWithoutCase) {
+  TempDir dir;
+  for (const char* name : {"beta.url", "Alpha.URL", "alpha.url", "_x.url", "Zed.Url", "a b.url",
+                           "notes.txt", "url", ".hidden.url", "~tilde.url"}) {
+    WriteFile(dir / name, "URL=http://x/\r\n");
+  }
+  PosixFileSystem fs;
+  Names names;
+  ASSERT_TRUE(fs.ListShortcutFiles(dir.path(), &names).ok());
+  // Letters fold to lower case, so "_" (0x5F) sorts before them and "~" after.
+  EXPECT_EQ(names, (Names{"_x.url", "a b.url", "Alpha.URL", "alpha.url", "beta.url", "Zed.Url",
+                          "~tilde.url"}));
+}
+
+TEST(ListingTest, OnlyRegularFilesAndLinksToThemAreShortcuts) {
+  TempDir dir;
+  WriteFile(dir / "real.url", "");
+  WriteFile(dir / "elsewhere/target.txt", "");
+  std::filesystem::create_directory(dir / "folder.url");
+  std::filesystem::create_symlink(dir / "elsewhere/target.txt", dir / "link.url");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling.url");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "linkdir.url");
+  ASSERT_EQ(::mkfifo((dir / "pipe.url").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "sock.url";
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+
+  PosixFileSystem fs;
+  Names names;
+  ASSERT_TRUE(fs.ListShortcutFiles(dir.path(), &names).ok());
+  EXPECT_EQ(names, (Names{"link.url", "real.url"}));
+  ASSERT_TRUE(fs.ListSubfolders(dir.path(), &names).ok());
+  EXPECT_EQ(names, (Names{"elsewhere", "folder.url", "linkdir.url"}));
+}
+
+TEST(ListingTest, SubfoldersSkipHiddenAndSortWithTiesByBytes) {
+  TempDir dir;
+  for (const char* name : {"news", "News", ".git", "Archive", "b"}) {
+    std::filesystem::create_directory(dir / name);
+  }
+  PosixFileSystem fs;
+  Names names;
+  ASSERT_TRUE(fs.ListSubfolders(dir.path(), &names).ok());
+  EXPECT_EQ(names, (Names{"Archive", "b", "News", "news"}));
+}
+
+TEST(ListingTest, MissingFolderIsAnError) {
+  TempDir dir;
+  PosixFileSystem fs;
+  Names names{"stale"};
+  const Status status = fs.ListShortcutFiles(dir / "gone", &names);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.reason(), "No such file or directory");
+  EXPECT_TRUE(names.empty());
+}
+
+Names ReadAllLines(const std::string& path, Status* status = nullptr) {
+  PosixFileSystem fs;
+  Names lines;
+  const Status read = fs.ReadLines(path, [&](std::string_view line) { lines.emplace_back(line); });
+  if (status != nullptr) *status = read;
+  return lines;
+}
+
+TEST(LineReadingTest, LinesEndAtCrLfLoneCrOrLoneLf) {
+  struct Case {
+    std::string content;
+    Names lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {std::string("nul\0inside\r\n", 12), {std::string("nul\0inside", 10)}},
+      {"tab\tkept \r\n", {"tab\tkept "}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir / "f.url", c.content);
+    EXPECT_EQ(ReadAllLines(dir / "f.url"), c.lines) << ::testing::PrintToString(c.content);
+  }
+}
+
+TEST(LineReadingTest, LinesLongerThanTheBufferAndCrLfAcrossItsEdge) {
+  TempDir dir;
+  const std::string long_line(300 * 1024, 'x');
+  const std::string edge(64 * 1024 - 1, 'y');  // its CR is the buffer's last byte
+  WriteFile(dir / "f.url", long_line + "\r\n" + edge + "\r\nz\r\n");
+  EXPECT_EQ(ReadAllLines(dir / "f.url"), (Names{long_line, edge, "z"}));
+}
+
+TEST(LineReadingTest, NonRegularFilesAndMissingFilesAreErrors) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.url").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.url");
+  Status status;
+  EXPECT_TRUE(ReadAllLines(dir / "pipe.url", &status).empty());  // must not block
+  EXPECT_EQ(status.reason(), "Not a regular file");
+  ReadAllLines(dir / "folder.url", &status);
+  EXPECT_FALSE(status.ok());
+  ReadAllLines(dir / "missing.url", &status);
+  EXPECT_EQ(status.reason(), "No such file or directory");
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(ReplacementTest, ReplacesOnlyOnCommitAndKeepsTheOldMode) {
+  TempDir dir;
+  const std::string page = dir / "links.htm";
+  WriteFile(page, "old page");
+  ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+  PosixFileSystem fs;
+  Status status;
+  auto file = fs.BeginReplace(page, &status);
+  ASSERT_TRUE(status.ok());
+  file->Write("new ");
+  file->Write(std::string(200 * 1024, 'p'));
+  EXPECT_EQ(ReadFile(page), "old page");
+  ASSERT_TRUE(file->Commit().ok());
+  file.reset();
+  EXPECT_EQ(ReadFile(page), "new " + std::string(200 * 1024, 'p'));
+  EXPECT_EQ(ModeOf(page), 0640u);
+  EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
+}
+
+TEST(ReplacementTest, ANewFileTakesTheFileMask) {
+  TempDir dir;
+  const mode_t old_mask = ::umask(027);
+  PosixFileSystem fs;
+  Status status;
+  auto file = fs.BeginReplace(dir / "new.htm", &status);
+  ::umask(old_mask);
+  ASSERT_TRUE(status.ok());
+  ASSERT_TRUE(file->Commit().ok());
+  // The mask is read once per process, so accept either the one set here or
+  // the one the process started with.
+  const mode_t mode = ModeOf(dir / "new.htm");
+  EXPECT_TRUE(mode == (0666 & ~027) || mode == (0666 & ~old_mask)) << std::oct << mode;
+}
+
+TEST(ReplacementTest, AnAbandonedFileLeavesNothingBehind) {
+  TempDir dir;
+  WriteFile(dir / "links.htm", "old page");
+  PosixFileSystem fs;
+  Status status;
+  fs.BeginReplace(dir / "links.htm", &status)->Write("half a page");
+  EXPECT_EQ(ReadFile(dir / "links.htm"), "old page");
+  EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
+}
+
+TEST(ReplacementTest, FailsBeforeWritingWhenThePathCannotTakeAFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "links.htm");
+  PosixFileSystem fs;
+  Status status;
+  EXPECT_EQ(fs.BeginReplace(dir / "links.htm", &status), nullptr);
+  EXPECT_EQ(status.reason(), "Is a directory");
+  EXPECT_EQ(fs.BeginReplace(dir / "no/such/folder/x.htm", &status), nullptr);
+  EXPECT_EQ(status.reason(), "No such file or directory");
+}
+
+TEST(ReplacementTest, AWriteThatFailsForRealKeepsTheOldFile) {
+  TempDir dir;
+  const std::string page = dir / "links.htm";
+  WriteFile(page, "old page");
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    PosixFileSystem fs;
+    Status status;
+    auto file = fs.BeginReplace(page, &status);
+    if (!file) ::_exit(3);
+    file->Write(std::string(100 * 1024, 'p'));
+    status = file->Commit();
+    ::_exit(!status.ok() && status.reason() == "File too large" ? 0 : 4);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 0);
+  EXPECT_EQ(ReadFile(page), "old page");
+  EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
+}
+
+TEST(PathTest, JoinsAndSplitsPaths) {
+  EXPECT_EQ(JoinPath("/", "a"), "/a");
+  EXPECT_EQ(JoinPath("/home", "a"), "/home/a");
+  EXPECT_EQ(JoinPath("/home/", "a"), "/home/a");
+  EXPECT_EQ(LastComponent("/home/ann"), "ann");
+  EXPECT_EQ(LastComponent("/"), "/");
+}
+
+}  // namespace
+}  // namespace linkloom

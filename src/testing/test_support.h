@@ -1,0 +1,63 @@
+#pragma once
+
+// Helpers shared by the tests: temporary folders, files, and stand-ins for
+// the clock and the message boxes.
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace linkloom::testing {
+
+// A fresh folder under the system's temporary folder, removed with all its
+// contents at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::string& path() const { return path_; }
+  // The absolute path of `relative` inside this folder.
+  std::string operator/(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `content` to `path` exactly, creating missing folders.
+void WriteFile(const std::string& path, std::string_view content);
+void MakeFolder(const std::string& path);
+std::string ReadFile(const std::string& path);
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(std::string text = "12/13/26 14:05:09") : text_(std::move(text)) {}
+  std::string LocalDateTime() override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Records every message shown and gives the answers queued in `answers`
+// (OK when none is queued).
+class ScriptedMessageBoxes : public MessageBoxService {
+ public:
+  struct Shown {
+    std::string text;
+    int code;
+    std::string caption;
+  };
+
+  int Show(const std::string& text, int code, const std::string& caption) override;
+
+  std::vector<Shown> shown;
+  std::deque<int> answers;
+};
+
+}  // namespace linkloom::testing
