@@ -18,6 +18,8 @@ RunReport Generator::Run() {
   fields_.MousePointer.Set(MousePointer::kHourglass);
   links_.Clear();
   strSavedPath_ = fields_.dirURL.Path();
+  // Shown again so that subfolders made since the list was last read count.
+  (void)fields_.dirURL.SetPath(strSavedPath_);
 
   Scanner scanner(fields_, fs_, drives_, links_);
   scanner.set_progress(progress_);

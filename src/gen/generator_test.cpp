@@ -1,1 +1,142 @@
+#include "gen/generator.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::FixedClock;
+using testing::ReadFile;
+using testing::ScriptedMessageBoxes;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Shortcuts under dir/in, the page in dir/out.
+class GeneratorTest : public ::testing::Test {
+ protected:
+  GeneratorTest()
+      : drives_({}, dir_.path()),
+        fields_(fs_, drives_, boxes_),
+        generator_(fields_, fs_, drives_, clock_) {
+    WriteFile(dir_ / "in/a.url", "URL=http://a.example/\r\n");
+    WriteFile(dir_ / "in/sub/b.url", "URL=http://b.example/\r\n");
+    WriteFile(dir_ / "in/sub/note.url", "nothing here\r\n");
+    WriteFile(dir_ / "other/c.url", "URL=ftp://c.example/\r\n");
+    testing::MakeFolder(dir_ / "out");
+    EXPECT_TRUE(fields_.dirURL.SetPath(dir_ / "in").ok());
+    EXPECT_TRUE(fields_.dirHTML.SetPath(dir_ / "out").ok());
+    EXPECT_TRUE(fields_.chkSubDir.SetValue(1).ok());
+    fields_.txtHTML.SetText("links.htm");
+    fields_.MousePointer.changed.Connect([&] { pointers_.push_back(fields_.MousePointer.Get()); });
+  }
+
+  TempDir dir_;
+  PosixFileSystem fs_;
+  DriveTable drives_;
+  ScriptedMessageBoxes boxes_;
+  FixedClock clock_;
+  Fields fields_;
+  Generator generator_;
+  std::vector<MousePointer> pointers_;
+};
+
+TEST_F(GeneratorTest, AnEmptyFileNameOnlyShowsTheMessage) {
+  ASSERT_TRUE(generator_.Run().page_written);
+  fields_.txtHTML.SetText("");
+  pointers_.clear();
+  const RunReport report = generator_.Run();
+  EXPECT_TRUE(report.stopped_at_file_name_check);
+  EXPECT_FALSE(report.page_written);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "Sorry, you need to enter a filename for the HTML file!");
+  EXPECT_EQ(boxes_.shown[0].code, 64);
+  EXPECT_EQ(boxes_.shown[0].caption, "Linkloom");
+  EXPECT_TRUE(pointers_.empty());
+  EXPECT_EQ(generator_.links().iURLCount(), 4u);  // the last run's entries stay
+  EXPECT_EQ(fields_.dirURL.Path(), dir_ / "in");
+}
+
+TEST_F(GeneratorTest, ARunScansWritesAndPutsTheFolderListBack) {
+  const RunReport report = generator_.Run();
+  EXPECT_FALSE(report.stopped_at_file_name_check);
+  ASSERT_TRUE(report.page_written) << report.write_error;
+  EXPECT_EQ(report.page_path, dir_ / "out/links.htm");
+  EXPECT_EQ(report.links, 2u);
+  EXPECT_EQ(report.sections, 2u);  // the folder "sub" and the note without address
+  EXPECT_TRUE(report.unreadable.empty());
+  EXPECT_EQ(fields_.dirURL.Path(), dir_ / "in");
+  EXPECT_EQ(pointers_, (std::vector{MousePointer::kHourglass, MousePointer::kDefault}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(GeneratorTest, ANameOfSpacesStillRuns) {
+  fields_.txtHTML.SetText("  ");
+  const RunReport report = generator_.Run();
+  EXPECT_TRUE(report.page_written);
+  EXPECT_EQ(fields_.txtHTML.Text(), "  .htm");
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "out/  .htm"));
+}
+
+TEST_F(GeneratorTest, EachRunHoldsOnlyItsOwnEntries) {
+  ASSERT_TRUE(generator_.Run().page_written);
+  ASSERT_TRUE(fields_.dirURL.SetPath(dir_ / "other").ok());
+  const RunReport report = generator_.Run();
+  EXPECT_EQ(report.links, 1u);
+  EXPECT_EQ(report.sections, 0u);
+  const std::string page = ReadFile(dir_ / "out/links.htm");
+  EXPECT_NE(page.find("ftp://c.example/"), std::string::npos);
+  EXPECT_EQ(page.find("a.example"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, SubfoldersMadeAfterTheFolderWasChosenAreScanned) {
+  WriteFile(dir_ / "in/later/n.url", "URL=http://n.example/\r\n");
+  const RunReport report = generator_.Run();
+  EXPECT_EQ(report.links, 3u);
+  EXPECT_EQ(report.sections, 3u);
+}
+
+TEST_F(GeneratorTest, AnEmptyFolderStillGivesAPage) {
+  testing::MakeFolder(dir_ / "empty");
+  ASSERT_TRUE(fields_.dirURL.SetPath(dir_ / "empty").ok());
+  const RunReport report = generator_.Run();
+  EXPECT_TRUE(report.page_written);
+  EXPECT_EQ(report.links + report.sections, 0u);
+}
+
+TEST_F(GeneratorTest, AFailedWriteKeepsTheOldPageAndRestoresThePointer) {
+  WriteFile(dir_ / "out/links.htm", "old page");
+  for (int i = 0; i < 200; ++i) {
+    WriteFile(dir_ / ("in/many/" + std::to_string(i) + ".url"), "URL=http://many.example/\r\n");
+  }
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const RunReport report = generator_.Run();
+    const bool as_expected = !report.page_written && report.write_error == "File too large" &&
+                             report.page_path == dir_ / "out/links.htm" &&
+                             fields_.MousePointer.Get() == MousePointer::kDefault;
+    ::_exit(as_expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(dir_ / "out/links.htm"), "old page");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+}  // namespace
+}  // namespace linkloom

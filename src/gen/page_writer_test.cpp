@@ -1,1 +1,121 @@
+#include "gen/page_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::FixedClock;
+using testing::ReadFile;
+using testing::ScriptedMessageBoxes;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(HtmExtensionTest, AppendedUnlessTheNameEndsInExactlyDotHtm) {
+  struct Case {
+    const char* name;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"links.htm", "links.htm"},       {"links", "links.htm"},
+      {"page.html", "page.html.htm"},   {"PAGE.HTM", "PAGE.HTM.htm"},
+      {"   ", "   .htm"},              {"a.htm ", "a.htm .htm"},
+      {".htm", ".htm"},                 {"htm", "htm.htm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithHtmExtension(c.name), c.page) << c.name;
+}
+
+class PageWriterTest : public ::testing::Test {
+ protected:
+  PageWriterTest() : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_) {
+    EXPECT_TRUE(fields_.dirHTML.SetPath(dir_.path()).ok());
+    const std::size_t i = links_.Append();
+    links_.SetTarget(i, "http://a.example/");
+    links_.SetTitle(i, "A");
+  }
+
+  PageResult Write() { return BuildHTML(fields_, links_, fs_, drives_, clock_); }
+
+  TempDir dir_;
+  PosixFileSystem fs_;
+  DriveTable drives_;
+  ScriptedMessageBoxes boxes_;
+  FixedClock clock_;
+  Fields fields_;
+  LinkList links_;
+};
+
+TEST_F(PageWriterTest, WritesTheNamedFileAndKeepsTheExtendedName) {
+  fields_.txtHTML.SetText("mine");
+  drives_.SetCurrentFolder("/");
+  const PageResult result = Write();
+  ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_EQ(result.path, dir_ / "mine.htm");
+  EXPECT_EQ(fields_.txtHTML.Text(), "mine.htm");
+  EXPECT_EQ(drives_.CurrentFolder("/"), dir_.path());
+  const std::string page = ReadFile(dir_ / "mine.htm");
+  EXPECT_EQ(page.substr(0, 8), "<HTML>\r\n");
+  EXPECT_NE(page.find("<A  HREF=\"http://a.example/\">A</A><BR>\r\n"), std::string::npos);
+}
+
+TEST_F(PageWriterTest, ReplacesAnOldPageWhole) {
+  fields_.txtHTML.SetText("links.htm");
+  WriteFile(dir_ / "links.htm", std::string(100000, 'o'));
+  ASSERT_TRUE(Write().status.ok());
+  const std::string page = ReadFile(dir_ / "links.htm");
+  EXPECT_EQ(page.find('o' + std::string(20, 'o')), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 9), "</HTML>\r\n");
+}
+
+TEST_F(PageWriterTest, AWildcardInTheNameTouchesOnlyThatFile) {
+  WriteFile(dir_ / "other.htm", "keep me");
+  fields_.txtHTML.SetText("*.htm");
+  ASSERT_TRUE(Write().status.ok());
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "*.htm"));
+  EXPECT_EQ(ReadFile(dir_ / "other.htm"), "keep me");
+}
+
+TEST_F(PageWriterTest, StartsWithAByteOrderMarkOnlyWhenNotAscii) {
+  fields_.txtHTML.SetText("links.htm");
+  ASSERT_TRUE(Write().status.ok());
+  EXPECT_EQ(ReadFile(dir_ / "links.htm").substr(0, 6), "<HTML>");
+  links_.SetTitle(1, "Caf\xC3\xA9");
+  ASSERT_TRUE(Write().status.ok());
+  EXPECT_EQ(ReadFile(dir_ / "links.htm").substr(0, 9), "\xEF\xBB\xBF<HTML>");
+}
+
+TEST_F(PageWriterTest, ReadsTheOptionsFromTheFields) {
+  fields_.txtTitle.SetText("  My  links ");
+  fields_.txtPicture.SetText("");
+  fields_.txtColor.SetText("   ");
+  ASSERT_TRUE(fields_.chkTarget.SetValue(2).ok());
+  ASSERT_TRUE(fields_.chkName.SetValue(2).ok());
+  ASSERT_TRUE(fields_.chkTable.SetValue(2).ok());
+  const PageOptions options = ReadPageOptions(fields_);
+  EXPECT_EQ(options.title, "My  links");
+  EXPECT_EQ(options.picture, std::nullopt);
+  EXPECT_EQ(options.background_color, "");
+  EXPECT_FALSE(options.target);  // only 1 counts for the target
+  EXPECT_TRUE(options.index);
+  EXPECT_TRUE(options.table);
+  ASSERT_TRUE(fields_.chkTarget.SetValue(1).ok());
+  EXPECT_TRUE(ReadPageOptions(fields_).target);
+}
+
+TEST_F(PageWriterTest, AFolderThatIsGoneIsReportedAndTheNameStillExtended) {
+  std::filesystem::create_directory(dir_ / "out");
+  ASSERT_TRUE(fields_.dirHTML.SetPath(dir_ / "out").ok());
+  std::filesystem::remove(dir_ / "out");
+  fields_.txtHTML.SetText("page");
+  const PageResult result = Write();
+  EXPECT_EQ(result.status.reason(), "No such file or directory");
+  EXPECT_EQ(result.path, dir_ / "out/page.htm");
+  EXPECT_EQ(fields_.txtHTML.Text(), "page.htm");
+}
+
+}  // namespace
+}  // namespace linkloom

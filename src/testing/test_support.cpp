@@ -48,4 +48,23 @@ int ScriptedMessageBoxes::Show(const std::string& text, int code, const std::str
   return answer;
 }
 
+Status FaultyFileSystem::ListShortcutFiles(const std::string& folder,
+                                           std::vector<std::string>* names) {
+  if (before_listing) before_listing(folder);
+  return PosixFileSystem::ListShortcutFiles(folder, names);
+}
+
+Status FaultyFileSystem::EnterableFolder(const std::string& path, FolderId* id) {
+  std::string folder = path;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (unenterable.count(folder) != 0) return Status::Error("Permission denied");
+  return PosixFileSystem::EnterableFolder(path, id);
+}
+
+Status FaultyFileSystem::ReadLines(const std::string& path,
+                                   const std::function<void(std::string_view line)>& on_line) {
+  if (unreadable.count(path) != 0) return Status::Error("Input/output error");
+  return PosixFileSystem::ReadLines(path, on_line);
+}
+
 }  // namespace linkloom::testing

@@ -4,11 +4,14 @@
 // the clock and the message boxes.
 
 #include <deque>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 
 namespace linkloom::testing {
@@ -58,6 +61,21 @@ class ScriptedMessageBoxes : public MessageBoxService {
 
   std::vector<Shown> shown;
   std::deque<int> answers;
+};
+
+// The real file system with failures injected by path: folders that cannot
+// be entered, files that cannot be read, and a hook run before each listing
+// of shortcut files (to change the tree while a scan runs).
+class FaultyFileSystem : public PosixFileSystem {
+ public:
+  Status ListShortcutFiles(const std::string& folder, std::vector<std::string>* names) override;
+  Status EnterableFolder(const std::string& path, FolderId* id) override;
+  Status ReadLines(const std::string& path,
+                   const std::function<void(std::string_view line)>& on_line) override;
+
+  std::set<std::string> unenterable;  // folder paths, without a trailing "/"
+  std::set<std::string> unreadable;   // file paths
+  std::function<void(const std::string& folder)> before_listing;
 };
 
 }  // namespace linkloom::testing
