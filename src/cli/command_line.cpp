@@ -28,8 +28,13 @@ void AddText(CLI::App* command, const std::string& names, std::optional<std::str
 
 void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& value,
                const std::string& help) {
-  command->add_flag_function(
-      "--" + name + ",!--no-" + name, [&value](std::int64_t count) { value = count > 0; }, help);
+  // The last of --NAME and --no-NAME given wins; the flag function would
+  // otherwise get the sum of all of them.
+  command
+      ->add_flag_function(
+          "--" + name + ",!--no-" + name, [&value](std::int64_t count) { value = count > 0; },
+          help)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
@@ -68,9 +73,15 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   CLI::App* generate = AddGenerate(app, options);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    terminal.out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    terminal.out << kVersion << '\n';
+    return 0;
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error, terminal.out, terminal.err);
-    return status == 0 ? 0 : kUsageError;
+    terminal.err << "linkloom: " << error.what() << "\nRun 'linkloom --help' for more.\n";
+    return kUsageError;
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
   terminal.out << app.help();

@@ -1,1 +1,528 @@
+#include "cli/command_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using linkloom::testing::MakeFolder;
+using linkloom::testing::ReadFile;
+using linkloom::testing::TempDir;
+using linkloom::testing::WriteFile;
+
+constexpr const char* kLinkA = "<A  HREF=\"http://a.example/\">A</A><BR>";
+constexpr const char* kLinkD = "<A  HREF=\"ftp://d.example/\">D</A><BR>";
+constexpr const char* kNoFileName =
+    "linkloom: Sorry, you need to enter a filename for the HTML file!\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command line in this process; args leave out the program name.
+Outcome RunInProcess(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"linkloom"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.status =
+      RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+// Every path under `folder`, relative to it, links not followed.
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    entries.insert(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return entries;
+}
+
+::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
+  if (text.find(part) != std::string::npos) {
+    return ::testing::AssertionSuccess() << "\"" << part << "\" is in:\n" << text;
+  }
+  return ::testing::AssertionFailure() << "\"" << part << "\" is not in:\n" << text;
+}
+
+// A temporary folder that is also HOME and the working folder for the length
+// of a test, holding the shortcut tree "tree" and the output folder "out".
+class CommandLineTest : public ::testing::Test {
+ protected:
+  CommandLineTest() {
+    if (const char* home = std::getenv("HOME")) saved_home_ = home;
+    std::array<char, 4096> cwd{};
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) saved_cwd_ = cwd.data();
+    MakeFolder(home_);
+    MakeFolder(out_);
+    ::setenv("HOME", home_.c_str(), 1);
+    if (::chdir(root_.path().c_str()) != 0) ADD_FAILURE() << "cannot enter " << root_.path();
+  }
+
+  ~CommandLineTest() override {
+    if (saved_home_) {
+      ::setenv("HOME", saved_home_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+    if (!saved_cwd_.empty() && ::chdir(saved_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
+  }
+
+  // Two links (A, and D in the subfolder News), and two sections: News, and
+  // Note.url, which holds no address.
+  static void MakeSmallTree(const std::string& folder) {
+    WriteFile(folder + "/A.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
+    WriteFile(folder + "/News/D.url", "[InternetShortcut]\r\nURL=ftp://d.example/\r\n");
+    WriteFile(folder + "/Note.url", "[InternetShortcut]\r\nnothing here\r\n");
+  }
+
+  static std::string Wrote(const std::string& page, const std::string& counts) {
+    return "Wrote " + page + ": " + counts + "\n";
+  }
+
+  TempDir root_;
+  const std::string home_ = root_ / "home";
+  const std::string tree_ = root_ / "tree";
+  const std::string out_ = root_ / "out";
+
+ private:
+  std::optional<std::string> saved_home_;
+  std::string saved_cwd_;
+};
+
+TEST_F(CommandLineTest, WritesThePageWithItsLinksAndReportsTheCounts) {
+  MakeSmallTree(tree_);
+  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 2 sections"));
+  EXPECT_EQ(run.err, "");
+  const std::string page = ReadFile(out_ + "/page.htm");
+  EXPECT_TRUE(Contains(page, kLinkA));
+  EXPECT_TRUE(Contains(page, kLinkD));
+  EXPECT_TRUE(Contains(page, "<a name=\"News\"><B>News</B></a>"));
+}
+
+TEST_F(CommandLineTest, SubfolderSwitchesDecideTheCountsAndTheLastOneWins) {
+  struct Case {
+    std::vector<std::string> switches;
+    const char* counts;
+  };
+  const Case cases[] = {
+      {{}, "2 links in 2 sections"},
+      {{"--subdirs"}, "2 links in 2 sections"},
+      {{"--no-subdirs"}, "1 links in 1 sections"},
+      {{"--subdirs", "--no-subdirs"}, "1 links in 1 sections"},
+      {{"--no-subdirs", "--subdirs"}, "2 links in 2 sections"},
+      {{"--no-subdirs", "--no-subdirs", "--subdirs"}, "2 links in 2 sections"},
+      {{"--subdirs", "--subdirs", "--no-subdirs"}, "1 links in 1 sections"},
+  };
+  MakeSmallTree(tree_);
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"generate", tree_, "-o", out_ + "/page"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    const Outcome run = RunInProcess(args);
+    SCOPED_TRACE(::testing::PrintToString(c.switches));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", c.counts));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CommandLineTest, OutputNameGetsHtmUnlessItEndsInExactlyHtm) {
+  struct Case {
+    std::string output;  // as given to -o
+    std::string page;    // where the page goes, relative to the temporary folder
+  };
+  const Case cases[] = {
+      {"out/page", "out/page.htm"},
+      {"out/page.html", "out/page.html.htm"},
+      {"out/x.htm", "out/x.htm"},
+      {"out/X.HTM", "out/X.HTM.htm"},
+      {root_ / "out/absolute", "out/absolute.htm"},
+      {"page", "page.htm"},  // in the working folder
+  };
+  MakeSmallTree(tree_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const Outcome run = RunInProcess({"generate", tree_, "-o", c.output});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Wrote(root_ / c.page, "2 links in 2 sections"));
+    EXPECT_TRUE(Contains(ReadFile(root_ / c.page), kLinkA));
+  }
+}
+
+TEST_F(CommandLineTest, DefaultsComeFromHome) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const std::string& home, const std::string& tree);
+    bool folder_given;
+    const char* page;  // relative to HOME
+  };
+  const Case cases[] = {
+      {"Favorites is scanned and gets the page",
+       [](const std::string& home, const std::string&) { MakeSmallTree(home + "/Favorites"); },
+       false, "Favorites/links.htm"},
+      {"without Favorites, HOME is scanned and gets the page",
+       [](const std::string& home, const std::string&) { MakeSmallTree(home); }, false,
+       "links.htm"},
+      {"a file named Favorites is not the folder",
+       [](const std::string& home, const std::string&) {
+         MakeSmallTree(home);
+         WriteFile(home + "/Favorites", "not a folder");
+       },
+       false, "links.htm"},
+      {"a given folder still writes to Favorites",
+       [](const std::string& home, const std::string& tree) {
+         MakeSmallTree(tree);
+         MakeFolder(home + "/Favorites");
+       },
+       true, "Favorites/links.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home_);
+    std::filesystem::remove_all(tree_);
+    MakeFolder(home_);
+    c.prepare(home_, tree_);
+    const Outcome run = c.folder_given ? RunInProcess({"generate", tree_})
+                                       : RunInProcess({"generate"});
+    const std::string page = home_ + "/" + c.page;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Wrote(page, "2 links in 2 sections"));
+    EXPECT_TRUE(Contains(ReadFile(page), kLinkD));
+  }
+}
+
+TEST_F(CommandLineTest, PageOptionsReachThePage) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string fragment;
+    bool present;
+  };
+  const Case cases[] = {
+      {{"--title", "My Links"}, "<TITLE>My Links</TITLE>", true},
+      {{"--title", ""}, "<HEAD></HEAD>", true},
+      {{"--picture", "back.gif"}, "background=\"back.gif\"", true},
+      {{"--bgcolor", "FFFFFF"}, " bgcolor=\"FFFFFF\"", true},
+      {{"--text-color", "000000"}, " text=\"000000\"", true},
+      {{"--link-color", "0000FF"}, " link=\"0000FF\"", true},
+      {{"--vlink-color", "800080"}, " vlink=\"800080\"", true},
+      {{"--bgcolor", "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},  // six characters
+       " bgcolor=\"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"", true},
+      {{"--target"}, "<A TARGET=\"_top\" HREF=\"http://a.example/\">A</A><BR>", true},
+      {{"--no-target", "--target"}, "TARGET=\"_top\"", true},
+      {{"--target", "--no-target"}, "TARGET=\"_top\"", false},
+      {{}, "TARGET=\"_top\"", false},
+      {{"--index"}, "Click on a topic", true},
+      {{"--index", "--no-index"}, "Click on a topic", false},
+      {{}, "Click on a topic", false},
+      {{"--table"}, "<center><table width=100%>", true},
+      {{"--table", "--no-table"}, "<table", false},
+      {{}, "<table", false},
+  };
+  MakeSmallTree(tree_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args{"generate", tree_, "-o", out_ + "/page"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome run = RunInProcess(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 2 sections"));
+    const std::string page = ReadFile(out_ + "/page.htm");
+    EXPECT_TRUE(Contains(page, "HREF=\"ftp://d.example/\">D</A>"));
+    if (c.present) {
+      EXPECT_TRUE(Contains(page, c.fragment));
+    } else {
+      EXPECT_FALSE(Contains(page, c.fragment));
+    }
+  }
+}
+
+TEST_F(CommandLineTest, QuietPrintsNothingOnSuccess) {
+  MakeSmallTree(tree_);
+  for (const char* quiet : {"-q", "--quiet"}) {
+    SCOPED_TRACE(quiet);
+    std::filesystem::remove(out_ + "/page.htm");
+    const Outcome run = RunInProcess({"generate", tree_, quiet, "-o", out_ + "/page"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
+  }
+}
+
+// Runs that stop before writing anything: usage errors, an empty file name,
+// a shortcut folder or an output folder that cannot be used.
+TEST_F(CommandLineTest, RefusedRunsWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // all of it, or a part when `err_part`
+    bool err_part;
+  };
+  const Case cases[] = {
+      {{"generate", "tree", "--bogus"}, 2, "--bogus", true},
+      {{"generate", "tree", "surplus"}, 2, "surplus", true},
+      {{"bogus"}, 2, "bogus", true},
+      {{"generate", "tree", "-o"}, 2, "--output", true},
+      {{"generate", "tree", "--bgcolor", "1234567"}, 2, "at most 6 characters", true},
+      {{"generate", "tree", "--text-color", "1234567"}, 2, "at most 6 characters", true},
+      {{"generate", "tree", "--link-color", "1234567"}, 2, "at most 6 characters", true},
+      {{"generate", "tree", "--vlink-color", "1234567"}, 2, "at most 6 characters", true},
+      {{"generate", "tree", "-o", ""}, 2, kNoFileName, false},
+      {{"generate", "tree", "-o", "out/"}, 2, kNoFileName, false},
+      {{"generate", "missing", "-o", "out/page"},
+       2,
+       "linkloom: cannot read shortcut folder " + (root_ / "missing") +
+           ": No such file or directory\n",
+       false},
+      {{"generate", "tree/A.url", "-o", "out/page"},
+       2,
+       "linkloom: cannot read shortcut folder " + (root_ / "tree/A.url") + ": Not a directory\n",
+       false},
+      {{"generate", "missing"},  // the default page is not written either
+       2,
+       "linkloom: cannot read shortcut folder " + (root_ / "missing") +
+           ": No such file or directory\n",
+       false},
+      {{"generate", "tree", "-o", "nofolder/page"},
+       1,
+       "linkloom: cannot write to folder " + (root_ / "nofolder") +
+           ": No such file or directory\n",
+       false},
+  };
+  MakeSmallTree(tree_);
+  const std::set<std::string> before = Entries(root_.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome run = RunInProcess(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (c.err_part) {
+      EXPECT_TRUE(Contains(run.err, c.err));
+    } else {
+      EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(Entries(root_.path()), before);
+  }
+}
+
+TEST_F(CommandLineTest, PageThatCannotBeWrittenLeavesTheFolderAsItWas) {
+  MakeSmallTree(tree_);
+  MakeFolder(out_ + "/taken.htm/inside");  // a folder where the page should go
+  const std::set<std::string> before = Entries(out_);
+  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/taken"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "linkloom: cannot write " + out_ + "/taken.htm: Is a directory\n");
+  EXPECT_EQ(Entries(out_), before);
+}
+
+TEST_F(CommandLineTest, UnreadableShortcutIsWarnedAboutAndTheRunGoesOn) {
+  // Root can open nearly any file, but not a write-only kernel setting: a
+  // link to one is a listed shortcut file that cannot be read.
+  const char* const write_only = "/proc/sys/vm/drop_caches";
+  struct stat info;
+  const int fd = ::open(write_only, O_RDONLY | O_NONBLOCK);
+  const int open_error = errno;
+  if (fd >= 0) ::close(fd);
+  if (::stat(write_only, &info) != 0 || !S_ISREG(info.st_mode) || fd >= 0) {
+    GTEST_SKIP() << "no regular file here that cannot be opened for reading";
+  }
+  MakeSmallTree(tree_);
+  const std::string locked = tree_ + "/Locked.url";
+  ASSERT_EQ(::symlink(write_only, locked.c_str()), 0);
+  const std::string warning =
+      "linkloom: warning: cannot read " + locked + ": " + std::strerror(open_error) + "\n";
+
+  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, warning);
+  // The unread shortcut is an entry with no address: one more section.
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 3 sections"));
+  EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
+
+  const Outcome quiet = RunInProcess({"generate", tree_, "-q", "-o", out_ + "/page"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, warning);
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST_F(CommandLineTest, HelpAndVersionExitZero) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {{}, "generate"},
+      {{"--help"}, "generate"},
+      {{"generate", "--help"}, "--no-subdirs"},
+      {{"generate", "--help"}, "--output"},
+      {{"--version"}, "linkloom 2.0\n"},
+  };
+  const std::set<std::string> before = Entries(root_.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome run = RunInProcess(c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Contains(run.out, c.fragment));
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(RunInProcess({"--version"}).out, "linkloom 2.0\n");
+  EXPECT_EQ(Entries(root_.path()), before);
+}
+
+// The real executable, for what only a separate process shows.
+class ExecutableTest : public CommandLineTest {
+ protected:
+  struct Limits {
+    std::optional<rlim_t> file_size;
+  };
+
+  // Runs the program named by $LINKLOOM with `args`, HOME and the working
+  // folder of the test.
+  static Outcome RunExecutable(const std::vector<std::string>& args, Limits limits = {}) {
+    const char* program = std::getenv("LINKLOOM");
+    if (program == nullptr || *program == '\0') {
+      ADD_FAILURE() << "set LINKLOOM to the path of the linkloom executable";
+      return {};
+    }
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      ::dup2(err_pipe[1], STDERR_FILENO);
+      // The program must ignore SIGXFSZ itself, not inherit that from us.
+      ::signal(SIGXFSZ, SIG_DFL);
+      if (limits.file_size) {
+        const rlimit limit{*limits.file_size, *limits.file_size};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+      }
+      ::execv(program, argv.data());
+      ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    Outcome outcome;
+    if (child < 0) {
+      ADD_FAILURE() << "fork: " << std::strerror(errno);
+      ::close(out_pipe[0]);
+      ::close(err_pipe[0]);
+      return outcome;
+    }
+    ReadBoth(out_pipe[0], &outcome.out, err_pipe[0], &outcome.err);
+    int wait_status = 0;
+    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wait_status)) {
+      outcome.status = WEXITSTATUS(wait_status);
+    } else {
+      ADD_FAILURE() << "linkloom did not exit: status " << wait_status;
+    }
+    return outcome;
+  }
+
+ private:
+  // Reads two pipes to their ends together, so that neither can fill up.
+  static void ReadBoth(int out_fd, std::string* out, int err_fd, std::string* err) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {out, err};
+    int open = 2;
+    while (open > 0) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          ::close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+        }
+      }
+    }
+    for (const pollfd& fd : fds) {
+      if (fd.fd >= 0) ::close(fd.fd);
+    }
+  }
+};
+
+TEST_F(ExecutableTest, HelpAndVersion) {
+  const Outcome version = RunExecutable({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "linkloom 2.0\n");
+  EXPECT_EQ(version.err, "");
+
+  const Outcome help = RunExecutable({"generate", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Contains(help.out, "--output"));
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(ExecutableTest, WriteCutShortByTheFileSizeLimitKeepsTheOldPage) {
+  constexpr rlim_t kLimit = 2048;
+  for (int i = 0; i < 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Site %03d", i);
+    WriteFile(tree_ + "/" + name + ".url",
+              std::string("[InternetShortcut]\r\nURL=http://") + name + ".example/\r\n");
+  }
+  // The page this tree gives is larger than the limit.
+  const std::string unlimited_out = root_ / "unlimited";
+  MakeFolder(unlimited_out);
+  ASSERT_EQ(RunExecutable({"generate", tree_, "-q", "-o", unlimited_out + "/page"}).status, 0);
+  ASSERT_GT(std::filesystem::file_size(unlimited_out + "/page.htm"), 2 * kLimit);
+
+  const std::string page = out_ + "/page.htm";
+  const std::string old_page = "<HTML>old page</HTML>\r\n";
+  WriteFile(page, old_page);
+  const Outcome run = RunExecutable({"generate", tree_, "-o", page}, {.file_size = kLimit});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "linkloom: cannot write " + page + ": " + std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(ReadFile(page), old_page);
+  EXPECT_EQ(Entries(out_), std::set<std::string>{"page.htm"});  // no .linkloom- file left
+}
+
+}  // namespace
+}  // namespace linkloom

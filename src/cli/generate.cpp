@@ -60,6 +60,10 @@ void ApplyPageOptions(const GenerateOptions& options, Fields& fields) {
 // Points the folder lists at the shortcut folder and the output folder.
 // Returns 0, or the exit status when one of them cannot be used.
 int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& err) {
+  if (options.folder && options.folder->empty()) {
+    err << "linkloom: the shortcut folder is an empty path\n";
+    return kUsageError;
+  }
   const std::string folder = Absolute(options.folder.value_or(DefaultFolder()));
   if (Status status = fields.dirURL.SetPath(folder); !status.ok()) {
     err << "linkloom: cannot read shortcut folder " << folder << ": " << status.reason() << '\n';
@@ -71,7 +75,9 @@ int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& e
   if (options.output) {
     const std::filesystem::path output(*options.output);
     output_folder = Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
-    fields.txtHTML.SetText(output.filename().string());
+    // "." and ".." name folders, not pages: like a name ending in "/", no name.
+    const std::string name = output.filename().string();
+    fields.txtHTML.SetText(name == "." || name == ".." ? std::string() : name);
   }
   if (Status status = fields.dirHTML.SetPath(output_folder); !status.ok()) {
     err << "linkloom: cannot write to folder " << output_folder << ": " << status.reason() << '\n';
