@@ -58,6 +58,8 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
   AddSwitch(generate, "index", options.index, "Index of section names at the top of the page");
   AddSwitch(generate, "table", options.table, "Links in a two-column table");
   generate->add_flag("-q,--quiet", options.quiet, "Print nothing but problems");
+  generate->add_flag("--save", options.save,
+                     "Store the settings as they stand after the run, file name included");
   return generate;
 }
 
@@ -71,6 +73,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   app.require_subcommand(0, 1);
   GenerateOptions options;
   CLI::App* generate = AddGenerate(app, options);
+  CLI::App* settings = app.add_subcommand("settings", "Print the stored settings, one Name=value a line.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -84,6 +87,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     return kUsageError;
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
+  if (settings->parsed()) return RunSettings(terminal);
   terminal.out << app.help();
   return 0;
 }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/drives.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -83,10 +84,17 @@ class CommandLineTest : public ::testing::Test {
     MakeFolder(home_);
     MakeFolder(out_);
     ::setenv("HOME", home_.c_str(), 1);
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) saved_config_ = config;
+    ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     if (::chdir(root_.path().c_str()) != 0) ADD_FAILURE() << "cannot enter " << root_.path();
   }
 
   ~CommandLineTest() override {
+    if (saved_config_) {
+      ::setenv("XDG_CONFIG_HOME", saved_config_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
     if (saved_home_) {
       ::setenv("HOME", saved_home_->c_str(), 1);
     } else {
@@ -108,12 +116,14 @@ class CommandLineTest : public ::testing::Test {
   }
 
   TempDir root_;
+  TempDir config_;  // the settings store lives here, apart from the tree
   const std::string home_ = root_ / "home";
   const std::string tree_ = root_ / "tree";
   const std::string out_ = root_ / "out";
 
  private:
   std::optional<std::string> saved_home_;
+  std::optional<std::string> saved_config_;
   std::string saved_cwd_;
 };
 
@@ -209,6 +219,7 @@ TEST_F(CommandLineTest, DefaultsComeFromHome) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(home_);
     std::filesystem::remove_all(tree_);
+    std::filesystem::remove_all(config_ / "linkloom");  // each row is a first start
     MakeFolder(home_);
     c.prepare(home_, tree_);
     const Outcome run = c.folder_given ? RunInProcess({"generate", tree_})
@@ -400,6 +411,105 @@ TEST_F(CommandLineTest, HelpAndVersionExitZero) {
 }
 
 // The real executable, for what only a separate process shows.
+// The sixteen settings as `linkloom settings` prints them.
+std::string SettingsListing(const std::vector<std::pair<const char*, std::string>>& values) {
+  std::string listing;
+  for (const auto& [name, value] : values) listing += std::string(name) + "=" + value + "\n";
+  return listing;
+}
+
+TEST_F(CommandLineTest, TheFirstRunWritesTheDefaultSettings) {
+  MakeSmallTree(tree_);
+  ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+  const std::string drive = DriveTable().DriveOf(home_);
+  const Outcome listed = RunInProcess({"settings"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out, SettingsListing({{"Background Color", ""},
+                                         {"Background Graphic", ""},
+                                         {"Text Color", ""},
+                                         {"Title", ""},
+                                         {"Link Color", ""},
+                                         {"Visited Link Color", ""},
+                                         {"URL Directory", home_},
+                                         {"HTML Directory", home_},
+                                         {"DriveH", drive},
+                                         {"DriveU", drive},
+                                         {"Filename", "links.htm"},
+                                         {"Target", "0"},
+                                         {"Name List", "0"},
+                                         {"Build Table", "0"},
+                                         {"SubDir", "1"},
+                                         {"Save", "1"}}));
+}
+
+TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
+  MakeSmallTree(tree_);
+  const Outcome saved = RunInProcess(
+      {"generate", tree_, "-o", out_ + "/page", "--title", "My links", "--picture", "bg.gif",
+       "--bgcolor", "FFFFFF", "--text-color", "000000", "--link-color", "0000FF", "--vlink-color",
+       "800080", "--target", "--index", "--table", "--no-subdirs", "--save"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const std::string drive = DriveTable().DriveOf(tree_);
+  EXPECT_EQ(RunInProcess({"settings"}).out,
+            SettingsListing({{"Background Color", "FFFFFF"},
+                             {"Background Graphic", "bg.gif"},
+                             {"Text Color", "000000"},
+                             {"Title", "My links"},
+                             {"Link Color", "0000FF"},
+                             {"Visited Link Color", "800080"},
+                             {"URL Directory", tree_},
+                             {"HTML Directory", out_},
+                             {"DriveH", drive},
+                             {"DriveU", drive},
+                             {"Filename", "page.htm"},
+                             {"Target", "1"},
+                             {"Name List", "1"},
+                             {"Build Table", "1"},
+                             {"SubDir", "0"},
+                             {"Save", "1"}}));
+
+  std::filesystem::remove(out_ + "/page.htm");
+  const Outcome again = RunInProcess({"generate"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, Wrote(out_ + "/page.htm", "1 links in 1 sections"));
+  EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), "<h1>My links</h1>"));
+}
+
+TEST_F(CommandLineTest, AStoredFolderThatIsGoneIsWarnedAbout) {
+  MakeSmallTree(tree_);
+  ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
+  std::filesystem::remove_all(tree_);
+  const Outcome run = RunInProcess({"generate"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "linkloom: warning: the stored URL Directory " + tree_ +
+                         " cannot be used; using " + root_.path() + " instead\n");
+}
+
+TEST_F(CommandLineTest, SettingsNotYetStoredAreNoted) {
+  const Outcome listed = RunInProcess({"settings"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(Contains(listed.out, "Title=\nLink Color=\n"));
+  EXPECT_TRUE(Contains(listed.err, "linkloom: note: Title is not set\n"));
+}
+
+TEST_F(CommandLineTest, ADamagedStoreIsSetAsideAndAFreshOneUsed) {
+  MakeSmallTree(tree_);
+  const std::string store = config_ / "linkloom/registry.db";
+  WriteFile(store, "this is not a settings store, just some text that is long enough");
+  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.err, "was damaged or not Linkloom's"));
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(config_ / "linkloom")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("registry.db.corrupt-", 0) == 0) aside.push_back(entry.path().string());
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFile(aside[0]), "this is not a settings store, just some text that is long enough");
+  EXPECT_TRUE(Contains(RunInProcess({"settings"}).out, "Filename=links.htm\n"));
+}
+
 class ExecutableTest : public CommandLineTest {
  protected:
   struct Limits {

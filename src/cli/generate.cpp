@@ -2,32 +2,20 @@
 
 #include <filesystem>
 
+#include "cli/headless.h"
 #include "cli/progress.h"
 #include "gen/generator.h"
 #include "platform/clock.h"
-#include "platform/default_folder.h"
 #include "platform/encoding.h"
 #include "platform/fields.h"
 #include "platform/file_system.h"
+#include "settings/settings_session.h"
 
 namespace linkloom {
 namespace {
 
 constexpr int kNotWritten = 1;
 constexpr int kUsageError = 2;
-
-// Message boxes on the command line: the text goes to standard error.
-class StderrMessageBoxes : public MessageBoxService {
- public:
-  explicit StderrMessageBoxes(std::ostream& err) : err_(err) {}
-  int Show(const std::string& text, int, const std::string&) override {
-    err_ << "linkloom: " << text << '\n';
-    return kAnswerOk;
-  }
-
- private:
-  std::ostream& err_;
-};
 
 std::string Absolute(const std::string& path) {
   std::error_code ignored;
@@ -39,52 +27,74 @@ void SetText(TextBox& field, const std::optional<std::string>& text) {
   if (text) field.SetText(NameToUtf8(*text));
 }
 
-void SetCheck(CheckBox& field, std::optional<bool> on, bool default_on) {
-  (void)field.SetValue(on.value_or(default_on) ? 1 : 0);
+void SetCheck(CheckBox& field, std::optional<bool> on) {
+  if (on) (void)field.SetValue(*on ? 1 : 0);
 }
 
 void ApplyPageOptions(const GenerateOptions& options, Fields& fields) {
-  fields.txtHTML.SetText("links.htm");
   SetText(fields.txtTitle, options.title);
   SetText(fields.txtPicture, options.picture);
   SetText(fields.txtColor, options.background_color);
   SetText(fields.txtText, options.text_color);
   SetText(fields.txtLink, options.link_color);
   SetText(fields.txtVlink, options.visited_link_color);
-  SetCheck(fields.chkSubDir, options.subdirs, true);
-  SetCheck(fields.chkTarget, options.target, false);
-  SetCheck(fields.chkName, options.index, false);
-  SetCheck(fields.chkTable, options.table, false);
+  SetCheck(fields.chkSubDir, options.subdirs);
+  SetCheck(fields.chkTarget, options.target);
+  SetCheck(fields.chkName, options.index);
+  SetCheck(fields.chkTable, options.table);
 }
 
-// Points the folder lists at the shortcut folder and the output folder.
-// Returns 0, or the exit status when one of them cannot be used.
-int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& err) {
-  if (options.folder && options.folder->empty()) {
-    err << "linkloom: the shortcut folder is an empty path\n";
-    return kUsageError;
-  }
-  const std::string folder = Absolute(options.folder.value_or(DefaultFolder()));
-  if (Status status = fields.dirURL.SetPath(folder); !status.ok()) {
-    err << "linkloom: cannot read shortcut folder " << folder << ": " << status.reason() << '\n';
-    return kUsageError;
-  }
-  (void)fields.Drive2.SetDrive(fields.Drive2.drives().DriveOf(fields.dirURL.Path()));
+// Shows `folder` in a folder list, selecting its drive first (which moves
+// the list to that drive's current folder).
+Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder) {
+  (void)drive.SetDrive(drive.drives().DriveOf(folder));
+  return list.SetPath(folder);
+}
 
-  std::string output_folder = DefaultFolder();
+// Points the folder lists at the folders given. Returns 0, or the exit
+// status when one of them cannot be used.
+int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& err) {
+  if (options.folder) {
+    if (options.folder->empty()) {
+      err << "linkloom: the shortcut folder is an empty path\n";
+      return kUsageError;
+    }
+    const std::string folder = Absolute(*options.folder);
+    if (Status status = ShowFolder(fields.Drive2, fields.dirURL, folder); !status.ok()) {
+      err << "linkloom: cannot read shortcut folder " << folder << ": " << status.reason() << '\n';
+      return kUsageError;
+    }
+  }
   if (options.output) {
     const std::filesystem::path output(*options.output);
-    output_folder = Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
+    const std::string folder = Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
+    if (Status status = ShowFolder(fields.Drive1, fields.dirHTML, folder); !status.ok()) {
+      err << "linkloom: cannot write to folder " << folder << ": " << status.reason() << '\n';
+      return kNotWritten;
+    }
     // "." and ".." name folders, not pages: like a name ending in "/", no name.
     const std::string name = output.filename().string();
     fields.txtHTML.SetText(name == "." || name == ".." ? std::string() : name);
   }
-  if (Status status = fields.dirHTML.SetPath(output_folder); !status.ok()) {
-    err << "linkloom: cannot write to folder " << output_folder << ": " << status.reason() << '\n';
-    return kNotWritten;
-  }
-  (void)fields.Drive1.SetDrive(fields.Drive1.drives().DriveOf(fields.dirHTML.Path()));
   return 0;
+}
+
+// Without a folder given, the stored one is used; one that is gone leaves
+// the folder list where it started, which the user should hear about.
+void WarnAboutStoredFolders(const GenerateOptions& options, SettingsSession& settings,
+                            const Fields& fields, std::ostream& err) {
+  for (const auto& [name, value] : settings.ReadAll()) {
+    const FolderList* list = nullptr;
+    if (name == "URL Directory" && !options.folder) list = &fields.dirURL;
+    if (name == "HTML Directory" && !options.output) list = &fields.dirHTML;
+    if (list == nullptr || !value || value->empty() || *value == list->Path()) continue;
+    err << "linkloom: warning: the stored " << name << " " << *value << " cannot be used; using "
+        << list->Path() << " instead\n";
+  }
+}
+
+void PrintNotices(const SettingsSession& settings, std::ostream& err) {
+  for (const std::string& notice : settings.notices()) err << "linkloom: " << notice << '\n';
 }
 
 int Report(const RunReport& report, bool quiet, Terminal terminal) {
@@ -108,21 +118,35 @@ int Report(const RunReport& report, bool quiet, Terminal terminal) {
 }  // namespace
 
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {
-  PosixFileSystem fs;
-  DriveTable drives;
+  HeadlessForm form(terminal.err);
+  SettingsSession settings(form.fields);
+  PrintNotices(settings, terminal.err);
+  settings.Load();
+  ApplyPageOptions(options, form.fields);
+  if (const int status = ApplyFolders(options, form.fields, terminal.err); status != 0) {
+    return status;
+  }
+  WarnAboutStoredFolders(options, settings, form.fields, terminal.err);
+
   SystemClock clock;
-  StderrMessageBoxes message_boxes(terminal.err);
-  Fields fields(fs, drives, message_boxes);
-
-  ApplyPageOptions(options, fields);
-  if (const int status = ApplyFolders(options, fields, terminal.err); status != 0) return status;
-
-  Generator generator(fields, fs, drives, clock);
+  Generator generator(form.fields, form.fs, form.drives, clock);
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
   generator.set_progress([&progress](std::size_t read) { progress.Update(read); });
   const RunReport report = generator.Run();
   progress.Finish();
+  if (options.save) settings.Save();
   return Report(report, options.quiet, terminal);
+}
+
+int RunSettings(Terminal terminal) {
+  HeadlessForm form(terminal.err);
+  SettingsSession settings(form.fields);
+  PrintNotices(settings, terminal.err);
+  for (const auto& [name, value] : settings.ReadAll()) {
+    terminal.out << name << '=' << value.value_or("") << '\n';
+    if (!value) terminal.err << "linkloom: note: " << name << " is not set\n";
+  }
+  return 0;
 }
 
 }  // namespace linkloom

@@ -16,10 +16,15 @@ struct GenerateOptions {
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
+  bool save = false;  // store the fields as they stand after the run
 };
 
-// Fills the field model from the defaults and `options`, runs the generation
-// command and reports what happened. Returns the exit status.
+// Loads the settings into the field model, applies `options`, runs the
+// generation command and reports what happened. Returns the exit status.
 int RunGenerate(const GenerateOptions& options, Terminal terminal);
+
+// Prints every setting as Name=value, in the order they are loaded; a
+// missing one as "Name=" with a note on the error stream. Returns 0.
+int RunSettings(Terminal terminal);
 
 }  // namespace linkloom

@@ -96,4 +96,46 @@ Fields::Fields(FileSystem& fs, DriveTable& drives, MessageBoxService& boxes)
       dirHTML(fs, drives),
       message_boxes(boxes) {}
 
+namespace {
+
+template <typename... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+
+}  // namespace
+
+std::string MainValue(FieldRef field) {
+  return std::visit(
+      Overloaded{[](TextBox* box) { return box->Text(); },
+                 [](CheckBox* box) { return std::to_string(box->Value()); },
+                 [](FolderList* list) { return list->Path(); },
+                 [](DriveList* list) { return list->Drive(); }},
+      field);
+}
+
+Status SetMainValue(FieldRef field, const std::string& text) {
+  return std::visit(
+      Overloaded{[&](TextBox* box) {
+                   box->SetText(text);
+                   return Status();
+                 },
+                 [&](CheckBox* box) {
+                   if (text.size() != 1 || text[0] < '0' || text[0] > '2') {
+                     return Status::FromErrno(EINVAL);
+                   }
+                   return box->SetValue(text[0] - '0');
+                 },
+                 [&](FolderList* list) { return list->SetPath(text); },
+                 [&](DriveList* list) { return list->SetDrive(text); }},
+      field);
+}
+
+void FollowDrives(Fields& fields) {
+  fields.Drive1.Change.Connect(
+      [&fields] { (void)fields.dirHTML.SetPathToDrive(fields.Drive1.Drive()); });
+  fields.Drive2.Change.Connect(
+      [&fields] { (void)fields.dirURL.SetPathToDrive(fields.Drive2.Drive()); });
+}
+
 }  // namespace linkloom

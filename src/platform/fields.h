@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/drives.h"
@@ -152,5 +153,21 @@ struct Fields {
   Pointer MousePointer;
   MessageBoxService& message_boxes;
 };
+
+// Any one field, to save or load by its main value.
+using FieldRef = std::variant<TextBox*, CheckBox*, FolderList*, DriveList*>;
+
+// The text by which a field is saved: a text box's text, a check box's value
+// in decimal, a folder list's path, a drive list's drive.
+std::string MainValue(FieldRef field);
+
+// Sets a field from its main value. A check box takes only "0", "1" and
+// "2"; a folder or drive list only what it can show. A refused text leaves
+// the field as it was.
+Status SetMainValue(FieldRef field, const std::string& text);
+
+// Makes each folder list follow its drive list: a change of drive moves the
+// folder list to that drive's current folder (a refusal leaves it in place).
+void FollowDrives(Fields& fields);
 
 }  // namespace linkloom

@@ -1,0 +1,694 @@
+#include "platform/registry_store.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+using Rows = std::vector<std::string>;
+
+constexpr char kLinkloomKey[] = "Software\\Orrisdale\\Linkloom";
+
+std::string Dword(std::uint32_t number) {
+  const char bytes[] = {static_cast<char>(number), static_cast<char>(number >> 8),
+                        static_cast<char>(number >> 16), static_cast<char>(number >> 24)};
+  return std::string(bytes, 4);
+}
+
+std::int32_t SetBytes(RegistryStore& store, RegistryKey key, std::string_view name,
+                      std::string_view bytes, std::uint32_t type = kRegString) {
+  return store.SetValue(key, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<std::uint32_t>(bytes.size()));
+}
+
+// Reads a whole value the way callers should: its size first, then its
+// bytes, again when another process has made it longer meanwhile.
+std::int32_t ReadBytes(RegistryStore& store, RegistryKey key, std::string_view name,
+                       std::string* bytes, std::uint32_t* type = nullptr) {
+  std::uint32_t size = 0;
+  std::int32_t error = store.QueryValue(key, name, type, nullptr, &size);
+  if (error != kErrorSuccess) return error;
+  do {
+    bytes->assign(size, '\0');
+    error =
+        store.QueryValue(key, name, type, reinterpret_cast<unsigned char*>(bytes->data()), &size);
+  } while (error == kErrorMoreData);
+  if (error == kErrorSuccess) bytes->resize(size);
+  return error;
+}
+
+std::unique_ptr<RegistryStore> OpenOrFail(const std::string& path, std::string* notice = nullptr) {
+  std::string ignored;
+  Status status;
+  auto store = OpenRegistryStore(path, notice != nullptr ? notice : &ignored, &status);
+  EXPECT_TRUE(status.ok()) << status.reason();
+  return store;
+}
+
+// Runs SQL on the store's file directly, past the store; gives the first
+// column of every row.
+Rows RunSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  Rows rows;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const auto add_row = [](void* out, int, char** values, char**) {
+    static_cast<Rows*>(out)->push_back(values[0] != nullptr ? values[0] : "NULL");
+    return 0;
+  };
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, add_row, &rows, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return rows;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+int WaitForExitCode(pid_t child) {
+  int wait_status = 0;
+  EXPECT_EQ(::waitpid(child, &wait_status, 0), child);
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+// Runs `problem` in a child process; it exits 0 when `problem` finds none
+// and prints what it found otherwise.
+pid_t InChild(const std::function<std::string()>& problem) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  const std::string found = problem();
+  if (!found.empty()) std::fprintf(stderr, "child %d: %s\n", ::getpid(), found.c_str());
+  ::_exit(found.empty() ? 0 : 1);
+}
+
+class RegistryStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = OpenOrFail(path_);
+    ASSERT_NE(store_, nullptr);
+  }
+
+  // Opens the store afresh, to see what the file kept.
+  void Reopen() {
+    store_.reset();
+    std::string notice;
+    store_ = OpenOrFail(path_, &notice);
+    ASSERT_NE(store_, nullptr);
+    EXPECT_EQ(notice, "");
+  }
+
+  RegistryKey Create(std::string_view sub_key, std::uint32_t access = kKeyAllAccess,
+                     std::uint32_t* disposition = nullptr) {
+    RegistryKey key = 0;
+    EXPECT_EQ(store_->CreateKey(kHkeyLocalMachine, sub_key, access, &key, disposition), 0);
+    return key;
+  }
+
+  TempDir dir_;
+  const std::string path_ = dir_ / "linkloom/registry.db";
+  std::unique_ptr<RegistryStore> store_;
+};
+
+TEST_F(RegistryStoreTest, ValuesKeepTheirTypeAndExactBytes) {
+  struct Row {
+    std::string name;
+    std::uint32_t type;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"Folder", kRegString, "C:\\Links"},
+      {"Page", kRegString, std::string("links.htm\0", 10)},  // trailing NUL kept
+      {"Empty", kRegString, ""},
+      {"Count", kRegDword, Dword(0x12345678)},
+      {"Blob", kRegBinary, std::string("\x00\xFF\x00\x80", 4)},
+      {"", kRegString, "the default value"},
+      {"Odd type", 0x7FFF0011, "x"},
+  };
+  const RegistryKey key = Create(kLinkloomKey);
+  for (const Row& row : rows) ASSERT_EQ(SetBytes(*store_, key, row.name, row.bytes, row.type), 0);
+  Reopen();
+  RegistryKey reopened = 0;
+  ASSERT_EQ(store_->OpenKey(kHkeyLocalMachine, kLinkloomKey, kKeyQueryValue, &reopened), 0);
+  for (const Row& row : rows) {
+    std::string bytes = "stale";
+    std::uint32_t type = 0;
+    EXPECT_EQ(ReadBytes(*store_, reopened, row.name, &bytes, &type), 0) << row.name;
+    EXPECT_EQ(type, row.type) << row.name;
+    EXPECT_EQ(bytes, row.bytes) << row.name;
+  }
+}
+
+TEST_F(RegistryStoreTest, SettingAValueReplacesItsTypeAndData) {
+  const RegistryKey key = Create(kLinkloomKey);
+  std::string bytes;
+  std::uint32_t type = 0;
+  ASSERT_EQ(SetBytes(*store_, key, "Depth", "a long string value"), 0);
+  ASSERT_EQ(SetBytes(*store_, key, "Depth", Dword(3), kRegDword), 0);
+  EXPECT_EQ(ReadBytes(*store_, key, "Depth", &bytes, &type), 0);
+  EXPECT_EQ(type, kRegDword);
+  EXPECT_EQ(bytes, Dword(3));
+  ASSERT_EQ(store_->SetValue(key, "Depth", kRegString, nullptr, 0), 0);
+  EXPECT_EQ(ReadBytes(*store_, key, "Depth", &bytes, &type), 0);
+  EXPECT_EQ(type, kRegString);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(store_->SetValue(key, "Depth", kRegString, nullptr, 1), kErrorInvalidParameter);
+}
+
+TEST_F(RegistryStoreTest, MissingKeysAndValuesAreNotFound) {
+  const RegistryKey linkloom = Create(kLinkloomKey);
+  const RegistryKey other = Create("Software\\Other");
+  ASSERT_EQ(SetBytes(*store_, linkloom, "Folder", "C:\\Links"), 0);
+  std::string bytes;
+  EXPECT_EQ(ReadBytes(*store_, linkloom, "Missing", &bytes), kErrorFileNotFound);
+  EXPECT_EQ(ReadBytes(*store_, other, "Folder", &bytes), kErrorFileNotFound);  // another key's
+  EXPECT_EQ(ReadBytes(*store_, kHkeyLocalMachine, "Folder", &bytes), kErrorFileNotFound);
+  for (const char* missing : {"Software\\Orrisdale\\Linkloom\\Deeper", "Software\\Missing",
+                              "Orrisdale\\Linkloom", "Nothing"}) {
+    RegistryKey key = 77;
+    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, missing, kKeyRead, &key), kErrorFileNotFound)
+        << missing;
+    EXPECT_EQ(key, 0u) << missing;
+  }
+}
+
+TEST_F(RegistryStoreTest, CreatingMakesEveryMissingKeyOnThePathOnce) {
+  std::uint32_t disposition = 0;
+  const RegistryKey created = Create(kLinkloomKey, kKeyAllAccess, &disposition);
+  EXPECT_EQ(disposition, kCreatedNewKey);
+  RegistryKey key = 0;
+  EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Orrisdale", kKeyRead, &key), 0);
+  EXPECT_EQ(store_->CreateKey(key, "Linkloom", kKeyAllAccess, &key, &disposition), 0);
+  EXPECT_EQ(disposition, kOpenedExistingKey);
+  ASSERT_EQ(SetBytes(*store_, created, "Folder", "C:\\Links"), 0);
+  std::string bytes;
+  EXPECT_EQ(ReadBytes(*store_, key, "Folder", &bytes), 0);  // the same key
+  EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"4"});
+}
+
+TEST_F(RegistryStoreTest, NamesIgnoreTheCaseOfAsciiLettersOnlyAndKeepTheFirstSpelling) {
+  const RegistryKey key = Create(kLinkloomKey);
+  std::uint32_t disposition = 0;
+  Create("SOFTWARE\\orrisdale\\LINKLOOM", kKeyAllAccess, &disposition);
+  EXPECT_EQ(disposition, kOpenedExistingKey);
+  Create("Software\\\xC3\x84rger", kKeyAllAccess, &disposition);  // "Ä"
+  EXPECT_EQ(disposition, kCreatedNewKey);
+  Create("Software\\\xC3\xA4rger", kKeyAllAccess, &disposition);  // "ä" is another name
+  EXPECT_EQ(disposition, kCreatedNewKey);
+
+  ASSERT_EQ(SetBytes(*store_, key, "Folder", "first"), 0);
+  ASSERT_EQ(SetBytes(*store_, key, "FOLDER", "second"), 0);
+  std::string bytes;
+  EXPECT_EQ(ReadBytes(*store_, key, "folder", &bytes), 0);
+  EXPECT_EQ(bytes, "second");
+  EXPECT_EQ(RunSql(path_, "SELECT name FROM registry_keys WHERE id > 1 ORDER BY id"),
+            (Rows{"Software", "Orrisdale", "Linkloom", "\xC3\x84rger", "\xC3\xA4rger"}));
+  EXPECT_EQ(RunSql(path_, "SELECT name FROM registry_values"), Rows{"Folder"});
+}
+
+TEST_F(RegistryStoreTest, PathsWithEmptyNamesAreInvalid) {
+  Create("Software");
+  const std::string bad_paths[] = {"\\Software", "Software\\", "Software\\\\Orrisdale",
+                                   "\\",         "\\\\",       std::string("Soft\0ware", 9)};
+  for (const std::string& bad : bad_paths) {
+    RegistryKey key = 77;
+    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, bad, kKeyRead, &key), kErrorInvalidParameter)
+        << ::testing::PrintToString(bad);
+    EXPECT_EQ(key, 0u);
+    key = 77;
+    EXPECT_EQ(store_->CreateKey(kHkeyLocalMachine, bad, kKeyAllAccess, &key, nullptr),
+              kErrorInvalidParameter)
+        << ::testing::PrintToString(bad);
+    EXPECT_EQ(key, 0u);
+  }
+  EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"2"});
+}
+
+TEST_F(RegistryStoreTest, AnEmptyPathOpensTheSameKeyUnderANewHandle) {
+  const RegistryKey first = Create(kLinkloomKey);
+  RegistryKey second = 0;
+  ASSERT_EQ(store_->OpenKey(first, "", kKeyRead, &second), 0);
+  EXPECT_NE(second, first);
+  ASSERT_EQ(SetBytes(*store_, first, "Folder", "C:\\Links"), 0);
+  EXPECT_EQ(store_->CloseKey(first), 0);
+  std::string bytes;
+  EXPECT_EQ(ReadBytes(*store_, second, "Folder", &bytes), 0);
+  EXPECT_EQ(bytes, "C:\\Links");
+}
+
+TEST_F(RegistryStoreTest, OnlyOpenHandlesAndTheRootAreValid) {
+  const RegistryKey closed = Create(kLinkloomKey);
+  ASSERT_EQ(store_->CloseKey(closed), 0);
+  std::set<RegistryKey> issued;
+  for (int i = 0; i < 100; ++i) issued.insert(Create("Software"));
+  EXPECT_EQ(issued.size(), 100u);
+  EXPECT_EQ(issued.count(0), 0u);
+  EXPECT_EQ(issued.count(kHkeyLocalMachine), 0u);
+
+  for (const RegistryKey bad :
+       {RegistryKey{0}, closed, RegistryKey{0x80000001}, *issued.rbegin() + 1}) {
+    SCOPED_TRACE(bad);
+    RegistryKey key = 77;
+    std::string bytes;
+    EXPECT_EQ(store_->OpenKey(bad, "", kKeyRead, &key), kErrorInvalidHandle);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(store_->CreateKey(bad, "Sub", kKeyAllAccess, &key, nullptr), kErrorInvalidHandle);
+    EXPECT_EQ(ReadBytes(*store_, bad, "Folder", &bytes), kErrorInvalidHandle);
+    EXPECT_EQ(SetBytes(*store_, bad, "Folder", "x"), kErrorInvalidHandle);
+    EXPECT_EQ(store_->CloseKey(bad), kErrorInvalidHandle);
+  }
+  EXPECT_EQ(store_->CloseKey(kHkeyLocalMachine), 0);
+  EXPECT_EQ(store_->CloseKey(kHkeyLocalMachine), 0);
+  EXPECT_EQ(SetBytes(*store_, kHkeyLocalMachine, "Root", "still open"), 0);
+}
+
+TEST_F(RegistryStoreTest, EachHandleAllowsOnlyWhatItWasOpenedFor) {
+  struct Row {
+    std::uint32_t access;
+    std::int32_t query, set;
+  };
+  const Row rows[] = {
+      {kKeyQueryValue, 0, kErrorAccessDenied},
+      {kKeySetValue, kErrorAccessDenied, 0},
+      {kKeyEnumerateSubKeys | kKeyNotify | kKeyCreateSubKey, kErrorAccessDenied,
+       kErrorAccessDenied},
+      {kKeyRead, 0, kErrorAccessDenied},
+      {0x3F, 0, 0},
+      {kKeyAllAccess, 0, 0},
+  };
+  ASSERT_EQ(SetBytes(*store_, Create(kLinkloomKey), "Folder", "C:\\Links"), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.access);
+    RegistryKey key = 0;
+    ASSERT_EQ(store_->OpenKey(kHkeyLocalMachine, kLinkloomKey, row.access, &key), 0);
+    std::string bytes;
+    EXPECT_EQ(ReadBytes(*store_, key, "Folder", &bytes), row.query);
+    EXPECT_EQ(SetBytes(*store_, key, "Folder", "D:\\Links"), row.set);
+  }
+}
+
+TEST_F(RegistryStoreTest, ASmallBufferGetsMoreDataAndTheSizeNeeded) {
+  const RegistryKey key = Create(kLinkloomKey);
+  const std::string value("hello\0", 6);
+  ASSERT_EQ(SetBytes(*store_, key, "Greeting", value), 0);
+  struct Row {
+    std::uint32_t buffer_size;
+    std::int32_t error;
+    std::uint32_t size_after;
+  };
+  for (const Row& row :
+       {Row{0, kErrorMoreData, 6}, Row{5, kErrorMoreData, 6}, Row{6, 0, 6}, Row{64, 0, 6}}) {
+    SCOPED_TRACE(row.buffer_size);
+    unsigned char buffer[64] = {};
+    std::uint32_t size = row.buffer_size;
+    std::uint32_t type = 0;
+    EXPECT_EQ(store_->QueryValue(key, "Greeting", &type, buffer, &size), row.error);
+    EXPECT_EQ(size, row.size_after);
+    EXPECT_EQ(type, kRegString);
+    if (row.error == 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), size), value);
+    }
+  }
+  unsigned char buffer[8];
+  EXPECT_EQ(store_->QueryValue(key, "Greeting", nullptr, buffer, nullptr), kErrorInvalidParameter);
+  EXPECT_EQ(store_->QueryValue(key, "Greeting", nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(RegistryStoreTest, AKeyThatVanishedUnderAHandleIsNotFound) {
+  const RegistryKey key = Create(kLinkloomKey);
+  ASSERT_EQ(SetBytes(*store_, key, "Folder", "C:\\Links"), 0);
+  RunSql(path_, "DELETE FROM registry_keys WHERE name = 'Linkloom'");  // its values stay behind
+  std::string bytes;
+  RegistryKey sub = 77;
+  EXPECT_EQ(ReadBytes(*store_, key, "Folder", &bytes), kErrorFileNotFound);
+  EXPECT_EQ(SetBytes(*store_, key, "Folder", "D:\\Links"), kErrorFileNotFound);
+  EXPECT_EQ(store_->OpenKey(key, "", kKeyRead, &sub), kErrorFileNotFound);
+  EXPECT_EQ(store_->CreateKey(key, "Sub", kKeyAllAccess, &sub, nullptr), kErrorFileNotFound);
+  EXPECT_EQ(sub, 0u);
+  EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"3"});
+}
+
+// Sets an environment variable, or unsets it for nullptr, until destroyed.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+    if (value != nullptr) {
+      ::setenv(name_, value, 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(RegistryPathTest, ConfigFolderFromXdgConfigHomeWhenAbsoluteElseHome) {
+  const ScopedEnv home("HOME", "/home/tester");
+  struct Row {
+    const char* xdg_config_home;
+    std::string path;
+  };
+  for (const Row& row : {Row{"/srv/config", "/srv/config/linkloom/registry.db"},
+                         Row{"/srv/config/", "/srv/config/linkloom/registry.db"},
+                         Row{nullptr, "/home/tester/.config/linkloom/registry.db"},
+                         Row{"", "/home/tester/.config/linkloom/registry.db"},
+                         Row{"relative/config", "/home/tester/.config/linkloom/registry.db"}}) {
+    const ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg_config_home);
+    EXPECT_EQ(DefaultRegistryPath(), row.path)
+        << (row.xdg_config_home ? row.xdg_config_home : "unset");
+  }
+}
+
+TEST(RegistryFileTest, NewFoldersAndFilesAreForTheOwnerOnlyWhateverTheFileMask) {
+  for (const mode_t mask : {0000, 0022, 0277}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    const std::string path = dir / "config/linkloom/registry.db";
+    const mode_t old_mask = ::umask(mask);
+    auto store = OpenOrFail(path);
+    EXPECT_NE(store, nullptr);
+    // SQLite gives its journal the store file's mode; hold a write open to see it.
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(
+                  db, "BEGIN IMMEDIATE; INSERT INTO registry_keys (parent, name) VALUES (1, 'x')",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(ModeOf(path + "-journal"), 0600u);
+    sqlite3_close_v2(db);
+    ::umask(old_mask);
+    EXPECT_EQ(ModeOf(dir / "config"), 0700u);
+    EXPECT_EQ(ModeOf(dir / "config/linkloom"), 0700u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+  }
+}
+
+TEST(RegistryFileTest, AFolderThatCannotBeMadeGivesNoStore) {
+  TempDir dir;
+  WriteFile(dir / "config", "a file where a folder should be");
+  std::string notice = "stale";
+  Status status;
+  EXPECT_EQ(OpenRegistryStore(dir / "config/linkloom/registry.db", &notice, &status), nullptr);
+  EXPECT_EQ(status.reason(), "Not a directory");
+  EXPECT_EQ(notice, "");
+}
+
+void WriteStoreWithManyKeys(const std::string& path) {
+  auto store = OpenOrFail(path);
+  for (int i = 0; i < 40; ++i) {
+    RegistryKey key = 0;
+    ASSERT_EQ(store->CreateKey(kHkeyLocalMachine, "Software\\Key" + std::to_string(i),
+                               kKeyAllAccess, &key, nullptr),
+              0);
+    ASSERT_EQ(SetBytes(*store, key, "Value", std::string(300, static_cast<char>('a' + i % 26))), 0);
+  }
+}
+
+Rows SetAsideFiles(const std::string& folder) {
+  Rows names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".corrupt-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(RegistryFileTest, AFileThatIsNotAStoreIsSetAsideAndANewStoreMade) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+  };
+  const Row rows[] = {
+      {"text", [](const std::string& path) { WriteFile(path, "Not a database at all.\n"); }},
+      {"garbage page", [](const std::string& path) { WriteFile(path, std::string(4096, '\xA5')); }},
+      {"first half of a store",
+       [](const std::string& path) {
+         WriteStoreWithManyKeys(path);
+         const std::string whole = ReadFile(path);
+         WriteFile(path, whole.substr(0, whole.size() / 2));
+       }},
+      {"a store with its last page overwritten",
+       [](const std::string& path) {
+         WriteStoreWithManyKeys(path);
+         std::string bytes = ReadFile(path);
+         std::fill(bytes.end() - 4096, bytes.end(), '\xA5');
+         WriteFile(path, bytes);
+       }},
+      {"our tables without our mark",
+       [](const std::string& path) {
+         WriteStoreWithManyKeys(path);
+         RunSql(path, "PRAGMA application_id = 0");
+       }},
+      {"another program's database",
+       [](const std::string& path) {
+         RunSql(path,
+                "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                "INSERT INTO notes (text) VALUES ('hello')");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const std::string path = dir / "linkloom/registry.db";
+    testing::MakeFolder(dir / "linkloom");
+    row.make(path);
+    const std::string old_bytes = ReadFile(path);
+
+    std::string notice;
+    auto store = OpenOrFail(path, &notice);
+    ASSERT_NE(store, nullptr);
+    const Rows aside = SetAsideFiles(dir / "linkloom");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::regex_match(aside[0], std::regex(R"(registry\.db\.corrupt-\d{8}T\d{6}Z)")))
+        << aside[0];
+    EXPECT_EQ(ReadFile(dir / "linkloom/" + aside[0]), old_bytes);
+    EXPECT_NE(notice.find(path + " "), std::string::npos) << notice;
+    EXPECT_NE(notice.find(dir / "linkloom/" + aside[0]), std::string::npos) << notice;
+
+    RegistryKey key = 0;
+    std::uint32_t disposition = 0;
+    EXPECT_EQ(
+        store->CreateKey(kHkeyLocalMachine, "Software\\Key1", kKeyAllAccess, &key, &disposition),
+        0);
+    EXPECT_EQ(disposition, kCreatedNewKey);
+    EXPECT_EQ(SetBytes(*store, key, "Value", "fresh"), 0);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    store.reset();
+    OpenOrFail(path, &notice);
+    EXPECT_EQ(notice, "");
+  }
+}
+
+// Checks a store holding kLinkloomKey's "Folder" that may be read but not
+// written; returns what is wrong, or "".
+std::string ReadOnlyProblem(const std::string& path, RegistryOpenMode mode) {
+  std::string notice;
+  Status status;
+  const auto store = OpenRegistryStore(path, &notice, &status, mode);
+  if (store == nullptr || !notice.empty()) return "open: " + status.reason() + notice;
+  RegistryKey key = 0;
+  std::string bytes;
+  if (store->OpenKey(kHkeyLocalMachine, kLinkloomKey, kKeyRead, &key) != 0) return "open key";
+  if (ReadBytes(*store, key, "Folder", &bytes) != 0 || bytes != "C:\\Links") return "read";
+  for (const std::uint32_t access :
+       {kKeySetValue, kKeyCreateSubKey, kKeyCreateLink, 0x3Fu, kKeyAllAccess}) {
+    const std::string what = " with access " + std::to_string(access);
+    key = 77;
+    if (store->OpenKey(kHkeyLocalMachine, kLinkloomKey, access, &key) != kErrorAccessDenied ||
+        key != 0) {
+      return "open key" + what;
+    }
+    key = 77;
+    if (store->CreateKey(kHkeyLocalMachine, kLinkloomKey, access, &key, nullptr) !=
+            kErrorAccessDenied ||
+        key != 0) {
+      return "create key" + what;
+    }
+  }
+  if (store->CreateKey(kHkeyLocalMachine, "Software\\New", kKeyRead, &key, nullptr) !=
+      kErrorAccessDenied) {
+    return "create a new key for reading";
+  }
+  std::uint32_t disposition = 0;
+  if (store->CreateKey(kHkeyLocalMachine, kLinkloomKey, kKeyRead, &key, &disposition) != 0 ||
+      disposition != kOpenedExistingKey) {
+    return "create an existing key for reading";
+  }
+  if (SetBytes(*store, kHkeyLocalMachine, "Folder", "x") != kErrorAccessDenied) {
+    return "set a value on the root";
+  }
+  return "";
+}
+
+class RegistryReadOnlyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto store = OpenOrFail(path_);
+    ASSERT_NE(store, nullptr);
+    RegistryKey key = 0;
+    ASSERT_EQ(store->CreateKey(kHkeyLocalMachine, kLinkloomKey, kKeyAllAccess, &key, nullptr), 0);
+    ASSERT_EQ(SetBytes(*store, key, "Folder", "C:\\Links"), 0);
+  }
+
+  TempDir dir_;
+  const std::string path_ = dir_ / "linkloom/registry.db";
+};
+
+TEST_F(RegistryReadOnlyTest, ReadOnlyModeReadsAndWritesNothing) {
+  const std::string before = ReadFile(path_);
+  EXPECT_EQ(ReadOnlyProblem(path_, RegistryOpenMode::kReadOnly), "");
+  EXPECT_EQ(ReadFile(path_), before);
+
+  WriteFile(path_, "Not a database at all.\n");  // is neither repaired nor set aside
+  std::string notice;
+  Status status;
+  EXPECT_EQ(OpenRegistryStore(path_, &notice, &status, RegistryOpenMode::kReadOnly), nullptr);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(ReadFile(path_), "Not a database at all.\n");
+  EXPECT_EQ(SetAsideFiles(dir_ / "linkloom"), Rows{});
+}
+
+TEST_F(RegistryReadOnlyTest, AUserWhoCannotWriteTheFileOnlyReads) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir_ / "linkloom").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  const std::string before = ReadFile(path_);
+  const pid_t child = InChild([&] {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      return std::string("cannot become nobody");
+    }
+    return ReadOnlyProblem(path_, RegistryOpenMode::kReadWrite);
+  });
+  EXPECT_EQ(WaitForExitCode(child), 0);
+  EXPECT_EQ(ReadFile(path_), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "linkloom"), {}), 1);
+}
+
+std::string SharedValue(int writer, int round) {
+  return "writer " + std::to_string(writer) + " round " + std::to_string(round);
+}
+
+// Opens the store and, round after round, writes its own value and a value
+// every writer writes, reading both back; returns what went wrong, or "".
+std::string WriterProblem(const std::string& path, int writer, int rounds,
+                          const std::set<std::string>& all_shared) {
+  std::string notice;
+  Status status;
+  const auto store = OpenRegistryStore(path, &notice, &status);
+  if (store == nullptr || !notice.empty()) return "open: " + status.reason() + notice;
+  RegistryKey key = 0;
+  const std::int32_t created =
+      store->CreateKey(kHkeyLocalMachine, "Software\\Race", kKeyAllAccess, &key, nullptr);
+  if (created != 0) return "create key: " + std::to_string(created);
+  const std::string own = "Writer" + std::to_string(writer);
+  for (int round = 0; round < rounds; ++round) {
+    if (SetBytes(*store, key, "Shared", SharedValue(writer, round)) != 0) return "set shared";
+    if (SetBytes(*store, key, own, Dword(round), kRegDword) != 0) return "set own";
+    unsigned char buffer[64];
+    std::uint32_t size = sizeof buffer;
+    const std::int32_t error = store->QueryValue(key, "Shared", nullptr, buffer, &size);
+    std::string bytes(reinterpret_cast<char*>(buffer), error == 0 ? size : 0);
+    if (error != 0 || all_shared.count(bytes) == 0) {
+      return "read shared: " + std::to_string(error) + " " + bytes;
+    }
+    if (ReadBytes(*store, key, own, &bytes) != 0 || bytes != Dword(round)) return "read own";
+  }
+  return "";
+}
+
+TEST(RegistryConcurrencyTest, WritersInSeveralProcessesLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kRounds = 150;
+  TempDir dir;
+  const std::string path = dir / "linkloom/registry.db";  // the writers race to make it
+  std::set<std::string> all_shared;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int round = 0; round < kRounds; ++round) all_shared.insert(SharedValue(writer, round));
+  }
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    children.push_back(InChild([&] { return WriterProblem(path, writer, kRounds, all_shared); }));
+  }
+  for (const pid_t child : children) EXPECT_EQ(WaitForExitCode(child), 0);
+
+  std::string notice;
+  auto store = OpenOrFail(path, &notice);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(notice, "");  // the file passed SQLite's check
+  RegistryKey key = 0;
+  ASSERT_EQ(store->OpenKey(kHkeyLocalMachine, "Software\\Race", kKeyRead, &key), 0);
+  std::string bytes;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    EXPECT_EQ(ReadBytes(*store, key, "Writer" + std::to_string(writer), &bytes), 0);
+    EXPECT_EQ(bytes, Dword(kRounds - 1)) << writer;
+  }
+  // The last write of all was some writer's last.
+  EXPECT_EQ(ReadBytes(*store, key, "Shared", &bytes), 0);
+  std::set<std::string> last_rounds;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    last_rounds.insert(SharedValue(writer, kRounds - 1));
+  }
+  EXPECT_EQ(last_rounds.count(bytes), 1u) << bytes;
+  EXPECT_EQ(RunSql(path, "SELECT count(*) FROM registry_keys"), Rows{"3"});
+}
+
+TEST(RegistryConcurrencyTest, ABadFileOpenedByManyAtOnceIsSetAsideOnce) {
+  constexpr int kOpeners = 8;
+  TempDir dir;
+  const std::string path = dir / "linkloom/registry.db";
+  WriteFile(path, std::string(4096, '\xA5'));
+  std::vector<pid_t> children;
+  for (int opener = 0; opener < kOpeners; ++opener) {
+    children.push_back(InChild([&] {
+      std::string notice;
+      Status status;
+      const auto store = OpenRegistryStore(path, &notice, &status);
+      if (store == nullptr) return "open: " + status.reason();
+      const std::string name = "Opener" + std::to_string(opener);
+      const std::int32_t error = SetBytes(*store, kHkeyLocalMachine, name, "here");
+      return error == 0 ? "" : "set " + name + ": " + std::to_string(error);
+    }));
+  }
+  for (const pid_t child : children) EXPECT_EQ(WaitForExitCode(child), 0);
+  EXPECT_EQ(SetAsideFiles(dir / "linkloom").size(), 1u);
+  auto store = OpenOrFail(path);
+  ASSERT_NE(store, nullptr);
+  std::string bytes;
+  for (int opener = 0; opener < kOpeners; ++opener) {  // no write went to a file set aside
+    EXPECT_EQ(ReadBytes(*store, kHkeyLocalMachine, "Opener" + std::to_string(opener), &bytes), 0);
+  }
+}
+
+}  // namespace
+}  // namespace linkloom

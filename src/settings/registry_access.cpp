@@ -1,0 +1,124 @@
+#include "settings/registry_access.h"
+
+#include <charconv>
+#include <optional>
+
+namespace linkloom {
+namespace {
+
+std::string WriteValueAsText(const RegWriteValue& value) {
+  if (const auto* field = std::get_if<FieldRef>(&value)) return MainValue(*field);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<std::int32_t>(&value)) return std::to_string(*number);
+  return std::string();
+}
+
+// The value as a 32-bit integer; nothing when it does not read as one.
+std::optional<std::int32_t> WriteValueAsInteger(const RegWriteValue& value) {
+  if (const auto* number = std::get_if<std::int32_t>(&value)) return *number;
+  if (std::holds_alternative<std::monostate>(value)) return 0;
+  const std::string text = WriteValueAsText(value);
+  std::int32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+std::string ValueAsText(const RegValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<std::int32_t>(&value)) return std::to_string(*number);
+  return std::string();
+}
+
+void RegistryAccess::CreateNewKey(const std::string& sNewKeyName, RegistryKey lPredefinedKey) {
+  RegistryKey key = 0;
+  std::uint32_t disposition = 0;
+  store_.CreateKey(lPredefinedKey, sNewKeyName, kKeyAccess, &key, &disposition);
+  store_.CloseKey(key);
+}
+
+void RegistryAccess::SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
+                                 const RegWriteValue& vValueSetting, std::uint32_t lValueType) {
+  const RegistryKey key = OpenKey(sKeyName);
+  SetValueEx(key, sValueName, lValueType, vValueSetting);
+  store_.CloseKey(key);
+}
+
+Status RegistryAccess::QueryValue(const std::string& sKeyName, const std::string& sValueName,
+                                  const std::string& strDummy, FieldRef Ctl) {
+  const RegistryKey key = OpenKey(sKeyName);
+  RegValue value;
+  vLastStatus_ = QueryValueEx(key, sValueName, value);
+  store_.CloseKey(key);
+  return Route(strDummy, ValueAsText(value), Ctl);
+}
+
+std::int32_t RegistryAccess::SetValueEx(RegistryKey hKey, const std::string& sValueName,
+                                        std::uint32_t lType, const RegWriteValue& vValue) {
+  if (lType == kRegString) {
+    const std::string text = WriteValueAsText(vValue);
+    return store_.SetValue(hKey, sValueName, kRegString,
+                           reinterpret_cast<const unsigned char*>(text.data()),
+                           static_cast<std::uint32_t>(text.size()));
+  }
+  if (lType == kRegDword) {
+    const std::optional<std::int32_t> number = WriteValueAsInteger(vValue);
+    if (!number) return kErrorInvalidParameter;
+    const auto bits = static_cast<std::uint32_t>(*number);
+    unsigned char bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    return store_.SetValue(hKey, sValueName, kRegDword, bytes, sizeof bytes);
+  }
+  return kErrorSuccess;
+}
+
+std::int32_t RegistryAccess::QueryValueEx(RegistryKey lhKey, const std::string& szValueName,
+                                          RegValue& vValue) {
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  std::int32_t status = store_.QueryValue(lhKey, szValueName, &type, nullptr, &size);
+  if (status != kErrorSuccess) return status;
+  if (type == kRegString) {
+    std::string text(size, '\0');
+    status = store_.QueryValue(lhKey, szValueName, &type,
+                               reinterpret_cast<unsigned char*>(text.data()), &size);
+    if (status == kErrorSuccess) {
+      text.resize(size);
+      vValue = std::move(text);
+    } else {
+      vValue = std::monostate();
+    }
+    return status;
+  }
+  if (type == kRegDword) {
+    unsigned char bytes[4] = {};
+    size = sizeof bytes;
+    status = store_.QueryValue(lhKey, szValueName, &type, bytes, &size);
+    if (status == kErrorSuccess) {
+      std::uint32_t number = 0;
+      for (int i = 3; i >= 0; --i) number = (number << 8) | bytes[i];
+      vValue = static_cast<std::int32_t>(number);
+    }
+    return status;
+  }
+  return kWrongType;
+}
+
+RegistryKey RegistryAccess::OpenKey(const std::string& sKeyName) {
+  RegistryKey key = 0;
+  store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyAccess, &key);
+  return key;
+}
+
+Status RegistryAccess::Route(const std::string& strDummy, const std::string& text, FieldRef Ctl) {
+  if (strDummy == "DriveH") return fields_.Drive1.SetDrive(text);
+  if (strDummy == "DriveU") return fields_.Drive2.SetDrive(text);
+  if (strDummy == "URL") return fields_.dirURL.SetPath(text);
+  if (strDummy == "HTML") return fields_.dirHTML.SetPath(text);
+  if (strDummy == "dummy") return Status();
+  return SetMainValue(Ctl, text);
+}
+
+}  // namespace linkloom

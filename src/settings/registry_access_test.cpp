@@ -1,0 +1,183 @@
+#include "settings/registry_access.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::ScriptedMessageBoxes;
+using testing::TempDir;
+
+// A store in a temporary file, its key "Software\Test", and the fields that
+// read values are routed to.
+class RegistryAccessTest : public ::testing::Test {
+ protected:
+  RegistryAccessTest() : drives_({dir_ / "usb"}, dir_.path()), fields_(fs_, drives_, boxes_) {
+    testing::MakeFolder(dir_ / "usb/sub");
+    testing::MakeFolder(dir_ / "folder");
+    std::string notice;
+    Status status;
+    store_ = OpenRegistryStore(dir_ / "registry.db", &notice, &status);
+    EXPECT_NE(store_, nullptr) << status.reason();
+    registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
+    registry_->CreateNewKey("Software\\Test", kHkeyLocalMachine);
+    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_), kErrorSuccess);
+  }
+  ~RegistryAccessTest() override { store_->CloseKey(key_); }
+
+  void SetRaw(const char* name, std::uint32_t type, std::string_view bytes) {
+    ASSERT_EQ(store_->SetValue(key_, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<std::uint32_t>(bytes.size())),
+              kErrorSuccess);
+  }
+
+  TempDir dir_;
+  PosixFileSystem fs_;
+  DriveTable drives_;
+  ScriptedMessageBoxes boxes_;
+  Fields fields_;
+  std::unique_ptr<RegistryStore> store_;
+  std::unique_ptr<RegistryAccess> registry_;
+  RegistryKey key_ = 0;
+};
+
+TEST_F(RegistryAccessTest, ValuesRoundTripWithTheirType) {
+  fields_.txtTitle.SetText("from a field");
+  ASSERT_TRUE(fields_.chkTable.SetValue(2).ok());
+  struct Case {
+    RegWriteValue written;
+    std::uint32_t type;
+    RegValue read;
+  };
+  const Case cases[] = {
+      {std::string("links.htm"), kRegString, std::string("links.htm")},
+      {std::string(""), kRegString, std::string("")},
+      {std::string("Caf\xC3\xA9 \"<&>\""), kRegString, std::string("Caf\xC3\xA9 \"<&>\"")},
+      {std::int32_t{42}, kRegString, std::string("42")},
+      {RegWriteValue{}, kRegString, std::string("")},
+      {FieldRef{&fields_.txtTitle}, kRegString, std::string("from a field")},
+      {FieldRef{&fields_.chkTable}, kRegString, std::string("2")},
+      {std::int32_t{-5}, kRegDword, std::int32_t{-5}},
+      {std::int32_t{0x12345678}, kRegDword, std::int32_t{0x12345678}},
+      {std::string("17"), kRegDword, std::int32_t{17}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(registry_->SetValueEx(key_, "v", c.type, c.written), kErrorSuccess);
+    RegValue read;
+    EXPECT_EQ(registry_->QueryValueEx(key_, "v", read), kErrorSuccess);
+    EXPECT_EQ(read, c.read) << ValueAsText(c.read);
+  }
+}
+
+TEST_F(RegistryAccessTest, IntegersAreFourLittleEndianBytes) {
+  ASSERT_EQ(registry_->SetValueEx(key_, "n", kRegDword, std::int32_t{0x01020304}), kErrorSuccess);
+  unsigned char bytes[8] = {};
+  std::uint32_t size = sizeof bytes, type = 0;
+  ASSERT_EQ(store_->QueryValue(key_, "n", &type, bytes, &size), kErrorSuccess);
+  EXPECT_EQ(type, kRegDword);
+  ASSERT_EQ(size, 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "\x04\x03\x02\x01");
+  EXPECT_EQ(registry_->SetValueEx(key_, "n", kRegDword, std::string("twelve")),
+            kErrorInvalidParameter);
+}
+
+TEST_F(RegistryAccessTest, StringsKeepEveryStoredByte) {
+  SetRaw("nul", kRegString, std::string_view("abc\0", 4));
+  RegValue read;
+  EXPECT_EQ(registry_->QueryValueEx(key_, "nul", read), kErrorSuccess);
+  EXPECT_EQ(read, RegValue(std::string("abc\0", 4)));
+}
+
+TEST_F(RegistryAccessTest, FailedReadsLeaveTheValueAlone) {
+  SetRaw("binary", kRegBinary, "\x01\x02");
+  SetRaw("long", kRegDword, "12345678");
+  struct Case {
+    const char* name;
+    std::int32_t status;
+  };
+  for (const Case& c : {Case{"missing", kErrorFileNotFound}, Case{"binary", kWrongType},
+                        Case{"long", kErrorMoreData}}) {
+    RegValue value = std::string("kept");
+    EXPECT_EQ(registry_->QueryValueEx(key_, c.name, value), c.status) << c.name;
+    EXPECT_EQ(value, RegValue(std::string("kept"))) << c.name;
+  }
+  RegValue value;
+  EXPECT_EQ(registry_->QueryValueEx(0, "v", value), kErrorInvalidHandle);
+}
+
+TEST_F(RegistryAccessTest, OtherTypesWriteNothing) {
+  EXPECT_EQ(registry_->SetValueEx(key_, "x", kRegBinary, std::string("data")), kErrorSuccess);
+  RegValue value;
+  EXPECT_EQ(registry_->QueryValueEx(key_, "x", value), kErrorFileNotFound);
+}
+
+TEST_F(RegistryAccessTest, SetKeyValueNeverCreatesAKey) {
+  registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString);
+  RegistryKey key = 0;
+  EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Missing", kKeyAccess, &key),
+            kErrorFileNotFound);
+  registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString);
+  RegValue value;
+  EXPECT_EQ(registry_->QueryValueEx(key_, "v", value), kErrorSuccess);
+  EXPECT_EQ(value, RegValue(std::string("x")));
+}
+
+TEST_F(RegistryAccessTest, RoutingWordsChooseTheDestination) {
+  const std::string usb = dir_ / "usb", folder = dir_ / "folder";
+  SetRaw("drive", kRegString, usb);
+  SetRaw("folder", kRegString, folder);
+  SetRaw("text", kRegString, "hello");
+  fields_.txtTitle.SetText("untouched");
+  struct Case {
+    const char* name;
+    const char* word;
+    std::function<std::string()> destination;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"drive", "DriveH", [&] { return fields_.Drive1.Drive(); }, usb},
+      {"drive", "DriveU", [&] { return fields_.Drive2.Drive(); }, usb},
+      {"folder", "URL", [&] { return fields_.dirURL.Path(); }, folder},
+      {"folder", "HTML", [&] { return fields_.dirHTML.Path(); }, folder},
+      {"text", "dummy", [&] { return fields_.txtTitle.Text(); }, "untouched"},
+      {"text", "data", [&] { return fields_.txtTitle.Text(); }, "hello"},
+      {"folder", "other", [&] { return fields_.txtTitle.Text(); }, folder},
+      {"missing", "data", [&] { return fields_.txtTitle.Text(); }, ""},
+  };
+  for (const Case& c : cases) {
+    (void)registry_->QueryValue("Software\\Test", c.name, c.word, &fields_.txtTitle);
+    EXPECT_EQ(c.destination(), c.expected) << c.word;
+    EXPECT_EQ(registry_->vLastStatus() == kErrorSuccess, std::string(c.name) != "missing");
+  }
+}
+
+TEST_F(RegistryAccessTest, FieldsRefuseWhatTheyCannotShow) {
+  SetRaw("bad", kRegString, "maybe");
+  SetRaw("two", kRegString, "2");
+  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "bad", "data", &fields_.chkName).ok());
+  EXPECT_EQ(fields_.chkName.Value(), 0);
+  EXPECT_TRUE(registry_->QueryValue("Software\\Test", "two", "data", &fields_.chkName).ok());
+  EXPECT_EQ(fields_.chkName.Value(), 2);
+  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "bad", "URL", &fields_.txtDummy).ok());
+  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "missing", "DriveH", &fields_.txtDummy).ok());
+  EXPECT_EQ(fields_.Drive1.Drive(), "/");
+}
+
+TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenReadsLikeAMissingKey) {
+  SetRaw("text", kRegString, "hello");
+  std::string notice;
+  Status status;
+  auto read_only =
+      OpenRegistryStore(dir_ / "registry.db", &notice, &status, RegistryOpenMode::kReadOnly);
+  ASSERT_NE(read_only, nullptr) << status.reason();
+  RegistryAccess registry(*read_only, fields_);
+  fields_.txtTitle.SetText("before");
+  (void)registry.QueryValue("Software\\Test", "text", "data", &fields_.txtTitle);
+  EXPECT_NE(registry.vLastStatus(), kErrorSuccess);
+  EXPECT_EQ(fields_.txtTitle.Text(), "");
+}
+
+}  // namespace
+}  // namespace linkloom

@@ -1,0 +1,46 @@
+#pragma once
+
+// The sixteen settings the program keeps between runs: where they live in
+// the store, the field each belongs to, the first-start defaults, and their
+// loading into and saving from the fields.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fields.h"
+#include "settings/registry_access.h"
+
+namespace linkloom {
+
+inline constexpr std::string_view kProductKey = "Software\\Orrisdale\\Linkloom";
+inline constexpr std::string_view kSettingsKey = "Software\\Orrisdale\\Linkloom\\Data";
+
+// One setting: its value name, its field, the routing word by which a read
+// value reaches the field, and its first-start default.
+struct Setting {
+  std::string_view name;
+  FieldRef field;
+  std::string_view routing;
+  std::string default_value;
+};
+
+// Where the folder and drive settings start: the default folder and the
+// drive that holds it.
+struct FolderDefaults {
+  std::string folder;
+  std::string drive;
+};
+
+// The settings in the order they are loaded and saved.
+std::vector<Setting> SettingsTable(Fields& fields, const FolderDefaults& defaults);
+
+// Loads the settings into the fields. At a first start (no readable
+// "Install" value) the keys are created and the defaults written first.
+// Values the fields refuse are skipped.
+void LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults);
+
+// Saves every setting from its field into the existing settings key.
+void UpdateRegistry(RegistryAccess& registry, Fields& fields);
+
+}  // namespace linkloom

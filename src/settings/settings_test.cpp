@@ -1,0 +1,221 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "gen/generator.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::FixedClock;
+using testing::MakeFolder;
+using testing::ScriptedMessageBoxes;
+using testing::TempDir;
+using Values = std::map<std::string, std::string>;
+
+// A store in a temporary file and a field model over a tree with two
+// drives: the tree's root "/" and "usb".
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() : drives_({dir_ / "usb"}, dir_ / "start") {
+    for (const char* folder : {"start", "favorites", "usb/stick", "other"}) MakeFolder(dir_ / folder);
+    Reopen();
+  }
+
+  // A new field model and store, as at the next start of the program.
+  void Reopen(RegistryOpenMode mode = RegistryOpenMode::kReadWrite) {
+    registry_.reset();
+    store_.reset();
+    fields_ = std::make_unique<Fields>(fs_, drives_, boxes_);
+    FollowDrives(*fields_);
+    std::string notice;
+    Status status;
+    store_ = OpenRegistryStore(dir_ / "registry.db", &notice, &status, mode);
+    ASSERT_NE(store_, nullptr) << status.reason();
+    registry_ = std::make_unique<RegistryAccess>(*store_, *fields_);
+  }
+
+  void Load() { LoadSettings(*registry_, *fields_, defaults_); }
+
+  // Every value of a key, as text; empty when the key cannot be opened.
+  Values Stored(std::string_view key_path, const std::vector<std::string>& names) {
+    Values values;
+    RegistryKey key = 0;
+    if (store_->OpenKey(kHkeyLocalMachine, key_path, kKeyRead, &key) != kErrorSuccess) return values;
+    for (const std::string& name : names) {
+      RegValue value;
+      if (registry_->QueryValueEx(key, name, value) == kErrorSuccess) values[name] = ValueAsText(value);
+    }
+    store_->CloseKey(key);
+    return values;
+  }
+
+  Values StoredSettings() {
+    std::vector<std::string> names;
+    for (const Setting& setting : SettingsTable(*fields_, defaults_)) names.emplace_back(setting.name);
+    return Stored(kSettingsKey, names);
+  }
+
+  void SetStored(const std::string& name, const std::string& value) {
+    registry_->SetKeyValue(std::string(kSettingsKey), name, value, kRegString);
+  }
+
+  TempDir dir_;
+  PosixFileSystem fs_;
+  DriveTable drives_;
+  ScriptedMessageBoxes boxes_;
+  FolderDefaults defaults_{dir_ / "favorites", "/"};
+  std::unique_ptr<Fields> fields_;
+  std::unique_ptr<RegistryStore> store_;
+  std::unique_ptr<RegistryAccess> registry_;
+};
+
+TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndLoadsThem) {
+  Load();
+  const std::string favorites = dir_ / "favorites";
+  EXPECT_EQ(Stored(kProductKey, {"Install"}), (Values{{"Install", "Eagles"}}));
+  EXPECT_EQ(StoredSettings(), (Values{{"Background Color", ""},
+                                      {"Background Graphic", ""},
+                                      {"Text Color", ""},
+                                      {"Title", ""},
+                                      {"Link Color", ""},
+                                      {"Visited Link Color", ""},
+                                      {"URL Directory", favorites},
+                                      {"HTML Directory", favorites},
+                                      {"DriveH", "/"},
+                                      {"DriveU", "/"},
+                                      {"Filename", "links.htm"},
+                                      {"Target", "0"},
+                                      {"Name List", "0"},
+                                      {"Build Table", "0"},
+                                      {"SubDir", "1"},
+                                      {"Save", "1"}}));
+  EXPECT_EQ(fields_->dirURL.Path(), favorites);
+  EXPECT_EQ(fields_->dirHTML.Path(), favorites);
+  EXPECT_EQ(fields_->txtHTML.Text(), "links.htm");
+  EXPECT_EQ(fields_->chkSubDir.Value(), 1);
+  EXPECT_EQ(fields_->chkSave.Value(), 1);
+  EXPECT_EQ(fields_->txtDummy.Text(), "");
+}
+
+TEST_F(SettingsTest, ASecondStartRewritesNothing) {
+  Load();
+  SetStored("Title", "Mine");
+  SetStored("Build Table", "2");
+  SetStored("URL Directory", dir_ / "other");
+  Reopen();
+  Load();
+  EXPECT_EQ(fields_->txtTitle.Text(), "Mine");
+  EXPECT_EQ(fields_->chkTable.Value(), 2);
+  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "other");
+  EXPECT_EQ(StoredSettings().at("Title"), "Mine");
+}
+
+TEST_F(SettingsTest, UnusableValuesAreSkipped) {
+  Load();
+  SetStored("SubDir", "yes");
+  SetStored("HTML Directory", dir_ / "gone");
+  SetStored("DriveU", "/no/such/drive");
+  Reopen();
+  Load();
+  EXPECT_EQ(fields_->chkSubDir.Value(), 0);  // kept its state at start
+  EXPECT_EQ(fields_->dirHTML.Path(), dir_ / "start");
+  EXPECT_EQ(fields_->Drive2.Drive(), "/");
+  EXPECT_EQ(fields_->txtHTML.Text(), "links.htm");  // later rows still load
+}
+
+TEST_F(SettingsTest, AStoredDriveThatDiffersMovesItsFolderList) {
+  Load();
+  drives_.SetCurrentFolder(dir_ / "usb/stick");
+  SetStored("DriveH", dir_ / "usb");
+  Reopen();
+  Load();
+  EXPECT_EQ(fields_->Drive1.Drive(), dir_ / "usb");
+  EXPECT_EQ(fields_->dirHTML.Path(), dir_ / "usb/stick");    // replaced by the drive's folder
+  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "favorites");  // its drive did not change
+}
+
+TEST_F(SettingsTest, InstallWithoutTheSettingsKeyWritesAndLoadsNothing) {
+  registry_->CreateNewKey(std::string(kProductKey), kHkeyLocalMachine);
+  registry_->SetKeyValue(std::string(kProductKey), "Install", std::string("Eagles"), kRegString);
+  fields_->txtTitle.SetText("typed");
+  Load();
+  EXPECT_EQ(fields_->txtTitle.Text(), "");
+  EXPECT_EQ(fields_->txtHTML.Text(), "");
+  UpdateRegistry(*registry_, *fields_);
+  RegistryKey key = 0;
+  EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, kSettingsKey, kKeyRead, &key), kErrorFileNotFound);
+}
+
+TEST_F(SettingsTest, AStoreThatMayNotBeWrittenIsAFirstStartEveryTime) {
+  Load();
+  SetStored("Title", "Mine");
+  Reopen(RegistryOpenMode::kReadOnly);
+  fields_->txtTitle.SetText("typed");
+  Load();
+  EXPECT_EQ(fields_->txtTitle.Text(), "");
+  fields_->txtTitle.SetText("new");
+  UpdateRegistry(*registry_, *fields_);
+  Reopen();
+  EXPECT_EQ(StoredSettings().at("Title"), "Mine");
+}
+
+TEST_F(SettingsTest, SavingStoresTheFileNameThePageWriterExtended) {
+  Load();
+  fields_->txtHTML.SetText("page");
+  ASSERT_TRUE(fields_->dirURL.SetPath(dir_ / "other").ok());
+  FixedClock clock;
+  Generator generator(*fields_, fs_, drives_, clock);
+  ASSERT_TRUE(generator.Run().page_written);
+  ASSERT_TRUE(fields_->chkTarget.SetValue(1).ok());
+  UpdateRegistry(*registry_, *fields_);
+  const Values stored = StoredSettings();
+  EXPECT_EQ(stored.at("Filename"), "page.htm");
+  EXPECT_EQ(stored.at("URL Directory"), dir_ / "other");
+  EXPECT_EQ(stored.at("Target"), "1");
+  EXPECT_EQ(stored.size(), 16u);
+}
+
+TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
+  Load();
+  constexpr int kWriters = 3, kSaves = 40;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // The parent's connection is left alone: it must not be closed here.
+      registry_.reset();
+      (void)store_.release();
+      Reopen();
+      for (int i = 0; i < kSaves; ++i) {
+        fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " + std::to_string(i));
+        UpdateRegistry(*registry_, *fields_);
+        if (StoredSettings().size() != 16) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Reopen();
+  const std::string title = StoredSettings().at("Title");
+  std::set<std::string> last_saves;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    last_saves.insert("writer " + std::to_string(writer) + " save " + std::to_string(kSaves - 1));
+  }
+  EXPECT_EQ(last_saves.count(title), 1u) << title;
+}
+
+}  // namespace
+}  // namespace linkloom
