@@ -2,7 +2,7 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: setup build run test clean
+.PHONY: setup build run test screenshots icons install clean
 
 setup:
 	./scripts/setup
@@ -19,6 +19,19 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# The three tabs of the window at a first start, to docs/tab-*.png.
+screenshots: build
+	cmake --build $(BUILD) --target screenshots
+
+# The icon's PNG sizes, drawn again from data/icons/hicolor/scalable/apps/linkloom.svg.
+icons: build
+	cmake --build $(BUILD) --target icons
+
+# The program, its menu entry and its icon; PREFIX=/usr/local for everyone.
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -5,12 +5,15 @@
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "ui/window_main.h"
 
+// With no arguments, or only Qt's own options, the program opens its window;
+// otherwise the command line runs.
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A write past a file size limit then fails with an error we can report,
   // instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  return linkloom::RunCommandLine(argc, argv,
-                                  {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+  if (linkloom::OpensWindow(argc, argv)) return linkloom::RunWindow(argc, argv);
+  return linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }

@@ -70,6 +70,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
                "page of links.",
                "linkloom");
   app.set_version_flag("--version", kVersion);
+  app.footer("Without arguments, linkloom opens its window.");
   app.require_subcommand(0, 1);
   GenerateOptions options;
   CLI::App* generate = AddGenerate(app, options);

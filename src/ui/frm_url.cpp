@@ -1,0 +1,149 @@
+#include "ui/frm_url.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "gen/shortcut.h"
+#include "ui/clickable_image.h"
+#include "ui/folder_list_view.h"
+#include "ui/tab_strip.h"
+#include "ui/text_box_edit.h"
+
+namespace linkloom {
+namespace {
+
+// How many characters a text field selects when it gets the focus or a click.
+constexpr std::size_t kSelectionLength = 50;
+
+constexpr const char* kIconMessage = "Go Eagles! Dallas Sucks!";
+constexpr const char* kIconCaption = "Marbeck's NFL Analysis";
+
+std::string CompletionText(const std::string& file_name) {
+  return "The " + std::string(TrimSpaces(file_name)) +
+         " file has been created! Select Yes to create another HTML file, or No to Exit";
+}
+
+std::string NotWrittenText(const std::string& file_name, const RunReport& report) {
+  return "Sorry, the " + file_name + " file could not be created: " + report.write_error;
+}
+
+}  // namespace
+
+frmURL::frmURL(const WindowServices& services)
+    : fields_(services.fs, services.drives, services.message_boxes),
+      generator_(fields_, services.fs, services.drives, services.clock),
+      settings_(fields_, services.settings_path) {
+  createWindow();
+  connectHandlers();
+  Form_Load();
+}
+
+frmURL::~frmURL() {
+  // The widgets write into the field model; they go before it does.
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  if (busy_pointer_shown_) QGuiApplication::restoreOverrideCursor();
+}
+
+void frmURL::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    cmdGrab->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void frmURL::connectHandlers() {
+  connect(TabStrip1, &TabStrip::Click, this, &frmURL::TabStrip1_Click);
+  for (TextBoxEdit* field : {txtHTML, txtTitle, txtPicture, txtColor, txtText, txtLink, txtVlink}) {
+    TextBox& model = field->model();
+    connect(field, &TextBoxEdit::GotFocus, this, [this, &model] { TextBox_GotFocus(model); });
+    connect(field, &TextBoxEdit::Click, this, [this, &model] { TextBox_Click(model); });
+  }
+  connect(cmdGrab, &QPushButton::clicked, this, &frmURL::cmdGrab_Click);
+  connect(cmdExit, &QPushButton::clicked, this, &frmURL::cmdExit_Click);
+  connect(Image1, &ClickableImage::Click, this, &frmURL::Image1_Click);
+  fields_.MousePointer.changed.Connect([this] { ShowPointer(); });
+}
+
+// Start-up: centre, let each folder list follow its drive list, then load
+// the settings, whose drives may move the folder lists at once. Nothing here
+// shows a message.
+void frmURL::Form_Load() {
+  Centre();
+  FollowDrives(fields_);
+  settings_.Load();
+  TabStrip1->setFocus();
+}
+
+void frmURL::Centre() {
+  create();  // the platform's window, whose frame makes the outer size
+  const QRect area = screen()->geometry();
+  const QSize outer = frameGeometry().size();
+  move(area.x() + (area.width() - outer.width()) / 2,
+       area.y() + (area.height() - outer.height()) / 2);
+}
+
+void frmURL::TabStrip1_Click() { pctStuff.at(TabStrip1->SelectedIndex() - 1)->raise(); }
+
+void frmURL::TextBox_GotFocus(TextBox& field) { field.SetSelLength(kSelectionLength); }
+
+void frmURL::TextBox_Click(TextBox& field) {
+  field.SetSelStart(0);
+  field.SetSelLength(kSelectionLength);
+}
+
+// The generation command, then the completion prompt; when the page could
+// not be written, why, instead of the prompt.
+void frmURL::cmdGrab_Click() {
+  FreezeFolderLists(true);
+  const RunReport report = generator_.Run();
+  FreezeFolderLists(false);
+  if (report.stopped_at_file_name_check) return;
+  if (!report.page_written) {
+    fields_.message_boxes.Show(NotWrittenText(fields_.txtHTML.Text(), report), kMessageWarning,
+                               std::string(kCaption));
+    return;
+  }
+  CompletionPrompt();
+}
+
+void frmURL::cmdExit_Click() { QuitSequence(); }
+
+void frmURL::Image1_Click() {
+  fields_.message_boxes.Show(kIconMessage, kMessageWarning, kIconCaption);
+}
+
+// Yes, or no answer, leaves the window as it is for another run.
+void frmURL::CompletionPrompt() {
+  const int answer = fields_.message_boxes.Show(CompletionText(fields_.txtHTML.Text()),
+                                                kMessageQuestionYesNo, std::string(kCaption));
+  if (answer == kAnswerNo) QuitSequence();
+}
+
+// Saves the settings when "Save these settings." is checked, closes the
+// window and ends the program. The close box ends it without saving.
+void frmURL::QuitSequence() {
+  if (fields_.chkSave.Value() == 1) settings_.Save();
+  close();
+  QCoreApplication::quit();
+}
+
+void frmURL::ShowPointer() {
+  const bool busy = fields_.MousePointer.Get() == MousePointer::kHourglass;
+  if (busy == busy_pointer_shown_) return;
+  busy_pointer_shown_ = busy;
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+void frmURL::FreezeFolderLists(bool frozen) {
+  dirURL->SetFrozen(frozen);
+  dirHTML->SetFrozen(frozen);
+}
+
+}  // namespace linkloom

@@ -1,0 +1,258 @@
+// The window's layout as the user meets it: the panels under the tabs, the
+// tab order, the access keys, captions that show whole, the colour fields'
+// limit, the check boxes' three values and the folder lists.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "ui/font_fit.h"
+#include "ui/text_box_edit.h"
+#include "ui/window_fixture.h"
+
+namespace linkloom {
+namespace {
+
+// The panel in front: the one whose own margin shows at the panels' top left.
+QWidget* FrontPanel(frmURL& window) {
+  const QWidget* any_panel = window.findChild<QWidget*>(QStringLiteral("pctStuff(0)"));
+  return window.childAt(any_panel->pos() + QPoint(2, 2));
+}
+
+// The entries of a folder list from top to bottom.
+QStringList Entries(const QTreeWidget& list) {
+  QStringList entries;
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&list)); *it; ++it) {
+    entries << (*it)->text(0);
+  }
+  return entries;
+}
+
+// A double-click as the platform delivers it: press, release, double-click,
+// release.
+void DoubleClick(QWidget* widget, QPoint pos) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
+
+// Where a widget shows something: a label its text, any other widget its
+// whole box; in its container's coordinates.
+QRect Shown(const QWidget& widget) {
+  const auto* label = qobject_cast<const QLabel*>(&widget);
+  if (label == nullptr || label->text().isEmpty() || label->wordWrap()) return widget.geometry();
+  const QRect text =
+      widget.style()->itemTextRect(label->fontMetrics(), label->contentsRect(),
+                                   static_cast<int>(label->alignment()), true, label->text());
+  return text.translated(widget.pos());
+}
+
+// The pairs of visible widgets that share a container and show something on
+// the same spot, leaving out the panels, which lie over the tab strip and
+// each other by design.
+QStringList Overlaps(const QWidget& window) {
+  QStringList overlaps;
+  QList<const QWidget*> containers{&window};
+  for (const QWidget* widget : window.findChildren<QWidget*>()) containers << widget;
+  for (const QWidget* container : containers) {
+    QList<QWidget*> children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    children.removeIf([](const QWidget* child) {
+      return child->isHidden() || child->objectName().startsWith("pctStuff");
+    });
+    for (int i = 0; i < children.size(); ++i) {
+      for (int j = i + 1; j < children.size(); ++j) {
+        if (Shown(*children[i]).intersects(Shown(*children[j]))) {
+          overlaps << children[i]->objectName() + " & " + children[j]->objectName();
+        }
+      }
+    }
+  }
+  return overlaps;
+}
+
+}  // namespace
+
+class FrmUrlLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void opensCentredWithTheFirstPanelInFrontAndTheFocusOnTheTabs() {
+    WindowFixture f;
+    frmURL& window = f.Open();
+    const QRect screen = window.screen()->geometry();
+    const QRect outer = window.frameGeometry();
+    QCOMPARE(outer.center().x(), screen.center().x());
+    QVERIFY(qAbs(outer.center().y() - screen.center().y()) <= 1);
+    QCOMPARE(FrontPanel(window)->objectName(), QStringLiteral("pctStuff(0)"));
+    QCOMPARE(f.FocusName(), QStringLiteral("TabStrip1"));
+  }
+
+  void tabClicksRaiseTheirPanel_data() {
+    QTest::addColumn<QList<int>>("tabs");
+    QTest::addColumn<QString>("front");
+    QTest::newRow("HTML Options") << QList<int>{2} << "pctStuff(1)";
+    QTest::newRow("About") << QList<int>{3} << "pctStuff(2)";
+    QTest::newRow("File information again") << QList<int>{2, 1} << "pctStuff(0)";
+    QTest::newRow("About after HTML Options") << QList<int>{2, 3} << "pctStuff(2)";
+  }
+  void tabClicksRaiseTheirPanel() {
+    QFETCH(QList<int>, tabs);
+    QFETCH(QString, front);
+    WindowFixture f;
+    frmURL& window = f.Open();
+    for (int tab : tabs) f.ClickTab(tab);
+    QCOMPARE(FrontPanel(window)->objectName(), front);
+    // Covered panels stay visible and enabled.
+    for (int k = 0; k < 3; ++k) {
+      const QWidget* panel = f.Find(QStringLiteral("pctStuff(%1)").arg(k));
+      QVERIFY(panel->isVisible());
+      QVERIFY(panel->isEnabled());
+    }
+  }
+
+  void tabKeyWalksTheChainAndComesBack() {
+    const QStringList chain{"TabStrip1", "Drive2",  "dirURL",   "chkSubDir",  "Drive1",
+                            "dirHTML",   "txtHTML", "txtTitle", "txtPicture", "txtColor",
+                            "txtLink",   "txtText", "txtVlink", "chkTarget",  "chkName",
+                            "chkTable",  "cmdGrab", "cmdExit",  "chkSave",    "TabStrip1"};
+    WindowFixture f;
+    frmURL& window = f.Open();
+    QStringList visited{f.FocusName()};
+    for (int i = 1; i < chain.size(); ++i) {
+      QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+      visited << f.FocusName();
+    }
+    QCOMPARE(visited, chain);
+  }
+
+  // The fields lie on a covered panel: the keys reach them all the same.
+  void labelAccessKeysMoveTheFocusToTheirFields_data() {
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Title") << 'T' << "txtTitle";
+    QTest::newRow("Picture") << 'P' << "txtPicture";
+    QTest::newRow("Color") << 'C' << "txtColor";
+    QTest::newRow("New links") << 'N' << "txtLink";
+    QTest::newRow("Text") << 'E' << "txtText";
+    QTest::newRow("Visited links") << 'V' << "txtVlink";
+  }
+  void labelAccessKeysMoveTheFocusToTheirFields() {
+    QFETCH(char, key);
+    QFETCH(QString, field);
+    WindowFixture f;
+    frmURL& window = f.Open();
+    QTest::keyClick(&window, key, Qt::AltModifier);
+    QCOMPARE(f.FocusName(), field);
+  }
+
+  void checkBoxAccessKeysToggleTheirBoxes_data() {
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::newRow("Save these settings") << 'S' << "chkSave" << Qt::Unchecked;
+    QTest::newRow("Build a list") << 'B' << "chkName" << Qt::Checked;
+    QTest::newRow("Build a table") << 'U' << "chkTable" << Qt::Checked;
+  }
+  void checkBoxAccessKeysToggleTheirBoxes() {
+    QFETCH(char, key);
+    QFETCH(QString, box);
+    QFETCH(Qt::CheckState, state);
+    WindowFixture f;
+    frmURL& window = f.Open();
+    QTest::keyClick(&window, key, Qt::AltModifier);
+    QTRY_COMPARE(f.Find<QCheckBox>(box)->checkState(), state);
+    QCOMPARE(f.FocusName(), box);
+  }
+
+  void everyCaptionShowsWholeAndNothingOverlaps() {
+    WindowFixture f;
+    frmURL& window = f.Open();
+    const QStringList cut_off = CaptionsCutOff(window);
+    QVERIFY2(cut_off.isEmpty(), qPrintable(cut_off.join(", ")));
+    const QStringList overlaps = Overlaps(window);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(", ")));
+  }
+
+  // Typing stops at six characters; a longer stored colour shows whole and
+  // may be shortened, but not lengthened.
+  void colourFieldsTakeSixTypedCharacters_data() {
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"txtColor", "txtText", "txtLink", "txtVlink"}) {
+      QTest::newRow(field) << field;
+    }
+  }
+  void colourFieldsTakeSixTypedCharacters() {
+    QFETCH(QString, field);
+    WindowFixture f;
+    f.StoreSettings([&](Fields& fields) {
+      for (TextBox* box : {&fields.txtColor, &fields.txtText, &fields.txtLink, &fields.txtVlink}) {
+        box->SetText("ABCDEFGH");
+      }
+    });
+    f.Open();
+    auto* edit = f.Find<QLineEdit>(field);
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGH"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, "X");
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFGH"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("ABCDEFG"));
+    edit->selectAll();
+    QTest::keyClicks(edit, "1234567");
+    QCOMPARE(edit->text(), QStringLiteral("123456"));
+    QCOMPARE(QString::fromStdString(qobject_cast<TextBoxEdit*>(edit)->model().Text()),
+             QStringLiteral("123456"));
+  }
+
+  void storedTwoShowsGreyedAndClicksGiveOnlyZeroOrOne() {
+    WindowFixture f;
+    f.StoreSettings([](Fields& fields) { (void)fields.chkTarget.SetValue(2); });
+    frmURL& window = f.Open();
+    auto* box = f.Find<QCheckBox>(QStringLiteral("chkTarget"));
+    QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+    f.ClickTab(2);
+    for (int expected : {1, 0, 1}) {
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+      QCOMPARE(window.fields().chkTarget.Value(), expected);
+    }
+  }
+
+  // The list shows the folders from the root down to the folder shown, then
+  // its subfolders; a double-click or Enter opens an entry.
+  void folderListShowsThePathAndOpensEntries() {
+    WindowFixture f;
+    frmURL& window = f.Open();
+    auto* list = f.Find<QTreeWidget>(QStringLiteral("dirURL"));
+    QStringList down_to_favorites{"/"};
+    down_to_favorites << QString::fromStdString(f.favorites).split('/', Qt::SkipEmptyParts);
+    QCOMPARE(Entries(*list), down_to_favorites + QStringList({"News", "software"}));
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("Favorites"));
+
+    const QList<QTreeWidgetItem*> news =
+        list->findItems("News", Qt::MatchExactly | Qt::MatchRecursive);
+    list->scrollToItem(news[0]);
+    DoubleClick(list->viewport(), list->visualItemRect(news[0]).center());
+    QCOMPARE(window.fields().dirURL.Path(), f.favorites + "/News");
+    QCOMPARE(Entries(*list), down_to_favorites + QStringList(QStringLiteral("News")));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);  // from News to Favorites
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(window.fields().dirURL.Path(), f.favorites);
+    QCOMPARE(window.fields().dirHTML.Path(), f.favorites);  // the other list stays
+  }
+};
+
+int RunLayoutTests(int argc, char** argv) {
+  FrmUrlLayoutTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace linkloom
+
+#include "frm_url_layout_test.moc"

@@ -1,0 +1,186 @@
+// OK and what follows it, driven through the widgets: the busy pointer, the
+// empty-name message, the completion prompt, the quit sequence, and the page
+// that cannot be written.
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "gen/generator.h"
+#include "ui/window_fixture.h"
+
+namespace linkloom {
+namespace {
+
+using testing::ReadFile;
+
+std::string Prompt(const std::string& name) {
+  return "The " + name +
+         " file has been created! Select Yes to create another HTML file, or No to Exit";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Types `text` in place of whatever the field holds.
+void Retype(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+}  // namespace
+
+class FrmUrlRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void enterRunsOkUnderTheBusyPointer() {
+    WindowFixture f;
+    f.Open();
+    std::vector<Qt::CursorShape> pointers;
+    f.fs.before_listing = [&](const std::string&) {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      pointers.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    };
+    f.boxes.answers = {kAnswerNone};  // the prompt dismissed: the window stays
+    f.ClickTab(2);
+    QTest::keyClick(&f.window(), 'T', Qt::AltModifier);
+    QTest::keyClick(f.window().focusWidget(), Qt::Key_Return);
+    QVERIFY(Contains(ReadFile(f.favorites + "/links.htm"), "HREF=\"ftp://d.example/\""));
+    // One listing for each folder of the tree: Favorites, News and software.
+    QCOMPARE(pointers, std::vector<Qt::CursorShape>(3, Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(f.boxes.shown.size(), std::size_t{1});
+    QCOMPARE(f.boxes.shown[0].text, Prompt("links.htm"));
+    QCOMPARE(f.boxes.shown[0].code, 52);
+    QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
+    QVERIFY(f.window().isVisible());
+  }
+
+  void emptyFileNameShowsItsMessageAndNothingElse() {
+    WindowFixture f;
+    f.Open();
+    Retype(f.Find<QLineEdit>(QStringLiteral("txtHTML")), QString());
+    const QStringList before = f.FieldValues();
+    QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    QCOMPARE(f.boxes.shown.size(), std::size_t{1});
+    QCOMPARE(f.boxes.shown[0].text, std::string(kNoFileNameMessage));
+    QCOMPARE(f.boxes.shown[0].code, 64);
+    QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
+    QVERIFY(!std::filesystem::exists(f.favorites + "/links.htm"));
+    QCOMPARE(f.FieldValues(), before);
+    QVERIFY(f.window().isVisible());
+  }
+
+  // After Yes every field stays as it was, the name with ".htm" included,
+  // and OK writes the page again in place of the first.
+  void yesKeepsEveryFieldAndOkReplacesThePage() {
+    WindowFixture f;
+    f.Open();
+    Retype(f.Find<QLineEdit>(QStringLiteral("txtHTML")), QStringLiteral("page"));
+    Retype(f.Find<QLineEdit>(QStringLiteral("txtTitle")), QStringLiteral("My Links"));
+    f.boxes.answers = {kAnswerYes, kAnswerYes};
+    auto* ok = f.Find<QPushButton>(QStringLiteral("cmdGrab"));
+    QStringList expected = f.FieldValues();
+    expected.replaceInStrings(QStringLiteral("txtHTML=page"), QStringLiteral("txtHTML=page.htm"));
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(f.window().isVisible());
+    QCOMPARE(f.FieldValues(), expected);
+    QVERIFY(Contains(ReadFile(f.favorites + "/page.htm"), "<TITLE>My Links</TITLE>"));
+
+    testing::WriteFile(f.favorites + "/Zed.url", ShortcutTo("http://zed.example/"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(Contains(ReadFile(f.favorites + "/page.htm"), "HREF=\"http://zed.example/\""));
+    QVERIFY(!std::filesystem::exists(f.favorites + "/page.htm.htm"));
+    QCOMPARE(f.boxes.shown.size(), std::size_t{2});
+    QCOMPARE(f.boxes.shown[1].text, Prompt("page.htm"));
+    QVERIFY(f.window().isVisible());
+  }
+
+  // No and Exit save the fields when "Save these settings." is checked, then
+  // close the window; the close box never saves.
+  void leavingSavesOnlyWhenAsked_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<std::string>("saved_name");  // empty when nothing is saved
+    QTest::newRow("No, saving") << "No" << true << std::string("page.htm");
+    QTest::newRow("No, not saving") << "No" << false << std::string();
+    QTest::newRow("Exit, saving") << "Exit" << true << std::string("page");
+    QTest::newRow("Exit, not saving") << "Exit" << false << std::string();
+    QTest::newRow("close box") << "close" << true << std::string();
+  }
+  void leavingSavesOnlyWhenAsked() {
+    QFETCH(QString, how);
+    QFETCH(bool, save);
+    QFETCH(std::string, saved_name);
+    WindowFixture f;
+    frmURL& window = f.Open();
+    Retype(f.Find<QLineEdit>(QStringLiteral("txtHTML")), QStringLiteral("page"));
+    Retype(f.Find<QLineEdit>(QStringLiteral("txtTitle")), QStringLiteral("Changed"));
+    if (!save)
+      QTest::mouseClick(f.Find(QStringLiteral("chkSave")), Qt::LeftButton, {}, QPoint(6, 8));
+    QCOMPARE(window.fields().chkSave.Value(), save ? 1 : 0);
+
+    if (how == "No") {
+      f.boxes.answers = {kAnswerNo};
+      QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    } else if (how == "Exit") {
+      QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    } else {
+      window.close();
+    }
+    QVERIFY(!window.isVisible());
+    std::map<std::string, std::string> stored = f.StoredSettings();
+    const bool saved = !saved_name.empty();
+    QCOMPARE(stored["Filename"], saved ? saved_name : std::string("links.htm"));
+    QCOMPARE(stored["Title"], std::string(saved ? "Changed" : ""));
+    QCOMPARE(stored["Save"], std::string("1"));
+  }
+
+  // Instead of the completion prompt: why the page could not be written.
+  void pageThatCannotBeWrittenIsReported_data() {
+    QTest::addColumn<bool>("folder_removed");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a folder has the page's name") << false << EISDIR;
+    QTest::newRow("the output folder was removed") << true << ENOENT;
+  }
+  void pageThatCannotBeWrittenIsReported() {
+    QFETCH(bool, folder_removed);
+    QFETCH(int, error);
+    WindowFixture f;
+    const std::string out = f.drive_a + "/out";
+    testing::MakeFolder(out);
+    f.StoreSettings([&](Fields& fields) { QVERIFY(fields.dirHTML.SetPath(out).ok()); });
+    f.Open();
+    if (folder_removed) {
+      std::filesystem::remove_all(out);
+    } else {
+      testing::MakeFolder(out + "/links.htm");
+    }
+    QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    QCOMPARE(f.boxes.shown.size(), std::size_t{1});
+    QCOMPARE(
+        f.boxes.shown[0].text,
+        std::string("Sorry, the links.htm file could not be created: ") + std::strerror(error));
+    QCOMPARE(f.boxes.shown[0].code, 48);
+    QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
+    QVERIFY(f.window().isVisible());
+  }
+};
+
+int RunRunTests(int argc, char** argv) {
+  FrmUrlRunTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace linkloom
+
+#include "frm_url_run_test.moc"

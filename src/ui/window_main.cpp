@@ -1,0 +1,43 @@
+#include "ui/window_main.h"
+
+#include <QApplication>
+#include <iostream>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "ui/frm_url.h"
+#include "ui/program_icon.h"
+#include "ui/qt_message_boxes.h"
+
+namespace linkloom {
+
+bool OpensWindow(int argc, const char* const* argv) {
+  if (argc < 2) return true;
+  const std::string_view first = argv[1];
+  if (first.empty() || first.front() != '-') return false;
+  return first != "--help" && first != "-h" && first != "--version";
+}
+
+int RunWindow(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  // Qt has taken its own options out; anything left is not for the window.
+  if (argc > 1) {
+    std::cerr << "linkloom: unknown option " << argv[1] << "\nRun 'linkloom --help' for more.\n";
+    return 2;
+  }
+  QApplication::setWindowIcon(ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("linkloom"));
+
+  PosixFileSystem fs;
+  DriveTable drives;
+  QtMessageBoxes message_boxes;
+  SystemClock clock;
+  frmURL window(WindowServices{fs, drives, message_boxes, clock, {}});
+  message_boxes.set_parent(&window);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace linkloom
