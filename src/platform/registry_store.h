@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings store: a tree of keys holding typed values, kept in one file
-// that several processes may use at once. It answers with the error numbers
+// that several processes may use at once (each write is one transaction;
+// writers take turns and wait for theirs). It answers with the error numbers
 // and handle rules of the Windows registry functions the settings code was
 // written against. OpenRegistryStore gives the real one, kept in SQLite;
 // tests may put their own RegistryStore in its place to inject failures.

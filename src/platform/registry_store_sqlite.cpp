@@ -21,7 +21,7 @@ namespace {
 
 // SQLite's default rollback journal is kept: journal files take the store
 // file's mode, and a reader needs no write access to anything.
-constexpr int kBusyTimeoutMs = 10000;  // how long a busy store is waited for, at least
+constexpr int kBusyTimeoutMs = 10000;  // how long a busy store is waited for
 constexpr std::int64_t kRootRow = 1;
 constexpr std::uint32_t kWritingRights = kKeySetValue | kKeyCreateSubKey | kKeyCreateLink;
 
@@ -73,15 +73,6 @@ std::int32_t ErrorFromSqlite(int rc) {
     default:
       return kErrorRegistryIoFailed;
   }
-}
-
-// SQLite's own wait tries ever more rarely, at last every 100 ms, and can
-// lose every try to writers that follow one another closely. Trying every
-// millisecond until the time is up keeps a waiting process from starving.
-int WaitWhileBusy(void*, int tries_so_far) {
-  if (tries_so_far >= kBusyTimeoutMs) return 0;
-  ::usleep(1000);
-  return 1;
 }
 
 struct CloseDatabase {
@@ -154,12 +145,80 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
-// BEGIN IMMEDIATE takes the write lock at once (waiting for it), so two
-// writers never deadlock over upgrading a read lock. Rolled back unless
-// committed.
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int OpenFolder(const std::string& folder) {
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Processes take turns at the store through a lock on its folder: readers
+// together, each writer alone. The system hands a free turn to a waiting
+// process at once, while SQLite waits for its own locks by trying ever more
+// rarely and can lose every try to processes that follow one another
+// closely. `folder_fd` is a descriptor of the folder, or -1 for no turn.
+class Turn {
+ public:
+  // `operation` is LOCK_SH or LOCK_EX.
+  Turn(int folder_fd, int operation) : fd_(folder_fd) {
+    int rc = fd_ < 0 ? 0 : ::flock(fd_, operation);
+    while (rc != 0 && errno == EINTR) rc = ::flock(fd_, operation);
+    error_ = rc == 0 ? 0 : errno;
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  ~Turn() {
+    if (fd_ >= 0 && error_ == 0) ::flock(fd_, LOCK_UN);
+  }
+
+  // 0 when the turn was had (or not asked for), else the system's reason.
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_;
+};
+
+// A turn at the folder of a store file that is being opened: shared while a
+// process opens and checks the file, exclusive while one replaces a bad
+// file. SQLite names a journal after the path, not the file, so a process
+// that still had the bad file open would take the new file's journal for
+// its own.
+class OpeningTurn {
+ public:
+  OpeningTurn(const std::string& folder, int operation)
+      : folder_(OpenFolder(folder)),
+        open_error_(folder_.get() < 0 ? errno : 0),
+        turn_(folder_.get(), operation) {}
+
+  // 0 when the turn was had, else the system's reason.
+  int error() const { return open_error_ != 0 ? open_error_ : turn_.error(); }
+
+ private:
+  FileDescriptor folder_;
+  int open_error_;
+  Turn turn_;
+};
+
+// A writer's turn, then BEGIN IMMEDIATE, which takes SQLite's write lock at
+// once so that two writers never deadlock over upgrading a read lock.
+// Rolled back unless committed.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(sqlite3* db) : db_(db), rc_(Statement(db, "BEGIN IMMEDIATE").Run()) {}
+  WriteTransaction(sqlite3* db, int folder_fd)
+      : turn_(folder_fd, LOCK_EX), db_(db), rc_(Statement(db, "BEGIN IMMEDIATE").Run()) {}
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
   ~WriteTransaction() {
@@ -175,6 +234,7 @@ class WriteTransaction {
   }
 
  private:
+  const Turn turn_;  // let go after the rollback
   sqlite3* db_;
   int rc_;
   bool committed_ = false;
@@ -241,7 +301,10 @@ std::string ParentFolder(const std::string& path) {
 class SqliteRegistryStore : public RegistryStore {
  public:
   SqliteRegistryStore(Database db, bool read_only)
-      : db_(std::move(db)), path_(sqlite3_db_filename(db_.get(), "main")), read_only_(read_only) {}
+      : db_(std::move(db)),
+        path_(sqlite3_db_filename(db_.get(), "main")),
+        read_only_(read_only),
+        folder_(OpenFolder(ParentFolder(path_))) {}
 
   std::int32_t CreateKey(RegistryKey root, std::string_view sub_key, std::uint32_t access,
                          RegistryKey* key, std::uint32_t* disposition) override;
@@ -269,6 +332,7 @@ class SqliteRegistryStore : public RegistryStore {
   Database db_;
   std::string path_;
   bool read_only_;
+  FileDescriptor folder_;  // for turns; -1 when it cannot be opened
   std::unordered_map<RegistryKey, Handle> handles_;
   RegistryKey next_handle_ = 1;
 };
@@ -306,6 +370,7 @@ std::int32_t SqliteRegistryStore::BeginOpen(RegistryKey root, std::string_view s
   if ((access & kWritingRights) != 0 && !Writable()) return kErrorAccessDenied;
   *row = parent->row;
   std::size_t found = 0;
+  const Turn turn(folder_.get(), LOCK_SH);
   const std::int32_t error = FollowPath(db_.get(), *names, row, &found);
   names->erase(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(found));
   return error;
@@ -316,7 +381,7 @@ std::int32_t SqliteRegistryStore::BeginOpen(RegistryKey root, std::string_view s
 std::int32_t SqliteRegistryStore::MakeKeys(const KeyPath& names, std::int64_t* row,
                                            std::uint32_t* disposition) {
   if (!Writable()) return kErrorAccessDenied;
-  WriteTransaction transaction(db_.get());
+  WriteTransaction transaction(db_.get(), folder_.get());
   if (transaction.rc() != SQLITE_OK) return ErrorFromSqlite(transaction.rc());
   std::size_t found = 0;
   const std::int32_t error = FollowPath(db_.get(), names, row, &found);
@@ -366,6 +431,7 @@ std::int32_t SqliteRegistryStore::QueryValue(RegistryKey key, std::string_view n
   if (!handle) return kErrorInvalidHandle;
   if ((handle->access & kKeyQueryValue) == 0) return kErrorAccessDenied;
   if (HasNul(name) || (data != nullptr && size == nullptr)) return kErrorInvalidParameter;
+  const Turn turn(folder_.get(), LOCK_SH);
   // The join finds nothing when the key itself has gone.
   Statement value(db_.get(),
                   "SELECT v.type, v.data FROM registry_values AS v"
@@ -384,7 +450,7 @@ std::int32_t SqliteRegistryStore::SetValue(RegistryKey key, std::string_view nam
   if (!handle) return kErrorInvalidHandle;
   if ((handle->access & kKeySetValue) == 0 || !Writable()) return kErrorAccessDenied;
   if (HasNul(name) || (data == nullptr && size > 0)) return kErrorInvalidParameter;
-  WriteTransaction transaction(db_.get());
+  WriteTransaction transaction(db_.get(), folder_.get());
   if (transaction.rc() != SQLITE_OK) return ErrorFromSqlite(transaction.rc());
   const std::int32_t exists = KeyExists(db_.get(), handle->row);
   if (exists != kErrorSuccess) return exists;
@@ -449,7 +515,7 @@ bool IsEmpty(sqlite3* db, int* rc) {
 int SetUpIfEmpty(sqlite3* db) {
   int rc = SQLITE_OK;
   if (!IsEmpty(db, &rc)) return rc;
-  WriteTransaction transaction(db);
+  WriteTransaction transaction(db, -1);  // in an opening turn already
   if (transaction.rc() != SQLITE_OK) return transaction.rc();
   Statement tables(db, "SELECT count(*) FROM sqlite_schema");
   if (!tables.Step() || tables.Integer(0) != 0) return tables.rc();
@@ -468,7 +534,7 @@ Verdict OpenStore(const std::string& path, RegistryOpenMode mode, Database* db, 
   sqlite3* opened = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &opened, flags, nullptr);
   db->reset(opened);
-  if (rc == SQLITE_OK) rc = sqlite3_busy_handler(opened, WaitWhileBusy, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(opened, kBusyTimeoutMs);
   if (rc == SQLITE_OK) rc = SetUpIfEmpty(opened);
   bool sound = rc == SQLITE_OK;
   for (const char* check : kStoreChecks) {
@@ -476,6 +542,14 @@ Verdict OpenStore(const std::string& path, RegistryOpenMode mode, Database* db, 
     Statement statement(opened, check);
     sound = statement.Step();
     rc = statement.rc();
+  }
+  if (sound) {
+    // SQLite reads the missing end of a file cut short inside its last page
+    // as zeros, and every check passes: the bytes lost were a value's.
+    Statement pages(opened, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+    struct stat file;
+    sound = pages.Step() && ::stat(path.c_str(), &file) == 0 && file.st_size >= pages.Integer(0);
+    rc = pages.rc();
   }
   if (sound) return Verdict::kStore;
   *status = Status::Error(rc != SQLITE_OK ? sqlite3_errstr(rc) : "Not a Linkloom settings store");
@@ -495,38 +569,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A lock on a folder, shared while a process opens and checks the store file
-// in it and exclusive while one replaces a bad file. SQLite names a journal
-// after the path, not the file, so a process that still had the bad file
-// open would take the new file's journal for its own.
-class FolderLock {
- public:
-  // `operation` is LOCK_SH or LOCK_EX.
-  FolderLock(const std::string& folder, int operation)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    int rc = fd_ < 0 ? -1 : ::flock(fd_, operation);
-    while (rc != 0 && fd_ >= 0 && errno == EINTR) rc = ::flock(fd_, operation);
-    if (rc != 0) status_ = Status::FromErrno(errno);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  const Status& status() const { return status_; }
-
- private:
-  int fd_;
-  Status status_;
-};
-
-// OpenStore under the folder's shared lock (when it can be had: a reader
-// may lack the right to open the folder). *examined is the file checked; a
-// bad one is closed before the lock is let go.
+// OpenStore in a shared opening turn (when it can be had: a reader may lack
+// the right to open the folder). *examined is the file checked; a bad one is
+// closed before the turn ends.
 Verdict ExamineStore(const std::string& path, RegistryOpenMode mode, Database* db,
                      struct stat* examined, Status* status) {
-  const FolderLock lock(ParentFolder(path), LOCK_SH);
+  const OpeningTurn turn(ParentFolder(path), LOCK_SH);
   *examined = {};
   (void)::stat(path.c_str(), examined);
   const Verdict verdict = OpenStore(path, mode, db, status);
@@ -550,13 +598,13 @@ Status LinkAside(const std::string& path, std::string* aside) {
 
 // Puts an empty file at `path` in place of the bad one, which keeps its bytes
 // under the name *aside. The path is never missing meanwhile: SQLite would
-// fall back to read-only when it found it gone. Under the folder's lock, and
-// only when nobody has replaced the file since it was `examined`; otherwise
-// *aside stays empty.
+// fall back to read-only when it found it gone. In an exclusive opening
+// turn, and only when nobody has replaced the file since it was `examined`;
+// otherwise *aside stays empty.
 Status ReplaceBadFile(const std::string& path, const struct stat& examined, std::string* aside) {
   aside->clear();
-  const FolderLock lock(ParentFolder(path), LOCK_EX);
-  if (!lock.status().ok()) return lock.status();
+  const OpeningTurn turn(ParentFolder(path), LOCK_EX);
+  if (turn.error() != 0) return Status::FromErrno(turn.error());
   struct stat now;
   if (::stat(path.c_str(), &now) != 0 || !SameFile(now, examined)) return MakeFileIfMissing(path);
   const std::string fresh = path + ".new";
