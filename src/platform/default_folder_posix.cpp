@@ -8,7 +8,6 @@
 #include "platform/file_system.h"
 
 namespace linkloom {
-namespace {
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -17,8 +16,6 @@ std::string HomeFolder() {
   if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return user->pw_dir;
   return "/";
 }
-
-}  // namespace
 
 std::string DefaultFolder() {
   const std::string home = HomeFolder();

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/default_folder.h"
 #include "platform/file_system.h"
 #include "platform/registry_store.h"
 
@@ -618,14 +618,6 @@ Status ReplaceBadFile(const std::string& path, const struct stat& examined, std:
   }
   if (!status.ok()) ::unlink(fresh.c_str());
   return status;
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* user = ::getpwuid(::getuid());
-  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return user->pw_dir;
-  return "/";
 }
 
 }  // namespace
