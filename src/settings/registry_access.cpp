@@ -76,34 +76,42 @@ std::int32_t RegistryAccess::SetValueEx(RegistryKey hKey, const std::string& sVa
 
 std::int32_t RegistryAccess::QueryValueEx(RegistryKey lhKey, const std::string& szValueName,
                                           RegValue& vValue) {
-  std::uint32_t type = 0;
-  std::uint32_t size = 0;
-  std::int32_t status = store_.QueryValue(lhKey, szValueName, &type, nullptr, &size);
-  if (status != kErrorSuccess) return status;
-  if (type == kRegString) {
-    std::string text(size, '\0');
-    status = store_.QueryValue(lhKey, szValueName, &type,
-                               reinterpret_cast<unsigned char*>(text.data()), &size);
-    if (status == kErrorSuccess) {
-      text.resize(size);
-      vValue = std::move(text);
-    } else {
-      vValue = std::monostate();
+  // Another process may replace the value between the read of its size and
+  // the read of its bytes; then both reads are made again, a few times.
+  constexpr int kRereads = 8;
+  for (int attempt = 0;; ++attempt) {
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    std::int32_t status = store_.QueryValue(lhKey, szValueName, &type, nullptr, &size);
+    if (status != kErrorSuccess) return status;
+    if (type != kRegString && type != kRegDword) return kWrongType;
+    const std::uint32_t expected = size;
+    std::string bytes(type == kRegDword ? 4 : size, '\0');
+    std::uint32_t read_type = type;
+    size = static_cast<std::uint32_t>(bytes.size());
+    status = store_.QueryValue(lhKey, szValueName, &read_type,
+                               reinterpret_cast<unsigned char*>(bytes.data()), &size);
+    const bool replaced = (status == kErrorSuccess && read_type != type) ||
+                          (status == kErrorMoreData && size != expected) ||
+                          status == kErrorFileNotFound;
+    if (replaced && attempt < kRereads) continue;
+    if (status == kErrorSuccess && read_type != type) return kWrongType;
+    if (type == kRegString) {
+      if (status == kErrorSuccess) {
+        bytes.resize(size);
+        vValue = std::move(bytes);
+      } else {
+        vValue = std::monostate();
+      }
+      return status;
     }
-    return status;
-  }
-  if (type == kRegDword) {
-    unsigned char bytes[4] = {};
-    size = sizeof bytes;
-    status = store_.QueryValue(lhKey, szValueName, &type, bytes, &size);
     if (status == kErrorSuccess) {
       std::uint32_t number = 0;
-      for (int i = 3; i >= 0; --i) number = (number << 8) | bytes[i];
+      for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(bytes[i]);
       vValue = static_cast<std::int32_t>(number);
     }
     return status;
   }
-  return kWrongType;
 }
 
 RegistryKey RegistryAccess::OpenKey(const std::string& sKeyName) {

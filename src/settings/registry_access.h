@@ -56,7 +56,8 @@ class RegistryAccess {
   // Reads a value of type 1 or 4 into `vValue`. A string keeps every byte
   // stored, a trailing NUL included. Another type gives -1. On failure
   // `vValue` is left as it was, except that a string whose second read
-  // fails becomes empty.
+  // fails becomes empty. A value that another process replaces between the
+  // read of its size and the read of its bytes is read again.
   std::int32_t QueryValueEx(RegistryKey lhKey, const std::string& szValueName, RegValue& vValue);
 
   // The status of the most recent QueryValue.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -105,6 +107,64 @@ TEST_F(RegistryAccessTest, FailedReadsLeaveTheValueAlone) {
   }
   RegValue value;
   EXPECT_EQ(registry_->QueryValueEx(0, "v", value), kErrorInvalidHandle);
+}
+
+// Forwards to a store and, after each of the first `changes` size reads,
+// lets another writer replace the value read.
+class ChangingStore : public RegistryStore {
+ public:
+  ChangingStore(RegistryStore& store, std::function<void(int)> change, int changes)
+      : store_(store), change_(std::move(change)), changes_(changes) {}
+  std::int32_t CreateKey(RegistryKey root, std::string_view sub_key, std::uint32_t access,
+                         RegistryKey* key, std::uint32_t* disposition) override {
+    return store_.CreateKey(root, sub_key, access, key, disposition);
+  }
+  std::int32_t OpenKey(RegistryKey root, std::string_view sub_key, std::uint32_t access,
+                       RegistryKey* key) override {
+    return store_.OpenKey(root, sub_key, access, key);
+  }
+  std::int32_t QueryValue(RegistryKey key, std::string_view name, std::uint32_t* type,
+                          unsigned char* data, std::uint32_t* size) override {
+    const std::int32_t status = store_.QueryValue(key, name, type, data, size);
+    if (data == nullptr && done_ < changes_) change_(done_++);
+    return status;
+  }
+  std::int32_t SetValue(RegistryKey key, std::string_view name, std::uint32_t type,
+                        const unsigned char* data, std::uint32_t size) override {
+    return store_.SetValue(key, name, type, data, size);
+  }
+  std::int32_t CloseKey(RegistryKey key) override { return store_.CloseKey(key); }
+
+ private:
+  RegistryStore& store_;
+  std::function<void(int)> change_;
+  int changes_;
+  int done_ = 0;
+};
+
+TEST_F(RegistryAccessTest, AValueReplacedBetweenItsTwoReadsIsReadAgain) {
+  struct Case {
+    const char* name;
+    int changes;
+    std::function<void(int)> change;
+    RegValue read;
+  };
+  const Case cases[] = {
+      {"grows", 3,
+       [&](int n) { SetRaw("v", kRegString, std::string(static_cast<std::size_t>(10 + n), 'x')); },
+       std::string(12, 'x')},
+      {"changes type", 1, [&](int) { SetRaw("v", kRegDword, std::string_view("\x07\0\0\0", 4)); },
+       std::int32_t{7}},
+      {"shrinks", 1, [&](int) { SetRaw("v", kRegString, "ab"); }, std::string("ab")},
+  };
+  for (const Case& c : cases) {
+    SetRaw("v", kRegString, "short");
+    ChangingStore store(*store_, c.change, c.changes);
+    RegistryAccess registry(store, fields_);
+    RegValue value;
+    EXPECT_EQ(registry.QueryValueEx(key_, "v", value), kErrorSuccess) << c.name;
+    EXPECT_EQ(value, c.read) << c.name;
+  }
 }
 
 TEST_F(RegistryAccessTest, OtherTypesWriteNothing) {
