@@ -5,7 +5,8 @@
 // link prefix is a link entry; every other entry is a section entry.
 
 #include <cstddef>
-#include <string>
+#include <deque>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,25 +16,48 @@ namespace linkloom {
 // "gopher:".
 bool IsLinkTarget(std::string_view target);
 
+// Copies of texts, packed into large blocks that never move: a view of a
+// stored text stays valid until Clear. Far fewer allocations and pages than
+// one string each.
+class TextBlocks {
+ public:
+  std::string_view Store(std::string_view text);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;  // the unused end of the newest block
+  std::size_t free_size_ = 0;
+};
+
 class LinkList {
  public:
   LinkList();
 
   // The number of entries; index 0 is never used.
-  std::size_t iURLCount() const { return strURLList_.size() - 1; }
-  const std::string& strURLList(std::size_t index) const { return strURLList_.at(index); }
-  const std::string& strNameList(std::size_t index) const { return strNameList_.at(index); }
+  std::size_t iURLCount() const { return entries_.size() - 1; }
+  // An entry's texts, valid until the entry is set again or the list is cleared.
+  std::string_view strURLList(std::size_t index) const { return entries_.at(index).target; }
+  std::string_view strNameList(std::size_t index) const { return entries_.at(index).title; }
   bool IsLinkEntry(std::size_t index) const { return IsLinkTarget(strURLList(index)); }
 
   // Appends an entry with an empty target and title and returns its index.
   std::size_t Append();
-  void SetTarget(std::size_t index, std::string target) { strURLList_.at(index) = std::move(target); }
-  void SetTitle(std::size_t index, std::string title) { strNameList_.at(index) = std::move(title); }
+  void SetTarget(std::size_t index, std::string_view target) {
+    entries_.at(index).target = texts_.Store(target);
+  }
+  void SetTitle(std::size_t index, std::string_view title) {
+    entries_.at(index).title = texts_.Store(title);
+  }
   void Clear();
 
  private:
-  std::vector<std::string> strURLList_;
-  std::vector<std::string> strNameList_;
+  struct Entry {
+    std::string_view target;
+    std::string_view title;
+  };
+  std::deque<Entry> entries_;  // grows without moving what it holds
+  TextBlocks texts_;
 };
 
 }  // namespace linkloom

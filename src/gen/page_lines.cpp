@@ -3,34 +3,46 @@
 #include <algorithm>
 
 #include "gen/product.h"
+#include "platform/encoding.h"
 
 namespace linkloom {
 namespace {
 
 constexpr std::string_view kQ = "\"";
 
-bool HasHighByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
+bool HasHighByte(std::string_view text) { return !IsAscii(text); }
 
 // Text from outside the window, to be written escaped.
 struct Outside {
   std::string_view text;
 };
 
+std::string_view CharacterReference(char c) {
+  switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return {};
+  }
+}
+
+// Appends the runs between the characters to escape in one piece each.
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (;;) {
+    const char* special =
+        std::find_if(p, end, [](char c) { return !CharacterReference(c).empty(); });
+    out.append(p, special);
+    if (special == end) return;
+    out.append(CharacterReference(*special));
+    p = special + 1;
   }
 }
 
 // Assembles one line at a time in a reused buffer and hands it on with CR LF.
+// Outside text is escaped a piece at a time and a long line handed on in
+// pieces, so that the buffer never grows to the size of a long address.
 class LineWriter {
  public:
   explicit LineWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
@@ -45,7 +57,18 @@ class LineWriter {
 
  private:
   void Append(std::string_view text) { line_.append(text); }
-  void Append(Outside text) { AppendEscaped(line_, text.text); }
+  void Append(Outside text) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::string_view rest = text.text; !rest.empty();) {
+      const std::string_view piece = rest.substr(0, kPiece);
+      AppendEscaped(line_, piece);
+      rest.remove_prefix(piece.size());
+      if (line_.size() >= kPiece) {
+        write_(line_);
+        line_.clear();
+      }
+    }
+  }
 
   const std::function<void(std::string_view)>& write_;
   std::string line_;

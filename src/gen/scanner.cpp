@@ -29,10 +29,11 @@ void Scanner::ReadShortcuts(const std::string& folder) {
   std::vector<std::string> names;
   const Status listed = fs_.ListShortcutFiles(folder, &names);
   if (!listed.ok()) problems_.push_back({folder, listed.reason()});
+  std::string path;  // one buffer for every file's path
   for (const std::string& name : names) {
     const std::size_t index = links_.Append();
     links_.SetTitle(index, TitleFromFileName(name));
-    const std::string path = folder + name;
+    path.assign(folder).append(name);
     ShortcutText text = ReadShortcutTarget(fs_, path);
     links_.SetTarget(index, std::move(text.target));
     if (!text.status.ok()) problems_.push_back({path, text.status.reason()});

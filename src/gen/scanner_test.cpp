@@ -49,7 +49,7 @@ class ScannerTest : public ::testing::Test {
     problems_ = scanner.problems();
     Entries entries;
     for (std::size_t i = 1; i <= links_.iURLCount(); ++i) {
-      entries.push_back({links_.strURLList(i), links_.strNameList(i)});
+      entries.push_back({std::string(links_.strURLList(i)), std::string(links_.strNameList(i))});
     }
     return entries;
   }

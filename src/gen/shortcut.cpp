@@ -15,6 +15,8 @@ std::string_view TrimSpaces(std::string_view text) {
 
 std::optional<std::string_view> FindTarget(std::string_view line) {
   constexpr std::array<std::string_view, 4> kKeywords = {"https", "ftp:", "gopher:", "http"};
+  // Each keyword holds a "p"; most lines of a shortcut file hold none.
+  if (line.find('p') == std::string_view::npos) return std::nullopt;
   for (const std::string_view keyword : kKeywords) {
     const std::size_t position = line.find(keyword);
     if (position != std::string_view::npos) return TrimSpaces(line.substr(position));
@@ -24,7 +26,8 @@ std::optional<std::string_view> FindTarget(std::string_view line) {
 
 std::string TitleFromFileName(std::string_view file_name) {
   const std::string_view stem = file_name.substr(0, file_name.size() - std::min<std::size_t>(4, file_name.size()));
-  return std::string(TrimSpaces(NameToUtf8(stem)));
+  if (IsValidUtf8(stem)) return std::string(TrimSpaces(stem));  // without a copy to trim
+  return std::string(TrimSpaces(Windows1252ToUtf8(stem)));
 }
 
 ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path) {

@@ -31,6 +31,11 @@ TEST(KeywordTest, TargetRunsFromTheFirstKeywordFoundInKeywordOrder) {
       {"", nullptr},
       {"ftp", nullptr},
       {"xhttp", "http"},
+      {"gopher://a.example/ ftp://b.example/", "ftp://b.example/"},
+      {"ftp://a.example/ gopher://b.example/", "ftp://a.example/ gopher://b.example/"},
+      {"sftp://a.example/", "ftp://a.example/"},  // wherever the keyword stands
+      {"p ttps tp: opher: ttp", nullptr},          // pieces of keywords are not keywords
+      {"pp https", "https"},
   };
   for (const Case& c : cases) {
     const auto target = FindTarget(c.line);
@@ -128,6 +133,33 @@ TEST(LinkListTest, IsOneBasedAndEmptiedByClear) {
   EXPECT_EQ(links.iURLCount(), 0u);
   EXPECT_EQ(links.Append(), 1u);
   EXPECT_EQ(links.strNameList(1), "");
+}
+
+// The texts are packed into shared blocks: each must stay as it was set
+// while the list grows past a block, takes a text longer than a block, has an
+// entry set again, and is moved.
+TEST(LinkListTest, TextsStayAsTheyWereSetAsTheListGrows) {
+  constexpr int kEntries = 5000;
+  const std::string huge(100 * 1024, 'h');
+  auto title = [&](int i) { return i == 2500 ? huge : "Site " + std::to_string(i); };
+  LinkList links;
+  for (int i = 1; i <= kEntries; ++i) {
+    const std::size_t index = links.Append();
+    links.SetTarget(index, "http://site" + std::to_string(i) + ".example/");
+    links.SetTitle(index, i == 7 ? "first" : title(i));
+  }
+  links.SetTitle(7, title(7));
+  const LinkList moved = std::move(links);
+  ASSERT_EQ(moved.iURLCount(), std::size_t{kEntries});
+  int wrong = 0;
+  for (int i = 1; i <= kEntries; ++i) {
+    const std::size_t index = static_cast<std::size_t>(i);
+    if (moved.strURLList(index) != "http://site" + std::to_string(i) + ".example/" ||
+        moved.strNameList(index) != title(i)) {
+      ADD_FAILURE() << "entry " << i;
+      if (++wrong == 5) break;
+    }
+  }
 }
 
 }  // namespace

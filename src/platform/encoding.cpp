@@ -1,7 +1,9 @@
 #include "platform/encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace linkloom {
 namespace {
@@ -35,6 +37,13 @@ std::size_t SequenceLength(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
+// Whether the eight bytes at `p` are all below 0x80.
+bool EightAsciiBytes(const unsigned char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080) == 0;
+}
+
 void AppendCodePoint(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -59,9 +68,14 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
+  if (IsAscii(bytes)) return true;  // the usual case, at a glance
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p < end) {
+    if (end - p >= 8 && EightAsciiBytes(p)) {  // the usual case
+      p += 8;
+      continue;
+    }
     if (*p < 0x80) {
       ++p;
       continue;
@@ -71,6 +85,16 @@ bool IsValidUtf8(std::string_view bytes) {
     p += length;
   }
   return true;
+}
+
+bool IsAscii(std::string_view bytes) {
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto end = p + bytes.size();
+  if (bytes.size() < 8) return std::all_of(p, end, [](unsigned char byte) { return byte < 0x80; });
+  for (; end - p > 8; p += 8) {
+    if (!EightAsciiBytes(p)) return false;
+  }
+  return EightAsciiBytes(end - 8);  // the last eight, which may overlap those before
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

@@ -11,6 +11,9 @@ namespace linkloom {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Whether every byte is below 0x80.
+bool IsAscii(std::string_view bytes);
+
 // Every byte as the Windows-1252 character it stands for, in UTF-8. The five
 // bytes the code page leaves undefined map to the control characters of the
 // same number, as Windows does.

@@ -28,6 +28,23 @@ TEST(EncodingTest, RecognisesValidUtf8) {
   }
 }
 
+// Runs of ASCII are passed over eight bytes at a time: a high byte must be
+// seen wherever it stands, at the edges of those eight too.
+TEST(EncodingTest, HighBytesAreSeenAtEveryPlaceInALongText) {
+  const std::string ascii(21, 'a');
+  for (std::size_t at = 0; at < ascii.size(); ++at) {
+    std::string windows = ascii, utf8 = ascii;
+    windows[at] = '\xE9';            // e acute in Windows-1252: not UTF-8
+    utf8.replace(at, 1, "\xC3\xA9");  // e acute in UTF-8
+    EXPECT_TRUE(IsAscii(ascii.substr(0, at))) << at;
+    EXPECT_FALSE(IsAscii(windows)) << at;
+    EXPECT_FALSE(IsAscii(utf8)) << at;
+    EXPECT_FALSE(IsValidUtf8(windows)) << at;
+    EXPECT_TRUE(IsValidUtf8(utf8)) << at;
+    EXPECT_FALSE(IsValidUtf8(ascii.substr(0, at) + "\xC3")) << at;  // cut short at the end
+  }
+}
+
 TEST(EncodingTest, ConvertsWindows1252) {
   EXPECT_EQ(Windows1252ToUtf8("caf\xE9"), "caf\xC3\xA9");
   EXPECT_EQ(Windows1252ToUtf8("\x80\x93\x96\x9F"), "\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x93\xC5\xB8");

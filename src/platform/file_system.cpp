@@ -1,17 +1,22 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace linkloom {
 
 bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    auto fold = [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
-    };
-    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+  auto fold = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
+  };
+  // Names in one folder often share a long start: pass over it eight bytes
+  // at a time.
+  std::size_t i = 0;
+  while (i + 8 <= common && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+  for (; i < common; ++i) {
+    if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;

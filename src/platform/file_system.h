@@ -62,8 +62,13 @@ class FileSystem {
   virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) = 0;
 };
 
+class FolderMemo;
+
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+
   Status ListShortcutFiles(const std::string& folder, std::vector<std::string>* names) override;
   Status ListSubfolders(const std::string& folder, std::vector<std::string>* names) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
@@ -73,6 +78,9 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::string read_buffer_;  // reused from file to file
+  // The last folder read, so that listing its shortcut files right after its
+  // subfolders (as the scan does) reads it once when it has not changed.
+  std::unique_ptr<FolderMemo> last_folder_;
 };
 
 // Listing order: ASCII letters compared without case, other bytes by value;

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "testing/test_support.h"
@@ -89,6 +92,58 @@ TEST(ListingTest, MissingFolderIsAnError) {
   EXPECT_TRUE(names.empty());
 }
 
+// A listing right after another of the same folder may be answered from the
+// first reading once the folder has settled (its times are some seconds
+// old); any change made in between must still show. The folders are made,
+// then left to settle for a few seconds, all at once.
+TEST(ListingTest, AListingRightAfterAnotherSeesEveryChangeMadeBetween) {
+  struct Case {
+    const char* folder;
+    std::function<void(const std::string& folder)> change;
+    Names files;
+    Names subfolders;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, {"a.url"}, {"sub"}},
+      {"file added", [](const std::string& f) { WriteFile(f + "/b.url", ""); }, {"a.url", "b.url"},
+       {"sub"}},
+      {"file removed", [](const std::string& f) { std::filesystem::remove(f + "/a.url"); }, {},
+       {"sub"}},
+      {"file now a folder",
+       [](const std::string& f) {
+         std::filesystem::remove(f + "/a.url");
+         std::filesystem::create_directory(f + "/a.url");
+       },
+       {},
+       {"a.url", "sub"}},
+      {"folder replaced",
+       [](const std::string& f) {
+         std::filesystem::rename(f, f + " old");
+         WriteFile(f + "/c.url", "");
+       },
+       {"c.url"},
+       {}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir / c.folder + "/a.url", "");
+    std::filesystem::create_directory(dir / c.folder + "/sub");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+  PosixFileSystem fs;
+  for (const Case& c : cases) {
+    const std::string folder = dir / c.folder;
+    Names names;
+    ASSERT_TRUE(fs.ListSubfolders(folder, &names).ok()) << c.folder;
+    EXPECT_EQ(names, Names{"sub"}) << c.folder;
+    c.change(folder);
+    ASSERT_TRUE(fs.ListShortcutFiles(folder + "/", &names).ok()) << c.folder;
+    EXPECT_EQ(names, c.files) << c.folder;
+    ASSERT_TRUE(fs.ListSubfolders(folder, &names).ok()) << c.folder;
+    EXPECT_EQ(names, c.subfolders) << c.folder;
+  }
+}
+
 Names ReadAllLines(const std::string& path, Status* status = nullptr) {
   PosixFileSystem fs;
   Names lines;
@@ -128,6 +183,23 @@ TEST(LineReadingTest, LinesLongerThanTheBufferAndCrLfAcrossItsEdge) {
   const std::string edge(64 * 1024 - 1, 'y');  // its CR is the buffer's last byte
   WriteFile(dir / "f.url", long_line + "\r\n" + edge + "\r\nz\r\n");
   EXPECT_EQ(ReadAllLines(dir / "f.url"), (Names{long_line, edge, "z"}));
+}
+
+// Lines are searched for their end eight bytes at a time: the end must be
+// found wherever it stands, and bytes close to CR and LF (0x0C, 0x0E, 0x8A,
+// 0x8D) must not be taken for them.
+TEST(LineReadingTest, LineEndsAreFoundAtEveryPlaceInALongLine) {
+  const std::string filler = "x\x0C\x0E\x8A\x8D y";
+  TempDir dir;
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += filler[i % filler.size()];
+      WriteFile(dir / "f.url", line + end + line + "z" + end);
+      EXPECT_EQ(ReadAllLines(dir / "f.url"), (Names{line, line + "z"}))
+          << length << ::testing::PrintToString(end);
+    }
+  }
 }
 
 TEST(LineReadingTest, NonRegularFilesAndMissingFilesAreErrors) {
@@ -228,6 +300,30 @@ TEST(ReplacementTest, AWriteThatFailsForRealKeepsTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(wait_status), 0);
   EXPECT_EQ(ReadFile(page), "old page");
   EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
+}
+
+TEST(NameOrderTest, LettersWithoutCaseThenExactBytes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool a_first;
+  };
+  const Case cases[] = {
+      {"apple", "Banana", true},
+      {"Banana", "apple", false},
+      {"Site 000123 b", "site 000123 a", false},  // the case of a shared start counts last
+      {"site 000123 a", "Site 000123 b", true},
+      {"Site 000123 A", "Site 000123 a", true},   // equal without case: by bytes
+      {"Site 000123 a", "Site 000123 A", false},
+      {"Site 000123", "Site 0001234", true},      // a start of the other comes first
+      {"Site 0001234", "Site 000123", false},
+      {"Site 00012_x", "Site 00012ax", true},     // "_" (0x5F) before letters
+      {"SITE 00012Zx", "site 00012_x", false},
+      {"same long name", "same long name", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameLess(c.a, c.b), c.a_first) << c.a << " / " << c.b;
+  }
 }
 
 TEST(PathTest, JoinsAndSplitsPaths) {

@@ -546,7 +546,8 @@ Verdict OpenStore(const std::string& path, RegistryOpenMode mode, Database* db, 
   if (sound) {
     // SQLite reads the missing end of a file cut short inside its last page
     // as zeros, and every check passes: the bytes lost were a value's.
-    Statement pages(opened, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+    Statement pages(opened,
+                    "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
     struct stat file;
     sound = pages.Step() && ::stat(path.c_str(), &file) == 0 && file.st_size >= pages.Integer(0);
     rc = pages.rc();
