@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "ui/window_main.h"
+#include "window_module.h"
 
 // With no arguments, or only Qt's own options, the program opens its window;
 // otherwise the command line runs.
@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
   // A write past a file size limit then fails with an error we can report,
   // instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (linkloom::OpensWindow(argc, argv)) return linkloom::RunWindow(argc, argv);
+  if (linkloom::OpensWindow(argc, argv)) return linkloom::RunWindowModule(argc, argv);
   return linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }

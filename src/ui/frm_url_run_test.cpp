@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +63,25 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(f.boxes.shown[0].code, 52);
     QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
     QVERIFY(f.window().isVisible());
+  }
+
+  // A run moves the shortcut folder list through every folder of the tree;
+  // the list on screen is not built again for each move, only once the run
+  // is over, back where it was.
+  void theFolderListIsNotRebuiltDuringARun() {
+    WindowFixture f;
+    f.Open();
+    auto* list = f.Find<QTreeWidget>(QStringLiteral("dirURL"));
+    constexpr int kMark = Qt::UserRole + 1;
+    list->currentItem()->setData(0, kMark, true);  // an entry built again loses it
+    std::vector<bool> marked;
+    f.fs.before_listing = [&](const std::string&) {
+      marked.push_back(list->currentItem()->data(0, kMark).toBool());
+    };
+    f.boxes.answers = {kAnswerYes};
+    QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    QCOMPARE(marked, std::vector<bool>(3, true));  // Favorites, News and software
+    QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toByteArray().toStdString(), f.favorites);
   }
 
   void emptyFileNameShowsItsMessageAndNothingElse() {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <iostream>
-#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -12,13 +11,6 @@
 #include "ui/qt_message_boxes.h"
 
 namespace linkloom {
-
-bool OpensWindow(int argc, const char* const* argv) {
-  if (argc < 2) return true;
-  const std::string_view first = argv[1];
-  if (first.empty() || first.front() != '-') return false;
-  return first != "--help" && first != "-h" && first != "--version";
-}
 
 int RunWindow(int& argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,14 +1,9 @@
 #pragma once
 
-// Starting the program with its window.
+// Starting the program with its window. The executable reaches this through
+// the window's module (window_module.h).
 
 namespace linkloom {
-
-// Whether the arguments ask for the window rather than the command line: no
-// arguments, or only Qt's own options (such as "-platform offscreen"). A
-// subcommand, a word that is no option, and the command line's --help, -h
-// and --version go to the command line.
-bool OpensWindow(int argc, const char* const* argv);
 
 // Opens the window on the real file system, drives and settings store and
 // runs until it closes. Returns the exit status.

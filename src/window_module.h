@@ -1,0 +1,23 @@
+#pragma once
+
+// The window lives in a module of its own, linkloom-window.so beside the
+// executable (or in lib/linkloom once installed), loaded only when the window
+// opens: the command line then starts without loading Qt.
+
+namespace linkloom {
+
+// Whether the arguments ask for the window rather than the command line: no
+// arguments, or only Qt's own options (such as "-platform offscreen"). A
+// subcommand, a word that is no option, and the command line's --help, -h
+// and --version go to the command line.
+bool OpensWindow(int argc, const char* const* argv);
+
+// Loads the window's module and runs the window until it closes. Returns the
+// exit status; 1, with the reason on standard error, when the module cannot
+// be loaded.
+int RunWindowModule(int& argc, char** argv);
+
+// What the module exports: the window's entry point, int(int* argc, char** argv).
+inline constexpr const char* kWindowEntryPoint = "linkloom_run_window";
+
+}  // namespace linkloom
