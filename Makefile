@@ -20,6 +20,13 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 
+# `linkloom generate` measured against the I/O floor, on the command line and
+# through the window, and the micro-benchmarks (README, Performance). Takes a
+# few minutes; ends non-zero when a target is not met.
+.PHONY: bench
+bench: build
+	cmake --build $(BUILD) --target bench
+
 # The three tabs of the window at a first start, to docs/tab-*.png.
 screenshots: build
 	cmake --build $(BUILD) --target screenshots

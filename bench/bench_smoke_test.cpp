@@ -1,0 +1,149 @@
+// The benchmark harness, kept from rotting by `make test`: the trees it
+// makes, and a run of the whole harness on tiny trees whose output must
+// parse. The timings themselves are not judged here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "gen/shortcut.h"
+#include "run_command.h"
+#include "testing/test_support.h"
+#include "tree_maker.h"
+
+namespace linkloom::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under `root` by its path below it, with its bytes.
+std::map<std::string, std::string> Files(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = testing::ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+std::map<std::string, std::string> Tree(const testing::TempDir& dir, const std::string& name,
+                                        long count, std::uint64_t seed) {
+  TreeSize size{};
+  EXPECT_EQ(MakeTree((dir / name).c_str(), count, seed, &size), 0);
+  EXPECT_EQ(size.shortcuts, count);
+  return Files(dir / name);
+}
+
+TEST(TreeMakerTest, TheSameSeedMakesTheSameBytes) {
+  testing::TempDir dir;
+  const auto first = Tree(dir, "a", 250, 7);
+  EXPECT_EQ(first, Tree(dir, "b", 250, 7));
+  EXPECT_NE(first, Tree(dir, "c", 250, 8));
+}
+
+TEST(TreeMakerTest, ShortcutsSitAHundredToAFolderThreeLevelsDown) {
+  testing::TempDir dir;
+  const auto files = Tree(dir, "t", 250, 1);
+  ASSERT_EQ(files.size(), 250u);
+  std::map<std::string, int> per_folder;
+  for (const auto& [path, text] : files) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(std::count(path.begin(), path.end(), '/'), 3);
+    EXPECT_NE(fs::path(path).filename().string().find(' '), std::string::npos);
+    EXPECT_EQ(fs::path(path).extension(), ".url");
+    ++per_folder[fs::path(path).parent_path().string()];
+  }
+  std::vector<int> counts;
+  for (const auto& [folder, count] : per_folder) counts.push_back(count);
+  EXPECT_EQ(counts, (std::vector<int>{100, 100, 50}));
+}
+
+TEST(TreeMakerTest, FilesAreShapedAsWindowsWritesThem) {
+  testing::TempDir dir;
+  std::size_t bytes = 0;
+  PosixFileSystem posix;
+  const auto files = Tree(dir, "t", 100, 3);
+  for (const auto& [path, text] : files) {
+    SCOPED_TRACE(path);
+    bytes += text.size();
+    EXPECT_EQ(text.rfind("[DEFAULT]\r\nBASEURL=http", 0), 0u);
+    EXPECT_NE(text.find("\r\n[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,11\r\n"
+                        "[InternetShortcut]\r\nIDList=\r\nURL="),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\nIconFile=C:\\"), std::string::npos);
+    EXPECT_NE(text.find("\r\nIconIndex="), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\r\nHotKey=0\r\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+    const std::size_t url = text.find("\r\nURL=") + 6;
+    EXPECT_EQ(ReadShortcutTarget(posix, dir / ("t/" + path)).target,
+              text.substr(url, text.find('\r', url) - url));
+  }
+  const double average = double(bytes) / files.size();
+  EXPECT_GT(average, 260);
+  EXPECT_LT(average, 300);
+}
+
+// The number at the start of `text`, or NaN.
+double Number(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() ? NAN : value;
+}
+
+// The cells of the row named `name`, or nothing when there is no such row.
+std::vector<double> RowCells(const std::string& output, const std::string& name) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(name + "  ", 0) != 0) continue;
+    std::istringstream cells(line.substr(name.size()));
+    std::vector<double> values;
+    for (std::string cell; cells >> cell;) values.push_back(Number(cell));
+    return values;
+  }
+  return {};
+}
+
+TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
+  const char* linkloom = std::getenv("LINKLOOM");
+  const char* tools = std::getenv("LINKLOOM_BENCH_DIR");
+  ASSERT_TRUE(linkloom && tools) << "LINKLOOM and LINKLOOM_BENCH_DIR name the programs";
+  testing::TempDir work;
+  const std::string dir = tools;
+  const CommandResult run = RunCommand(
+      {dir + "/linkloom_bench", "--linkloom", linkloom, "--floor", dir + "/floor", "--make-tree",
+       dir + "/make_tree", "--window", dir + "/linkloom_window_bench", "--work", work.path(),
+       "--sizes", "300,600", "--runs", "1", "--check-targets"});
+  // Timings on trees this small say nothing: a target may be missed (1).
+  ASSERT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.output;
+
+  EXPECT_EQ(RowCells(run.output, "shortcuts"), (std::vector<double>{300, 600})) << run.output;
+  for (const char* row : {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms",
+                          "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB",
+                          "window OK ms", "window/generate", "window peak RSS MiB"}) {
+    const std::vector<double> cells = RowCells(run.output, row);
+    ASSERT_EQ(cells.size(), 2u) << row << "\n" << run.output;
+    for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << run.output;
+  }
+  const auto ms = RowCells(run.output, "generate ms");
+  const auto ratio = RowCells(run.output, "generate/floor");
+  EXPECT_NEAR(ratio[1], ms[1] / RowCells(run.output, "floor ms")[1], 0.01);
+
+  const std::regex target(R"(target (.+?) +([0-9.]+)  \(at most ([0-9.]+)\)  (met|NOT MET))");
+  int targets = 0;
+  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), target);
+       it != std::sregex_iterator(); ++it, ++targets) {
+    const bool met = Number((*it)[2]) <= Number((*it)[3]);
+    EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
+  }
+  EXPECT_EQ(targets, 4) << run.output;
+  EXPECT_EQ(run.exit_status == 0, run.output.find("NOT MET") == std::string::npos);
+}
+
+}  // namespace
+}  // namespace linkloom::bench

@@ -1,0 +1,82 @@
+#include "report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace linkloom::bench {
+namespace {
+
+struct Row {
+  const char* name;
+  std::function<double(const SizeFigures&)> value;
+  const char* format;
+};
+
+void PrintRow(const std::vector<SizeFigures>& sizes, const Row& row, std::ostream& out) {
+  char cell[64];
+  std::snprintf(cell, sizeof cell, "%-22s", row.name);
+  out << cell;
+  for (const SizeFigures& size : sizes) {
+    std::snprintf(cell, sizeof cell, row.format, row.value(size));
+    out << cell;
+  }
+  out << '\n';
+}
+
+// One target: a figure and the most it may be.
+bool PrintTarget(const std::string& what, double figure, double most, std::ostream& out) {
+  char line[160];
+  const bool met = figure <= most;
+  std::snprintf(line, sizeof line, "target %-44s %8.2f  (at most %.2f)  %s\n", what.c_str(),
+                figure, most, met ? "met" : "NOT MET");
+  out << line;
+  return met;
+}
+
+}  // namespace
+
+void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream& out) {
+  out << "Linkloom benchmark: medians of " << runs << " runs; " << ::sysconf(_SC_NPROCESSORS_ONLN)
+      << " cores\n";
+  const std::vector<Row> rows = {
+      {"shortcuts", [](const SizeFigures& s) { return double(s.shortcuts); }, "%12.0f"},
+      {"tree MiB", [](const SizeFigures& s) { return s.tree_mib; }, "%12.1f"},
+      {"floor ms", [](const SizeFigures& s) { return s.floor_ms; }, "%12.1f"},
+      {"generate ms", [](const SizeFigures& s) { return s.generate_ms; }, "%12.1f"},
+      {"generate/floor", [](const SizeFigures& s) { return s.GenerateToFloor(); }, "%12.3f"},
+      {"floor CPU ms", [](const SizeFigures& s) { return s.floor_cpu_ms; }, "%12.1f"},
+      {"generate CPU ms", [](const SizeFigures& s) { return s.generate_cpu_ms; }, "%12.1f"},
+      {"floor peak RSS MiB", [](const SizeFigures& s) { return s.floor_rss_mib; }, "%12.1f"},
+      {"generate peak RSS MiB", [](const SizeFigures& s) { return s.generate_rss_mib; }, "%12.1f"},
+      {"window OK ms", [](const SizeFigures& s) { return s.window_ms; }, "%12.1f"},
+      {"window/generate", [](const SizeFigures& s) { return s.WindowToCommandLine(); }, "%12.3f"},
+      {"window peak RSS MiB", [](const SizeFigures& s) { return s.window_rss_mib; }, "%12.1f"},
+  };
+  for (const Row& row : rows) PrintRow(sizes, row, out);
+  if (sizes.size() > 1) {
+    char line[120];
+    std::snprintf(line, sizeof line, "growth %ld/%ld generate ms: %.2fx\n",
+                  sizes.back().shortcuts, sizes.front().shortcuts,
+                  sizes.back().generate_ms / sizes.front().generate_ms);
+    out << line;
+  }
+}
+
+bool PrintTargets(const std::vector<SizeFigures>& sizes, std::ostream& out) {
+  const SizeFigures& largest = sizes.back();
+  const std::string at = " at " + std::to_string(largest.shortcuts);
+  bool met = PrintTarget("generate/floor" + at, largest.GenerateToFloor(), 1.2, out);
+  met &= PrintTarget("generate peak RSS MiB" + at, largest.generate_rss_mib, 40, out);
+  if (sizes.size() > 1) {
+    met &= PrintTarget("growth " + std::to_string(largest.shortcuts) + "/" +
+                           std::to_string(sizes.front().shortcuts),
+                       largest.generate_ms / sizes.front().generate_ms, 11, out);
+  }
+  met &= PrintTarget("window/generate" + at, largest.WindowToCommandLine(), 1.1, out);
+  return met;
+}
+
+}  // namespace linkloom::bench

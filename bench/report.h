@@ -1,0 +1,19 @@
+#pragma once
+
+// The benchmark's figures as a table, and the targets they are held to.
+
+#include <ostream>
+#include <vector>
+
+#include "measure.h"
+
+namespace linkloom::bench {
+
+// The figures of each size, one column per size, smallest first.
+void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream& out);
+
+// Prints each target with its figure (from the largest size, growth from the
+// smallest to the largest) and whether it is met. Returns whether all are.
+bool PrintTargets(const std::vector<SizeFigures>& sizes, std::ostream& out);
+
+}  // namespace linkloom::bench
