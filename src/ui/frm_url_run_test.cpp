@@ -7,9 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "gen/generator.h"
 #include "ui/window_fixture.h"
@@ -35,6 +39,31 @@ void Retype(QLineEdit* edit, const QString& text) {
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
 }
+
+// How the page comes to be impossible to write.
+enum class Fault { kFolderInTheWay, kFolderRemoved, kFileSizeLimit };
+
+// While it lives, files may not grow past `bytes` (a write past that fails
+// with EFBIG, as the program ignores the signal that would end it).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, saved_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*saved_handler_)(int) = nullptr;
+};
 
 }  // namespace
 
@@ -167,25 +196,38 @@ class FrmUrlRunTest : public QObject {
 
   // Instead of the completion prompt: why the page could not be written.
   void pageThatCannotBeWrittenIsReported_data() {
-    QTest::addColumn<bool>("folder_removed");
+    QTest::addColumn<int>("fault_number");  // a Fault
     QTest::addColumn<int>("error");
-    QTest::newRow("a folder has the page's name") << false << EISDIR;
-    QTest::newRow("the output folder was removed") << true << ENOENT;
+    QTest::newRow("a folder has the page's name") << static_cast<int>(Fault::kFolderInTheWay) << EISDIR;
+    QTest::newRow("the output folder was removed") << static_cast<int>(Fault::kFolderRemoved) << ENOENT;
+    QTest::newRow("the write is cut short") << static_cast<int>(Fault::kFileSizeLimit) << EFBIG;
   }
   void pageThatCannotBeWrittenIsReported() {
-    QFETCH(bool, folder_removed);
+    QFETCH(int, fault_number);
     QFETCH(int, error);
+    const auto fault = static_cast<Fault>(fault_number);
     WindowFixture f;
     const std::string out = f.drive_a + "/out";
     testing::MakeFolder(out);
     f.StoreSettings([&](Fields& fields) { QVERIFY(fields.dirHTML.SetPath(out).ok()); });
     f.Open();
-    if (folder_removed) {
-      std::filesystem::remove_all(out);
-    } else {
-      testing::MakeFolder(out + "/links.htm");
+    std::optional<FileSizeLimit> limit;
+    switch (fault) {
+      case Fault::kFolderInTheWay: testing::MakeFolder(out + "/links.htm"); break;
+      case Fault::kFolderRemoved: std::filesystem::remove_all(out); break;
+      case Fault::kFileSizeLimit:
+        testing::WriteFile(out + "/links.htm", "old page");
+        limit.emplace(64);
+        break;
     }
     QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    limit.reset();
+    if (fault == Fault::kFileSizeLimit) {
+      QCOMPARE(ReadFile(out + "/links.htm"), std::string("old page"));
+      QCOMPARE(std::distance(std::filesystem::directory_iterator(out),
+                             std::filesystem::directory_iterator()),
+               1);
+    }
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});
     QCOMPARE(
         f.boxes.shown[0].text,

@@ -1,0 +1,265 @@
+// The command line against real faults: an output folder and a settings
+// store that the user may not write, a store that another process holds
+// locked, and a store file cut short.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "cli/command_line.h"
+#include "testing/fault_support.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::BecomeNobodyIfRoot;
+using testing::GiveToNobody;
+using testing::InChild;
+using testing::MakeFolder;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A tree with two links, a home and a settings folder of nobody's, all of
+// which anyone may read.
+class CommandLineFaultTest : public ::testing::Test {
+ protected:
+  CommandLineFaultTest() {
+    EXPECT_EQ(::chmod(root_.path().c_str(), 0755), 0);
+    for (const std::string& folder : {home_, config_}) {
+      MakeFolder(folder);
+      GiveToNobody(folder);
+    }
+    WriteFile(tree_ + "/A.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
+    WriteFile(tree_ + "/News/D.url", "[InternetShortcut]\r\nURL=ftp://d.example/\r\n");
+  }
+
+  // Runs the command line in a child, as nobody when `as_nobody` (and we
+  // are root), with the test's home and settings folder; gives its exit
+  // status and what it printed.
+  std::string Run(const std::vector<std::string>& args, bool as_nobody = false) {
+    return InChild([&] {
+      ::setenv("HOME", home_.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+      if (as_nobody && !BecomeNobodyIfRoot()) return std::string("cannot become nobody");
+      std::vector<const char*> argv{"linkloom"};
+      for (const std::string& arg : args) argv.push_back(arg.c_str());
+      std::ostringstream out, err;
+      const int status =
+          RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
+      return "exit " + std::to_string(status) + "\nout: " + out.str() + "err: " + err.str();
+    });
+  }
+
+  // A folder of nobody's for pages.
+  std::string OutputFolder(const std::string& name) {
+    const std::string folder = root_ / name;
+    MakeFolder(folder);
+    GiveToNobody(folder);
+    return folder;
+  }
+
+  TempDir root_;
+  const std::string home_ = root_ / "home";
+  const std::string config_ = root_ / "config";
+  const std::string tree_ = root_ / "tree";
+  const std::string store_ = config_ + "/linkloom/registry.db";
+};
+
+TEST_F(CommandLineFaultTest, AnOutputFolderThatMayNotBeWrittenGetsNoPageAndSaysWhy) {
+  for (const bool old_page : {true, false}) {
+    SCOPED_TRACE(old_page ? "with an old page" : "without an old page");
+    const std::string out = root_ / (old_page ? "old" : "new");
+    MakeFolder(out);
+    if (old_page) WriteFile(out + "/page.htm", "<HTML>old page</HTML>\r\n");
+    ASSERT_EQ(::chmod(out.c_str(), 0555), 0);
+    const std::set<std::string> before = Entries(out);
+    EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page"}, true),
+              "exit 1\nout: err: linkloom: cannot write " + out +
+                  "/page.htm: " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(Entries(out), before);
+    if (old_page) {
+      EXPECT_EQ(ReadFile(out + "/page.htm"), "<HTML>old page</HTML>\r\n");
+    }
+    ASSERT_EQ(::chmod(out.c_str(), 0755), 0);
+  }
+}
+
+TEST_F(CommandLineFaultTest, AStoreThatMayNotBeWrittenIsAFirstStartEveryTimeAndKeepsNothing) {
+  struct Row {
+    const char* what;
+    mode_t folder_mode;
+  };
+  const Row rows[] = {{"in a folder that may not be written", 0555},
+                      {"in a folder that may be written", 0755}};
+  const std::string folder = config_ + "/linkloom";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(folder);
+    const std::string first = OutputFolder("first");
+    ASSERT_TRUE(Contains(
+        Run({"generate", tree_, "-o", first + "/page", "--title", "Stored", "--save"}, true),
+        "exit 0\n"));
+    ASSERT_EQ(::chmod(store_.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.folder_mode), 0);
+    const std::string bytes = ReadFile(store_);
+    const std::set<std::string> files = Entries(folder);
+
+    // Every read fails as a missing value does, so the fields keep their
+    // blank state: no title, subfolders off (only A, not News/D).
+    const std::string out = OutputFolder("second");
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page", "--save"}, true),
+                "exit 0\nout: Wrote " + out + "/page.htm: 1 links in 0 sections\nerr: ");
+      EXPECT_FALSE(Contains(ReadFile(out + "/page.htm"), "Stored")) << "the stored title was used";
+    }
+    const std::string listed = Run({"settings"}, true);
+    EXPECT_TRUE(Contains(listed, "out: Background Color=\n")) << listed;
+    EXPECT_TRUE(Contains(listed, "\nTitle=\n")) << listed;
+    EXPECT_TRUE(Contains(listed, "linkloom: note: Title is not set\n")) << listed;
+    EXPECT_EQ(ReadFile(store_), bytes);
+    EXPECT_EQ(Entries(folder), files);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  }
+}
+
+// Holds the store locked in a child for two seconds; returns once the lock
+// is held.
+pid_t HoldLockedForTwoSeconds(const std::function<bool()>& lock,
+                              const std::function<void()>& unlock) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    if (!lock()) ::_exit(1);
+    (void)::write(ready[1], "L", 1);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    unlock();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) != 1) ADD_FAILURE() << "the locker did not lock";
+  ::close(ready[0]);
+  return child;
+}
+
+TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedForAndLosesNothing) {
+  const std::string out = OutputFolder("out");
+  ASSERT_TRUE(Contains(Run({"generate", tree_, "-o", out + "/page", "--title", "Before",
+                            "--picture", "kept.png", "--save"}),
+                       "exit 0\n"));
+  sqlite3* db = nullptr;
+  int folder_fd = -1;
+  struct Row {
+    const char* what;
+    std::function<bool()> lock;
+    std::function<void()> unlock;
+  };
+  const Row rows[] = {
+      {"an exclusive SQLite transaction",
+       [&] {
+         return sqlite3_open(store_.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+       },
+       [&] {
+         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       }},
+      {"an exclusive lock on the store's folder",
+       [&] {
+         folder_fd = ::open((config_ + "/linkloom").c_str(), O_RDONLY | O_DIRECTORY);
+         return folder_fd >= 0 && ::flock(folder_fd, LOCK_EX) == 0;
+       },
+       [&] { ::close(folder_fd); }},
+  };
+  int round = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string title = "Saved while locked " + std::to_string(++round);
+    const pid_t locker = HoldLockedForTwoSeconds(row.lock, row.unlock);
+    ASSERT_GT(locker, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page", "--title", title, "--save"}),
+              "exit 0\nout: Wrote " + out + "/page.htm: 2 links in 1 sections\nerr: ");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    int status = 0;
+    ASSERT_EQ(::waitpid(locker, &status, 0), locker);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GE(waited, std::chrono::milliseconds(1500)) << "the run did not meet the lock";
+
+    const std::string listed = Run({"settings"});
+    EXPECT_TRUE(Contains(listed, "\nTitle=" + title + "\n")) << listed;
+    EXPECT_TRUE(Contains(listed, "\nBackground Graphic=kept.png\n")) << listed;
+    EXPECT_TRUE(Contains(listed, "\nerr: ") && listed.substr(listed.find("\nerr: ")) == "\nerr: ")
+        << listed;
+    EXPECT_EQ(Entries(config_ + "/linkloom"), std::set<std::string>{"registry.db"});
+  }
+}
+
+TEST_F(CommandLineFaultTest, AStoreFileCutShortIsSetAsideWholeAndTheRunGoesOn) {
+  const std::string out = OutputFolder("out");
+  ASSERT_TRUE(Contains(Run({"generate", tree_, "-o", out + "/page", "--title", "Before", "--save"}),
+                       "exit 0\n"));
+  const std::string whole = ReadFile(store_);
+  ASSERT_GT(whole.size(), 8192u);
+  struct Row {
+    std::size_t length;
+    bool set_aside;  // an empty file holds nothing to keep
+  };
+  const Row rows[] = {{0, false},
+                      {2, true},
+                      {50, true},
+                      {100, true},
+                      {4096, true},
+                      {whole.size() / 2, true},
+                      {whole.size() - 1, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.length) + " bytes of " + std::to_string(whole.size()));
+    std::filesystem::remove_all(config_ + "/linkloom");
+    WriteFile(store_, whole.substr(0, row.length));
+    const std::string run =
+        Run({"generate", tree_, "-o", out + "/page", "--title", "After", "--save"});
+    EXPECT_TRUE(Contains(run, "exit 0\nout: Wrote ")) << run;
+    EXPECT_EQ(Contains(run, "was damaged or not Linkloom's"), row.set_aside) << run;
+    std::vector<std::string> aside;
+    for (const std::string& name : Entries(config_ + "/linkloom")) {
+      if (name.rfind("registry.db.corrupt-", 0) == 0) aside.push_back(name);
+    }
+    EXPECT_EQ(aside.size(), row.set_aside ? 1u : 0u);
+    if (row.set_aside && aside.size() == 1) {
+      EXPECT_EQ(ReadFile(config_ + "/linkloom/" + aside[0]), whole.substr(0, row.length));
+    }
+    EXPECT_TRUE(Contains(Run({"settings"}), "\nTitle=After\n"));
+  }
+}
+
+}  // namespace
+}  // namespace linkloom

@@ -1,0 +1,401 @@
+// The page in a real browser: Debian's Chromium, headless, opens pages made
+// from a tree of hostile names and addresses, and the document it builds is
+// checked against the link list the program held.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <thread>
+#include <tuple>
+
+#include "gen/generator.h"
+#include "gen/product.h"
+#include "testing/dumped_dom.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::DomElement;
+using testing::MakeFolder;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr auto kChromiumTimeLimit = std::chrono::seconds(120);
+const std::string kUserTitle = "L\xC3\xAFnks & more \xE2\x80\x93 mine";  // "Lïnks & more – mine"
+
+// The chromium program on PATH, or "".
+std::string FindChromium() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(start, end - start) + "/chromium";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Runs headless Chromium on `page` with a fresh profile and home under
+// `scratch`, and gives the document it dumps; "" after a failure, which it
+// reports.
+std::string DumpDom(const std::string& chromium, const std::string& page,
+                    const std::string& scratch) {
+  const std::string home = scratch + "/home", dom = scratch + "/dom.html";
+  const std::string log = scratch + "/chromium.log";
+  MakeFolder(home);
+  const std::vector<std::string> args = {chromium,
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--user-data-dir=" + scratch + "/profile",
+                                         "--dump-dom",
+                                         "file://" + page};
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setpgid(0, 0);  // Chromium and its helpers, to end together
+    const int out = ::open(dom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    ::execv(chromium.c_str(), argv.data());
+    ::_exit(127);
+  }
+  if (child < 0) {
+    ADD_FAILURE() << "cannot start " << chromium;
+    return "";
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kChromiumTimeLimit;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << "Chromium took longer than " << kChromiumTimeLimit.count() << " s";
+      return "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(-child, SIGKILL);  // any helper left behind
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "Chromium ended with status " << status << ":\n" << ReadFile(log);
+    return "";
+  }
+  return ReadFile(dom);
+}
+
+std::string Shortcut(const std::string& address) {
+  return "[InternetShortcut]\r\nURL=" + address + "\r\n";
+}
+
+// Names and addresses that try to break out of the page: markup, quotes,
+// ampersands, script, names in Windows-1252 and in UTF-8, a shortcut
+// without an address. No name may hold "/".
+void MakeHostileTree(const std::string& root) {
+  const std::pair<std::string, std::string> files[] = {
+      {"<img src=x onerror=alert(1)>", Shortcut("http://img.example/?a=1&b=2&copy=3")},
+      {"\"Quoted\" & 'single'", Shortcut("http://quote.example/\" onmouseover=\"alert(1)")},
+      {"AT&T Q&A R&D", Shortcut("https://amp.example/?x=<b>&y='1'")},
+      {"Evil script",
+       Shortcut("http://evil.example/\"><script>alert(document.title)</script><a href=\"x")},
+      {"<a href=\"#top\">fake", Shortcut("ftp://fake.example/</a><a href=\"http://other/\">")},
+      {"<title>Pwned", Shortcut("gopher://title.example/</title><title>Pwned")},
+      {"Caf\xE9 cr\xE8me", Shortcut("http://caf\xE9.example/cr\xE8me")},
+      {"\xCE\xA9mega \xE2\x80\x93 \xC3\xBCn\xC3\xAF"
+       "code",
+       Shortcut("https://\xC3\xBC.example/p\xC3\xA4th")},
+      {"\x80uro \x93quoted\x94", Shortcut("http://euro.example/")},
+      {"No address", "[InternetShortcut]\r\nIconIndex=0\r\n"},
+  };
+  for (const auto& [stem, content] : files) WriteFile(root + "/" + stem + ".url", content);
+  WriteFile(root + "/<i>Section \"One\" & more/Inner.url", Shortcut("http://inner.example/"));
+  WriteFile(root + "/R\xE9sum\xE9/x.url", Shortcut("http://resume.example/"));
+  WriteFile(root + "/<script>alert(2)</s.url", Shortcut("http://s.example/"));
+  WriteFile(root + "/News/Daily.url", Shortcut("http://daily.example/"));
+  WriteFile(root + "/News/Deep <b>/d.url", Shortcut("http://d.example/?q=\"<x>\""));
+}
+
+struct Variant {
+  const char* name;
+  bool table, index, target;
+};
+
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+
+// The generation command over the hostile tree, the page in `out`.
+struct Generation {
+  Generation(const std::string& in, const std::string& out, const Variant& variant)
+      : drives({}, in), fields(fs, drives, boxes), generator(fields, fs, drives, clock) {
+    (void)fields.chkSubDir.SetValue(1);
+    (void)fields.chkTable.SetValue(variant.table);
+    (void)fields.chkName.SetValue(variant.index);
+    (void)fields.chkTarget.SetValue(variant.target);
+    fields.txtTitle.SetText(kUserTitle);
+    (void)fields.dirURL.SetPath(in);
+    (void)fields.dirHTML.SetPath(out);
+    fields.txtHTML.SetText("links.htm");
+  }
+
+  PosixFileSystem fs;
+  DriveTable drives;
+  testing::ScriptedMessageBoxes boxes;
+  testing::FixedClock clock;
+  Fields fields;
+  Generator generator;
+};
+
+// An <a> as the page means it: by href (or by name, without one), its text
+// and its target attribute.
+using Anchor = std::tuple<std::string, std::string, std::string, std::string>;
+
+std::string Describe(const Anchor& a) {
+  return std::get<0>(a) + "=\"" + std::get<1>(a) + "\" text \"" + std::get<2>(a) + "\" target \"" +
+         std::get<3>(a) + "\"";
+}
+
+Anchor AnchorOf(const DomElement& a) {
+  const std::string* target = a.Attribute("target");
+  const std::string target_text = target != nullptr ? *target : "";
+  if (const std::string* href = a.Attribute("href")) return {"href", *href, a.text, target_text};
+  const std::string* name = a.Attribute("name");
+  return {"name", name != nullptr ? *name : "", a.text, target_text};
+}
+
+// An entry of the link list as the program held it.
+struct Held {
+  std::string target;
+  std::string title;
+  bool link;
+};
+
+// Every <a> the page must hold but the top one: the links, the sections'
+// anchors, with the index its lines and the returns to the top, the credit.
+std::multiset<Anchor> PageAnchors(const std::vector<Held>& entries, const Variant& variant) {
+  std::multiset<Anchor> anchors;
+  for (const Held& entry : entries) {
+    const std::string& target = entry.target;
+    if (entry.link) {
+      anchors.insert({"href", target, entry.title, variant.target ? "_top" : ""});
+      continue;
+    }
+    anchors.insert({"name", target, target, ""});
+    if (variant.index) {
+      anchors.insert({"href", "#" + target, target, ""});
+      anchors.insert({"href", "#top", "(Return to top)", ""});
+    }
+  }
+  anchors.insert({"href", std::string(kArchiveAddress), "Linkloom", ""});
+  anchors.insert({"href", "mailto:" + std::string(kAuthorEmail), "Marbeck", ""});
+  return anchors;
+}
+
+std::size_t SectionCount(const std::vector<Held>& entries) {
+  std::size_t sections = 0;
+  for (const Held& entry : entries) sections += !entry.link;
+  return sections;
+}
+
+class PageInBrowserTest : public ::testing::TestWithParam<Variant> {
+ protected:
+  // Generates the page and has Chromium read it.
+  void SetUp() override {
+    chromium_ = FindChromium();
+    ASSERT_FALSE(chromium_.empty())
+        << "chromium is not installed: the browser tests need Debian's chromium package, which "
+           "scripts/setup (make test) installs";
+    MakeHostileTree(dir_ / "tree");
+    MakeFolder(dir_ / "out");
+    Generation run(dir_ / "tree", dir_ / "out", GetParam());
+    const RunReport report = run.generator.Run();
+    ASSERT_TRUE(report.page_written) << report.write_error;
+    const LinkList& links = run.generator.links();
+    for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+      held_.push_back({std::string(links.strURLList(i)), std::string(links.strNameList(i)),
+                       links.IsLinkEntry(i)});
+    }
+    const std::string dom = DumpDom(chromium_, dir_ / "out/links.htm", dir_ / "chromium");
+    ASSERT_FALSE(dom.empty());
+    elements_ = testing::ParseDumpedDom(dom);
+    ASSERT_GT(held_.size(), 15u) << "the tree was not read whole";
+  }
+
+  std::vector<const DomElement*> Named(std::string_view name) const {
+    std::vector<const DomElement*> found;
+    for (const DomElement& e : elements_) {
+      if (e.name == name) found.push_back(&e);
+    }
+    return found;
+  }
+
+  // Each check reports what it finds wrong.
+  void CheckNoElementOrAttributeComesFromOutsideText();
+  void CheckTheDocumentsTitleIsTheOneTheUserSet();
+  void CheckEveryEntryIsExactlyOneAnchorAndThereAreNoOthers();
+  void CheckNonAsciiTextReadsBackAsTheRightCharacters();
+  void CheckEveryIndexLineNamesAnAnchorThatExists();
+
+  TempDir dir_;
+  std::string chromium_;
+  std::vector<Held> held_;
+  std::vector<DomElement> elements_;
+};
+
+void PageInBrowserTest::CheckNoElementOrAttributeComesFromOutsideText() {
+  const std::map<std::string, std::set<std::string>> kPageOwn = {
+      {"html", {}},
+      {"head", {}},
+      {"title", {}},
+      {"h1", {}},
+      {"p", {}},
+      {"br", {}},
+      {"b", {}},
+      {"i", {}},
+      {"center", {}},
+      {"tbody", {}},
+      {"tr", {}},
+      {"td", {}},
+      {"hr", {"width"}},
+      {"table", {"width"}},
+      {"a", {"href", "name", "target"}},
+      {"body", {"bgproperties", "background", "bgcolor", "text", "link", "vlink"}}};
+  for (const DomElement& e : elements_) {
+    const auto own = kPageOwn.find(e.name);
+    if (own == kPageOwn.end()) {
+      ADD_FAILURE() << "<" << e.name << "> reached the document, holding \"" << e.text << "\"";
+      continue;
+    }
+    for (const auto& [attribute, value] : e.attributes) {
+      EXPECT_EQ(own->second.count(attribute), 1u)
+          << "<" << e.name << "> has " << attribute << "=\"" << value << "\"";
+    }
+  }
+  // Bold is each section's anchor and index line, italics each return to the top.
+  const std::size_t sections = SectionCount(held_);
+  EXPECT_EQ(Named("b").size(), sections * (GetParam().index ? 2 : 1));
+  EXPECT_EQ(Named("i").size(), GetParam().index ? sections : 0);
+}
+
+void PageInBrowserTest::CheckTheDocumentsTitleIsTheOneTheUserSet() {
+  const std::vector<const DomElement*> titles = Named("title");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0]->text, kUserTitle);
+  const std::vector<const DomElement*> headings = Named("h1");
+  ASSERT_EQ(headings.size(), 1u);
+  EXPECT_EQ(headings[0]->text, kUserTitle);
+}
+
+void PageInBrowserTest::CheckEveryEntryIsExactlyOneAnchorAndThereAreNoOthers() {
+  std::multiset<Anchor> expected = PageAnchors(held_, GetParam());
+  std::vector<const DomElement*> anchors = Named("a");
+  // The page's first line opens the top anchor and never closes it; the
+  // browser may carry it over block elements as copies, all named "top".
+  ASSERT_FALSE(anchors.empty());
+  EXPECT_EQ(AnchorOf(*anchors[0]), Anchor("name", "top", anchors[0]->text, ""));
+  std::string unexpected;
+  for (const DomElement* a : anchors) {
+    const Anchor anchor = AnchorOf(*a);
+    if (std::get<0>(anchor) == "name" && std::get<1>(anchor) == "top") continue;
+    const auto match = expected.find(anchor);
+    if (match == expected.end()) {
+      unexpected += "\n  " + Describe(anchor);
+    } else {
+      expected.erase(match);
+    }
+  }
+  EXPECT_EQ(unexpected, "") << "anchors the page does not hold";
+  std::string missing;
+  for (const Anchor& anchor : expected) missing += "\n  " + Describe(anchor);
+  EXPECT_EQ(missing, "") << "anchors missing from the document";
+}
+
+void PageInBrowserTest::CheckNonAsciiTextReadsBackAsTheRightCharacters() {
+  // The byte-order mark tells any browser the page is UTF-8; Chromium would
+  // also guess so for a local file without it.
+  EXPECT_EQ(ReadFile(dir_ / "out/links.htm").substr(0, 3), "\xEF\xBB\xBF");
+  const Anchor expected[] = {
+      {"href", "http://caf\xC3\xA9.example/cr\xC3\xA8me", "Caf\xC3\xA9 cr\xC3\xA8me", ""},
+      {"href", "https://\xC3\xBC.example/p\xC3\xA4th",
+       "\xCE\xA9mega \xE2\x80\x93 \xC3\xBCn\xC3\xAF"
+       "code",
+       ""},
+      {"href", "http://euro.example/", "\xE2\x82\xACuro \xE2\x80\x9Cquoted\xE2\x80\x9D", ""},
+      {"name", "R\xC3\xA9sum\xC3\xA9", "R\xC3\xA9sum\xC3\xA9", ""},
+  };
+  std::set<Anchor> found;
+  for (const DomElement* a : Named("a")) {
+    Anchor anchor = AnchorOf(*a);
+    std::get<3>(anchor).clear();  // the target attribute is another test's
+    found.insert(anchor);
+  }
+  for (const Anchor& anchor : expected) {
+    EXPECT_EQ(found.count(anchor), 1u) << Describe(anchor);
+  }
+}
+
+void PageInBrowserTest::CheckEveryIndexLineNamesAnAnchorThatExists() {
+  std::set<std::string> names;
+  for (const DomElement* a : Named("a")) {
+    if (const std::string* name = a->Attribute("name")) names.insert(*name);
+  }
+  std::size_t index_lines = 0;
+  for (const DomElement* a : Named("a")) {
+    const std::string* href = a->Attribute("href");
+    if (href == nullptr || href->empty() || href->front() != '#') continue;
+    ++index_lines;
+    EXPECT_EQ(names.count(href->substr(1)), 1u) << "no anchor for " << *href;
+  }
+  EXPECT_EQ(index_lines, GetParam().index ? 2 * SectionCount(held_) : 0);
+}
+
+// One run of Chromium for each layout: it takes seconds to start.
+TEST_P(PageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
+  {
+    SCOPED_TRACE("NoElementOrAttributeComesFromOutsideText");
+    CheckNoElementOrAttributeComesFromOutsideText();
+  }
+  {
+    SCOPED_TRACE("TheDocumentsTitleIsTheOneTheUserSet");
+    CheckTheDocumentsTitleIsTheOneTheUserSet();
+  }
+  {
+    SCOPED_TRACE("EveryEntryIsExactlyOneAnchorAndThereAreNoOthers");
+    CheckEveryEntryIsExactlyOneAnchorAndThereAreNoOthers();
+  }
+  {
+    SCOPED_TRACE("NonAsciiTextReadsBackAsTheRightCharacters");
+    CheckNonAsciiTextReadsBackAsTheRightCharacters();
+  }
+  {
+    SCOPED_TRACE("EveryIndexLineNamesAnAnchorThatExists");
+    CheckEveryIndexLineNamesAnAnchorThatExists();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PageInBrowserTest,
+                         ::testing::Values(Variant{"Plain", false, false, false},
+                                           Variant{"Index", false, true, false},
+                                           Variant{"Table", true, false, true},
+                                           Variant{"TableAndIndex", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace linkloom

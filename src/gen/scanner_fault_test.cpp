@@ -1,0 +1,433 @@
+// The scanner against real faults: what another user may not read, names
+// made of every byte, entries that change or vanish while the scan runs,
+// and a chain of folders deeper than a path can name.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <utility>
+
+#include "gen/scanner.h"
+#include "testing/fault_support.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::BecomeNobodyIfRoot;
+using testing::DeepTempDir;
+using testing::FaultyFileSystem;
+using testing::InChild;
+using testing::MakeFolder;
+using testing::ScriptedMessageBoxes;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Shortcut(const std::string& address) {
+  return "[InternetShortcut]\r\nURL=" + address + "\r\n";
+}
+
+struct Entry {
+  std::string target;
+  std::string title;
+};
+
+// One line per entry, then one per problem: text to compare, also when it
+// comes back from a child process.
+std::string Render(const std::vector<Entry>& entries, const std::vector<ScanProblem>& problems) {
+  std::string text;
+  for (const Entry& e : entries) text += "[" + e.target + "] [" + e.title + "]\n";
+  for (const ScanProblem& p : problems) text += "problem " + p.path + ": " + p.reason + "\n";
+  return text;
+}
+
+struct Scanned {
+  std::vector<Entry> entries;
+  std::vector<ScanProblem> problems;
+};
+
+// Scans `root` with its subfolders as the generation command does.
+Scanned ScanEntries(const std::string& root, FileSystem& fs) {
+  DriveTable drives({}, root);
+  ScriptedMessageBoxes boxes;
+  Fields fields(fs, drives, boxes);
+  (void)fields.chkSubDir.SetValue(1);
+  if (const Status shown = fields.dirURL.SetPath(root); !shown.ok()) {
+    return {{}, {{root, "cannot be shown: " + shown.reason()}}};
+  }
+  LinkList links;
+  Scanner scanner(fields, fs, drives, links);
+  std::string strPath = root;
+  scanner.SearchTheDirs(strPath);
+  Scanned scanned{{}, scanner.problems()};
+  for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+    scanned.entries.push_back(
+        {std::string(links.strURLList(i)), std::string(links.strNameList(i))});
+  }
+  return scanned;
+}
+
+std::string Scan(const std::string& root, FileSystem& fs) {
+  const Scanned scanned = ScanEntries(root, fs);
+  return Render(scanned.entries, scanned.problems);
+}
+
+std::string Scan(const std::string& root) {
+  PosixFileSystem fs;
+  return Scan(root, fs);
+}
+
+// Scans as nobody when run as root (else as the user we are), in a child.
+std::string ScanAsNobody(const std::string& root) {
+  return InChild([&] {
+    if (!BecomeNobodyIfRoot()) return std::string("cannot become nobody");
+    return Scan(root);
+  });
+}
+
+// Trees that anyone may read, except what a test locks; the modes apply to
+// every class of user, so they hold for nobody and for a user who owns them.
+class PermissionTest : public ::testing::Test {
+ protected:
+  PermissionTest() { EXPECT_EQ(::chmod(dir_.path().c_str(), 0755), 0); }
+  TempDir dir_;
+};
+
+TEST_F(PermissionTest, AShortcutThatMayNotBeReadKeepsItsTitleAndIsReported) {
+  WriteFile(dir_ / "a.url", Shortcut("http://a.example/"));
+  WriteFile(dir_ / "secret.url", Shortcut("http://secret.example/"));
+  WriteFile(dir_ / "z.url", Shortcut("http://z.example/"));
+  ASSERT_EQ(::chmod((dir_ / "secret.url").c_str(), 0), 0);
+  EXPECT_EQ(ScanAsNobody(dir_.path()),
+            Render({{"http://a.example/", "a"}, {"", "secret"}, {"http://z.example/", "z"}},
+                   {{dir_ / "secret.url", std::strerror(EACCES)}}));
+}
+
+TEST_F(PermissionTest, AFolderThatMayNotBeEnteredOrListedGetsItsSectionAndNothingBelow) {
+  struct Row {
+    const char* what;
+    mode_t mode;
+  };
+  const Row rows[] = {{"neither", 0}, {"listed, not entered", 0444}, {"entered, not listed", 0111}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string root = dir_ / std::to_string(row.mode);
+    WriteFile(root + "/a/x.url", Shortcut("http://x.example/"));
+    WriteFile(root + "/locked/y.url", Shortcut("http://y.example/"));
+    WriteFile(root + "/locked/inner/z.url", Shortcut("http://z.example/"));
+    WriteFile(root + "/w/w.url", Shortcut("http://w.example/"));
+    ASSERT_EQ(::chmod((root + "/locked").c_str(), row.mode), 0);
+    EXPECT_EQ(ScanAsNobody(root), Render({{"a", " "},
+                                          {"http://x.example/", "x"},
+                                          {"locked", " "},
+                                          {"w", " "},
+                                          {"http://w.example/", "w"}},
+                                         {{root + "/locked", std::strerror(EACCES)}}));
+    ASSERT_EQ(::chmod((root + "/locked").c_str(), 0755), 0);
+  }
+}
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A name as text, written out here apart from the program's own tables:
+// UTF-8 stays, anything else is read as Windows-1252.
+std::string NameAsText(const std::string& name) {
+  static constexpr char32_t k80To9F[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c & 0x80; })) return name;
+  std::string text;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += Utf8(byte >= 0x80 && byte < 0xA0 ? k80To9F[byte - 0x80] : byte);
+  }
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TEST(NameTest, EveryByteButSlashInFileAndFolderNames) {
+  std::vector<std::string> stems;  // a name's part before ".url"
+  std::string low = "y", high = "z";
+  for (int b = 1; b <= 0xFF; ++b) {
+    if (b == '/') continue;
+    stems.push_back("x" + std::string(1, static_cast<char>(b)));
+    (b < 0x80 ? low : high) += static_cast<char>(b);
+  }
+  stems.push_back(low);  // every byte below 0x80 in one name, each byte of 0x80 up in another
+  stems.push_back(high);
+
+  TempDir dir;
+  const std::string root = dir / "tree";
+  MakeFolder(root);
+  std::map<std::string, std::string, bool (*)(std::string_view, std::string_view)> files(NameLess),
+      folders(NameLess);  // name -> address of its shortcut
+  for (std::size_t i = 0; i < stems.size(); ++i) {
+    const std::string number = std::to_string(i);
+    files[stems[i] + ".url"] = "http://file.example/" + number;
+    std::string folder = stems[i];
+    folder[0] = 'd';
+    folders[folder] = "http://folder.example/" + number;
+    WriteFile(root + "/" + stems[i] + ".url", Shortcut(files[stems[i] + ".url"]));
+    WriteFile(root + "/" + folder + "/in.url", Shortcut(folders[folder]));
+  }
+  std::vector<Entry> expected;
+  for (const auto& [name, address] : files) {
+    expected.push_back({address, Trimmed(NameAsText(name.substr(0, name.size() - 4)))});
+  }
+  for (const auto& [name, address] : folders) {
+    expected.push_back({NameAsText(name), " "});
+    expected.push_back({address, "in"});
+  }
+  EXPECT_EQ(Scan(root), Render(expected, {}));
+}
+
+// The real file system, with `change` done to the file `victim` just
+// before the scan reads it (after the folder was listed).
+class ChangingFileSystem : public PosixFileSystem {
+ public:
+  Status ReadLines(const std::string& path,
+                   const std::function<void(std::string_view line)>& on_line) override {
+    if (path == victim && change) std::exchange(change, nullptr)(path);
+    return PosixFileSystem::ReadLines(path, on_line);
+  }
+
+  std::string victim;
+  std::function<void(const std::string&)> change;
+};
+
+void MakeSocket(const std::string& path) {
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+}
+
+TEST(ChangingTreeTest, AShortcutThatChangesBeforeItIsReadKeepsItsTitleAndIsReported) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    std::string reason;
+  };
+  const auto replaced = [](std::function<void(const std::string&)> make) {
+    return [make](const std::string& path) {
+      ASSERT_EQ(::unlink(path.c_str()), 0);
+      make(path);
+    };
+  };
+  const Row rows[] = {
+      {"removed", replaced([](const std::string&) {}), std::strerror(ENOENT)},
+      {"a FIFO", replaced([](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }),
+       "Not a regular file"},
+      {"a socket", replaced(MakeSocket), std::strerror(ENXIO)},
+      {"a folder", replaced([](const std::string& p) { MakeFolder(p); }), "Not a regular file"},
+      {"a link to an endless device",
+       replaced([](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }),
+       "Not a regular file"},
+      {"a dangling link",
+       replaced([](const std::string& p) { ASSERT_EQ(::symlink("missing", p.c_str()), 0); }),
+       std::strerror(ENOENT)},
+      {"a link to itself",
+       replaced([](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); }),
+       std::strerror(ELOOP)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    WriteFile(dir / "a.url", Shortcut("http://a.example/"));
+    WriteFile(dir / "victim.url", Shortcut("http://victim.example/"));
+    WriteFile(dir / "z.url", Shortcut("http://z.example/"));
+    ChangingFileSystem fs;
+    fs.victim = dir / "victim.url";
+    fs.change = row.change;
+    EXPECT_EQ(Scan(dir.path(), fs),
+              Render({{"http://a.example/", "a"}, {"", "victim"}, {"http://z.example/", "z"}},
+                     {{dir / "victim.url", row.reason}}));
+    EXPECT_FALSE(fs.change) << "the change was not made";
+  }
+}
+
+TEST(ChangingTreeTest, FoldersRemovedOrReplacedWhileTheScanRuns) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string& root)> change;  // while "a" is listed
+    std::function<std::string(const std::string& root)> expected;
+  };
+  const Row rows[] = {
+      {"the folder being scanned removed",
+       [](const std::string& root) { std::filesystem::remove_all(root + "/a"); },
+       [](const std::string& root) {
+         return Render(
+             {{"a", " "}, {"sub", " "}, {"b", " "}, {"http://z.example/", "z"}},
+             {{root + "/a/", std::strerror(ENOENT)}, {root + "/a/sub", std::strerror(ENOENT)}});
+       }},
+      {"a folder still to come replaced by a file",
+       [](const std::string& root) {
+         std::filesystem::remove_all(root + "/b");
+         WriteFile(root + "/b", "");
+       },
+       [](const std::string& root) {
+         return Render({{"a", " "},
+                        {"http://x.example/", "x"},
+                        {"sub", " "},
+                        {"http://y.example/", "y"},
+                        {"b", " "}},
+                       {{root + "/b", std::strerror(ENOTDIR)}});
+       }},
+      {"a folder still to come replaced by a link to the tree",
+       [](const std::string& root) {
+         std::filesystem::remove_all(root + "/b");
+         std::filesystem::create_directory_symlink(root, root + "/b");
+       },
+       [](const std::string&) {
+         return Render({{"a", " "},
+                        {"http://x.example/", "x"},
+                        {"sub", " "},
+                        {"http://y.example/", "y"},
+                        {"b", " "}},
+                       {});
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    const std::string root = dir / "tree";
+    WriteFile(root + "/a/x.url", Shortcut("http://x.example/"));
+    WriteFile(root + "/a/sub/y.url", Shortcut("http://y.example/"));
+    WriteFile(root + "/b/z.url", Shortcut("http://z.example/"));
+    FaultyFileSystem fs;
+    fs.before_listing = [&](const std::string& folder) {
+      if (folder == root + "/a/") row.change(root);
+    };
+    EXPECT_EQ(Scan(root, fs), row.expected(root));
+  }
+}
+
+TEST(ChangingTreeTest, ATreeRemovedByAnotherThreadWhileTheScanRuns) {
+  constexpr int kFolders = 20, kFiles = 100;
+  TempDir dir;
+  const std::string root = dir / "tree";
+  for (int f = 0; f < kFolders; ++f) {
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = "f" + std::to_string(f) + "-" + std::to_string(i);
+      WriteFile(root + "/" + std::to_string(f) + "/" + name + ".url",
+                Shortcut("http://" + name + ".example/"));
+    }
+  }
+  // The remover starts once the scan is under way and takes the folders
+  // from the last one back, file by file.
+  std::atomic<bool> started = false;
+  FaultyFileSystem fs;
+  fs.before_listing = [&](const std::string&) { started = true; };
+  std::thread remover([&] {
+    while (!started) std::this_thread::yield();
+    for (int f = kFolders - 1; f >= 0; --f) {
+      std::error_code ignored;
+      std::filesystem::remove_all(root + "/" + std::to_string(f), ignored);
+    }
+  });
+  const Scanned scanned = ScanEntries(root, fs);
+  remover.join();
+
+  // Whatever was read belongs to its file, and whatever was not is reported.
+  std::size_t links = 0, unread = 0;
+  for (const Entry& entry : scanned.entries) {
+    if (entry.title == " ") continue;  // a folder's section
+    if (entry.target.empty()) {
+      ++unread;
+    } else {
+      ++links;
+      EXPECT_EQ(entry.target, "http://" + entry.title + ".example/");
+    }
+  }
+  for (const ScanProblem& problem : scanned.problems) {
+    EXPECT_EQ(problem.reason, std::strerror(ENOENT)) << problem.path;
+  }
+  EXPECT_GE(scanned.problems.size(), unread);
+  EXPECT_LE(links + unread, std::size_t{kFolders * kFiles});
+}
+
+// Runs `work` on a new thread with the stack a main thread gets by default
+// (the stack limit), and waits for it.
+void OnThreadWithMainStack(const std::function<void()>& work) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_STACK, &limit);
+  const std::size_t size = limit.rlim_cur == RLIM_INFINITY ? 8u << 20 : limit.rlim_cur;
+  pthread_attr_t attributes;
+  ::pthread_attr_init(&attributes);
+  ::pthread_attr_setstacksize(&attributes, size);
+  pthread_t thread;
+  const auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  if (::pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)) == 0) {
+    ::pthread_join(thread, nullptr);
+  }
+  ::pthread_attr_destroy(&attributes);
+}
+
+TEST(DeepTreeTest, AChainOf1500FoldersLongerThanAPathCanBeIsScannedWhole) {
+  constexpr int kLevels = 1500;
+  DeepTempDir dir;
+  std::vector<std::string> names;
+  std::vector<Entry> expected;
+  for (int level = 0; level < kLevels; ++level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "folder-%04d-xxxxxxxx", level);  // 20 bytes
+    names.push_back(name);
+    expected.push_back({name, " "});
+    expected.push_back({"http://level" + std::to_string(level) + ".example/", "s"});
+  }
+  testing::MakeFolderChain(dir.path(), names, "s.url", [](int level) {
+    return Shortcut("http://level" + std::to_string(level) + ".example/");
+  });
+  ASSERT_GT(kLevels * 21, 4 * 4096);  // the deepest path is four times what a path may be
+
+  const std::string whole = Render(expected, {});
+  EXPECT_EQ(InChild([&] { return Scan(dir.path()); }), whole) << "on the main thread";
+  EXPECT_EQ(InChild([&] {
+              std::string scanned = "not run";
+              OnThreadWithMainStack([&] { scanned = Scan(dir.path()); });
+              return scanned;
+            }),
+            whole)
+      << "on a thread";
+}
+
+}  // namespace
+}  // namespace linkloom

@@ -1,0 +1,54 @@
+#pragma once
+
+// Helpers for the fault tests: checks run in a child process (as another
+// user, or to measure memory), and trees deeper than a path can name.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace linkloom::testing {
+
+// Runs `check` in a forked child and gives what it found: "" when `check`
+// returned "", else its text, or how the child ended when it crashed.
+std::string InChild(const std::function<std::string()>& check);
+
+// In a child run as root: drops every group and becomes nobody (65534).
+// Elsewhere does nothing, since the permission checks hold for any user
+// but root. False when the user could not be changed.
+bool BecomeNobodyIfRoot();
+
+// Whether this process runs as root, so that a check can act as nobody.
+bool IsRoot();
+
+// Gives `path` to nobody (65534), when run as root; its mode stays.
+void GiveToNobody(const std::string& path);
+
+// The most memory the process has held so far, in bytes.
+std::size_t PeakResidentBytes();
+
+// Makes the chain `root`/names[0]/names[1]/... with `file_name` in every
+// folder of it holding `content(level)`, level 0 being names[0]. Works
+// through folder descriptors, so the chain may be longer than a path can be.
+void MakeFolderChain(const std::string& root, const std::vector<std::string>& names,
+                     const std::string& file_name, const std::function<std::string(int)>& content);
+
+// Removes `path` and everything below it, however deep.
+void RemoveTree(const std::string& path);
+
+// A TempDir whose removal copes with trees deeper than a path can name.
+class DeepTempDir {
+ public:
+  ~DeepTempDir() { RemoveTree(dir_.path()); }
+  const std::string& path() const { return dir_.path(); }
+  std::string operator/(std::string_view relative) const { return dir_ / relative; }
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace linkloom::testing
