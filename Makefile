@@ -27,6 +27,32 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target bench
 
+# The whole project built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in its own folder, and every test run there; the first report fails the test.
+.PHONY: sanitize fuzz
+SANITIZE_BUILD ?= build-sanitize
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:print_stacktrace=1:detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+sanitize: setup
+	@if [ ! -f $(SANITIZE_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_SANITIZE=ON; \
+	fi
+	cmake --build $(SANITIZE_BUILD)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
+
+# The fuzz targets (fuzz/), built with clang and libFuzzer, each run for
+# FUZZ_SECONDS on a copy of its seed corpus.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = shortcut_fuzzer page_fuzzer store_fuzzer
+fuzz: setup
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DLINKLOOM_FUZZ=ON; \
+	fi
+	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS)
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 # The three tabs of the window at a first start, to docs/tab-*.png.
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
@@ -41,4 +67,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
