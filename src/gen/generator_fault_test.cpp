@@ -10,12 +10,17 @@
 
 #include "gen/generator.h"
 #include "testing/fault_support.h"
+#include "testing/generation.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
+using testing::Generation;
 using testing::InChild;
+using testing::MakeFolder;
+using testing::ReadFile;
+using testing::TempDir;
 
 // A sanitizer's bookkeeping of memory (shadow, freed blocks held back)
 // swamps what the program itself holds: such a build checks only that a run
@@ -31,28 +36,6 @@ constexpr bool kMeasuresMemory = true;
 #else
 constexpr bool kMeasuresMemory = true;
 #endif
-using testing::MakeFolder;
-using testing::ReadFile;
-using testing::TempDir;
-
-// The field model and the generation command over the shortcut folder `in`,
-// writing `out`/links.htm.
-struct Generation {
-  Generation(const std::string& in, const std::string& out)
-      : drives({}, in), fields(fs, drives, boxes), generator(fields, fs, drives, clock) {
-    (void)fields.chkSubDir.SetValue(1);
-    (void)fields.dirURL.SetPath(in);
-    (void)fields.dirHTML.SetPath(out);
-    fields.txtHTML.SetText("links.htm");
-  }
-
-  PosixFileSystem fs;
-  DriveTable drives;
-  testing::ScriptedMessageBoxes boxes;
-  testing::FixedClock clock;
-  Fields fields;
-  Generator generator;
-};
 
 // Writes `size` bytes to `path`: `head`, then the letters a to z over and
 // over, with no line end.

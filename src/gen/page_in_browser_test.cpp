@@ -18,6 +18,7 @@
 #include "gen/generator.h"
 #include "gen/product.h"
 #include "testing/dumped_dom.h"
+#include "testing/generation.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -141,26 +142,16 @@ struct Variant {
 
 void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
 
-// The generation command over the hostile tree, the page in `out`.
-struct Generation {
-  Generation(const std::string& in, const std::string& out, const Variant& variant)
-      : drives({}, in), fields(fs, drives, boxes), generator(fields, fs, drives, clock) {
-    (void)fields.chkSubDir.SetValue(1);
+// The generation command over the hostile tree with the variant's options,
+// the page in `out`.
+struct HostileGeneration : testing::Generation {
+  HostileGeneration(const std::string& in, const std::string& out, const Variant& variant)
+      : Generation(in, out) {
     (void)fields.chkTable.SetValue(variant.table);
     (void)fields.chkName.SetValue(variant.index);
     (void)fields.chkTarget.SetValue(variant.target);
     fields.txtTitle.SetText(kUserTitle);
-    (void)fields.dirURL.SetPath(in);
-    (void)fields.dirHTML.SetPath(out);
-    fields.txtHTML.SetText("links.htm");
   }
-
-  PosixFileSystem fs;
-  DriveTable drives;
-  testing::ScriptedMessageBoxes boxes;
-  testing::FixedClock clock;
-  Fields fields;
-  Generator generator;
 };
 
 // An <a> as the page means it: by href (or by name, without one), its text
@@ -224,7 +215,7 @@ class PageInBrowserTest : public ::testing::TestWithParam<Variant> {
            "scripts/setup (make test) installs";
     MakeHostileTree(dir_ / "tree");
     MakeFolder(dir_ / "out");
-    Generation run(dir_ / "tree", dir_ / "out", GetParam());
+    HostileGeneration run(dir_ / "tree", dir_ / "out", GetParam());
     const RunReport report = run.generator.Run();
     ASSERT_TRUE(report.page_written) << report.write_error;
     const LinkList& links = run.generator.links();
