@@ -11,33 +11,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
 namespace {
 
 enum class EntryKind { kOther, kFile, kFolder };
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports whether the system kept every byte.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // `path` as a folder and a rest for the *at() calls. A path shorter than the
 // system's limit (PATH_MAX) is used as it is; a longer one, as a deep tree

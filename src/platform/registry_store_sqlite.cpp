@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/default_folder.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 #include "platform/registry_store.h"
 
@@ -143,21 +144,6 @@ class Statement {
 
   sqlite3_stmt* statement_ = nullptr;
   int rc_ = SQLITE_OK;
-};
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 int OpenFolder(const std::string& folder) {
