@@ -609,6 +609,14 @@ TEST_F(ExecutableTest, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
 }
 
+// Only Qt's options open the window, which the executable loads as a module:
+// an option left over after Qt's shows the module was found and ran.
+TEST_F(ExecutableTest, TheWindowModuleLoadsAndRefusesWhatIsNotQts) {
+  const Outcome outcome = RunExecutable({"-platform", "offscreen", "--bogus"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(Contains(outcome.err, "linkloom: unknown option --bogus")) << outcome.err;
+}
+
 TEST_F(ExecutableTest, WriteCutShortByTheFileSizeLimitKeepsTheOldPage) {
   constexpr rlim_t kLimit = 2048;
   for (int i = 0; i < 100; ++i) {
