@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <ostream>
 
 namespace linkloom {
@@ -11,7 +12,11 @@ namespace linkloom {
 // second, and erased at the end.
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& terminal, bool enabled);
+  using Clock = std::chrono::steady_clock;
+
+  // `now` tells the time; tests pass one of their own.
+  ProgressLine(std::ostream& terminal, bool enabled,
+               std::function<Clock::time_point()> now = Clock::now);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine() { Finish(); }
@@ -21,9 +26,9 @@ class ProgressLine {
   void Finish();
 
  private:
-  using Clock = std::chrono::steady_clock;
   std::ostream& terminal_;
   bool enabled_;
+  std::function<Clock::time_point()> now_;
   bool drawn_ = false;
   Clock::time_point start_;
   Clock::time_point last_draw_;
