@@ -1,8 +1,11 @@
 #include "window_module.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <iostream>
+#include <string>
 #include <string_view>
 
 namespace linkloom {
@@ -14,9 +17,36 @@ bool OpensWindow(int argc, const char* const* argv) {
   return first != "--help" && first != "-h" && first != "--version";
 }
 
+namespace {
+
+constexpr const char* kModuleName = "linkloom-window.so";
+
+// The folder of the running executable, "" when it cannot be told.
+std::string ExecutableFolder() {
+  char path[PATH_MAX];
+  const ssize_t size = ::readlink("/proc/self/exe", path, sizeof path);
+  if (size <= 0 || static_cast<std::size_t>(size) == sizeof path) return "";
+  const std::string_view executable(path, static_cast<std::size_t>(size));
+  return std::string(executable.substr(0, executable.rfind('/')));
+}
+
+// Loads the module by its full path: beside the executable, as in the build
+// folder, or where installing puts it. A path without a folder would be
+// looked up through the run path of whoever calls dlopen, which is not the
+// executable when a sanitizer's runtime stands in for it.
+void* LoadModule() {
+  const std::string folder = ExecutableFolder();
+  const std::string beside = folder + "/" + kModuleName;
+  const std::string installed =
+      folder + "/" + LINKLOOM_INSTALLED_MODULE_FOLDER + "/" + kModuleName;
+  const std::string& path = ::access(beside.c_str(), F_OK) == 0 ? beside : installed;
+  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
 int RunWindowModule(int& argc, char** argv) {
-  // Found through the executable's run path (see CMakeLists.txt).
-  void* module = ::dlopen("linkloom-window.so", RTLD_NOW | RTLD_LOCAL);
+  void* module = LoadModule();
   using Entry = int (*)(int*, char**);
   const auto entry =
       module ? reinterpret_cast<Entry>(::dlsym(module, kWindowEntryPoint)) : nullptr;
