@@ -105,9 +105,13 @@ TEST(ListingTest, AListingRightAfterAnotherSeesEveryChangeMadeBetween) {
   };
   const Case cases[] = {
       {"unchanged", [](const std::string&) {}, {"a.url"}, {"sub"}},
-      {"file added", [](const std::string& f) { WriteFile(f + "/b.url", ""); }, {"a.url", "b.url"},
+      {"file added",
+       [](const std::string& f) { WriteFile(f + "/b.url", ""); },
+       {"a.url", "b.url"},
        {"sub"}},
-      {"file removed", [](const std::string& f) { std::filesystem::remove(f + "/a.url"); }, {},
+      {"file removed",
+       [](const std::string& f) { std::filesystem::remove(f + "/a.url"); },
+       {},
        {"sub"}},
       {"file now a folder",
        [](const std::string& f) {
@@ -313,11 +317,11 @@ TEST(NameOrderTest, LettersWithoutCaseThenExactBytes) {
       {"Banana", "apple", false},
       {"Site 000123 b", "site 000123 a", false},  // the case of a shared start counts last
       {"site 000123 a", "Site 000123 b", true},
-      {"Site 000123 A", "Site 000123 a", true},   // equal without case: by bytes
+      {"Site 000123 A", "Site 000123 a", true},  // equal without case: by bytes
       {"Site 000123 a", "Site 000123 A", false},
-      {"Site 000123", "Site 0001234", true},      // a start of the other comes first
+      {"Site 000123", "Site 0001234", true},  // a start of the other comes first
       {"Site 0001234", "Site 000123", false},
-      {"Site 00012_x", "Site 00012ax", true},     // "_" (0x5F) before letters
+      {"Site 00012_x", "Site 00012ax", true},  // "_" (0x5F) before letters
       {"SITE 00012Zx", "site 00012_x", false},
       {"same long name", "same long name", false},
   };

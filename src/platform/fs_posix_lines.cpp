@@ -1,0 +1,141 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+#include "platform/at_path.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_system.h"
+
+namespace linkloom {
+
+namespace {
+
+// The first CR or LF in [p, end), or end. Runs of other bytes, the usual
+// case, are passed over eight bytes at a time.
+const char* FindLineEnd(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t cr = word ^ (kOnes * '\r'), lf = word ^ (kOnes * '\n');
+    // (x - kOnes) & ~x & kHighs marks the zero bytes of x: the lowest mark
+    // is exact, those above it may not be.
+    const std::uint64_t marks = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+    if (marks == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      return p + std::countr_zero(marks) / 8;
+    }
+    break;
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+// Splits what a file descriptor delivers into lines, holding no more than the
+// longest line (rounded up to the buffer's growth step, which stops at the
+// file's size) at a time.
+class LineSplitter {
+ public:
+  LineSplitter(int fd, std::string& buffer, std::size_t file_size)
+      : fd_(fd), buffer_(buffer), file_size_(file_size) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    if (buffer_.size() < kChunk) buffer_.resize(kChunk);
+  }
+
+  // The next line, or false at the end of the file or at a read error.
+  bool Next(std::string_view* line) {
+    for (;;) {
+      const char* data = buffer_.data();
+      const std::size_t i = FindLineEnd(data + scan_, data + end_) - data;
+      if (i < end_) {
+        const bool crlf_undecided = data[i] == '\r' && i + 1 == end_ && !eof_;
+        if (!crlf_undecided) {
+          *line = std::string_view(data + begin_, i - begin_);
+          const bool crlf = data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n';
+          begin_ = scan_ = i + (crlf ? 2 : 1);
+          return true;
+        }
+      }
+      scan_ = i;
+      if (eof_) {
+        if (begin_ == end_) return false;
+        *line = std::string_view(data + begin_, end_ - begin_);
+        begin_ = scan_ = end_;
+        return true;
+      }
+      Fill();
+    }
+  }
+
+  const Status& status() const { return status_; }
+
+ private:
+  // Reads more bytes after those not yet passed on; makes room first.
+  void Fill() {
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      scan_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+      // Room for the whole file and the read that finds its end is enough.
+      std::size_t grown = buffer_.size() * 2;
+      if (buffer_.size() <= file_size_ && file_size_ < grown) grown = file_size_ + 1;
+      buffer_.resize(grown);
+    }
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+      if (n > 0) {
+        end_ += static_cast<std::size_t>(n);
+        return;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        status_ = Status::FromErrno(errno);
+        end_ = begin_;  // a line cut short by the error is not passed on
+      }
+      eof_ = true;
+      return;
+    }
+  }
+
+  int fd_;
+  std::string& buffer_;
+  std::size_t file_size_;  // when reading began
+  std::size_t begin_ = 0, scan_ = 0, end_ = 0;
+  bool eof_ = false;
+  Status status_;
+};
+
+}  // namespace
+
+Status PosixFileSystem::ReadLines(const std::string& path,
+                                  const std::function<void(std::string_view line)>& on_line) {
+  const AtPath at(path);
+  if (at.error() != 0) return Status::FromErrno(at.error());
+  // Non-blocking, so that a FIFO put in a file's place cannot stall the scan.
+  FileDescriptor file(
+      ::openat(at.folder(), at.rest(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return Status::FromErrno(errno);
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) return Status::FromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return Status::Error("Not a regular file");
+
+  LineSplitter lines(file.get(), read_buffer_, static_cast<std::size_t>(info.st_size));
+  std::string_view line;
+  while (lines.Next(&line)) on_line(line);
+  const Status status = lines.status();
+  constexpr std::size_t kKeptCapacity = 1024 * 1024;
+  if (read_buffer_.size() > kKeptCapacity) std::string().swap(read_buffer_);
+  return status;
+}
+}  // namespace linkloom
