@@ -66,5 +66,14 @@ PREFIX ?= $(HOME)/.local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Formats every C and C++ source with the repository's .clang-format;
+# `make format-check` only reports, and fails on any difference (CI runs it).
+FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
+.PHONY: format format-check
+format:
+	$(FORMAT_FILES) | xargs clang-format -i
+format-check:
+	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
+
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
