@@ -174,11 +174,13 @@ TEST_F(RegistryAccessTest, OtherTypesWriteNothing) {
 }
 
 TEST_F(RegistryAccessTest, SetKeyValueNeverCreatesAKey) {
-  registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString);
+  EXPECT_EQ(registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString),
+            kErrorFileNotFound);
   RegistryKey key = 0;
   EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Missing", kKeyAccess, &key),
             kErrorFileNotFound);
-  registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString);
+  EXPECT_EQ(registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString),
+            kErrorSuccess);
   RegValue value;
   EXPECT_EQ(registry_->QueryValueEx(key_, "v", value), kErrorSuccess);
   EXPECT_EQ(value, RegValue(std::string("x")));
@@ -225,7 +227,7 @@ TEST_F(RegistryAccessTest, FieldsRefuseWhatTheyCannotShow) {
   EXPECT_EQ(fields_.Drive1.Drive(), "/");
 }
 
-TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenReadsLikeAMissingKey) {
+TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenIsReadWithReadAccessAlone) {
   SetRaw("text", kRegString, "hello");
   std::string notice;
   Status status;
@@ -234,9 +236,22 @@ TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenReadsLikeAMissingKey) {
   ASSERT_NE(read_only, nullptr) << status.reason();
   RegistryAccess registry(*read_only, fields_);
   fields_.txtTitle.SetText("before");
-  (void)registry.QueryValue("Software\\Test", "text", "data", &fields_.txtTitle);
-  EXPECT_NE(registry.vLastStatus(), kErrorSuccess);
-  EXPECT_EQ(fields_.txtTitle.Text(), "");
+  std::string handed_on;
+  EXPECT_TRUE(
+      registry.QueryValue("Software\\Test", "text", "data", &fields_.txtTitle, &handed_on).ok());
+  EXPECT_EQ(registry.vLastStatus(), kErrorSuccess);
+  EXPECT_EQ(fields_.txtTitle.Text(), "hello");
+  EXPECT_EQ(handed_on, "hello");
+
+  // Writes still ask for the program's usual access, which such a store refuses.
+  EXPECT_EQ(registry.SetKeyValue("Software\\Test", "text", std::string("changed"), kRegString),
+            kErrorAccessDenied);
+  RegistryKey key = 0;
+  EXPECT_EQ(read_only->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key),
+            kErrorAccessDenied);
+  RegValue value;
+  EXPECT_EQ(registry_->QueryValueEx(key_, "text", value), kErrorSuccess);
+  EXPECT_EQ(value, RegValue(std::string("hello")));
 }
 
 }  // namespace
