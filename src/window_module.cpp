@@ -52,8 +52,7 @@ std::string ExecutableFolder() {
 void* LoadModule() {
   const std::string folder = ExecutableFolder();
   const std::string beside = folder + "/" + kModuleName;
-  const std::string installed =
-      folder + "/" + LINKLOOM_INSTALLED_MODULE_FOLDER + "/" + kModuleName;
+  const std::string installed = folder + "/" + LINKLOOM_INSTALLED_MODULE_FOLDER + "/" + kModuleName;
   const std::string& path = ::access(beside.c_str(), F_OK) == 0 ? beside : installed;
   return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
@@ -63,8 +62,7 @@ void* LoadModule() {
 int RunWindowModule(int& argc, char** argv) {
   void* module = LoadModule();
   using Entry = int (*)(int*, char**);
-  const auto entry =
-      module ? reinterpret_cast<Entry>(::dlsym(module, kWindowEntryPoint)) : nullptr;
+  const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, kWindowEntryPoint)) : nullptr;
   if (entry == nullptr) {
     std::cerr << "linkloom: cannot open the window: " << ::dlerror() << '\n';
     return 1;

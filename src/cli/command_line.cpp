@@ -45,10 +45,10 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
   AddSwitch(generate, "subdirs", options.subdirs);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
-  for (auto [name, value] :
-       {std::pair{"--bgcolor", &options.background_color}, std::pair{"--text-color", &options.text_color},
-        std::pair{"--link-color", &options.link_color},
-        std::pair{"--vlink-color", &options.visited_link_color}}) {
+  for (auto [name, value] : {std::pair{"--bgcolor", &options.background_color},
+                             std::pair{"--text-color", &options.text_color},
+                             std::pair{"--link-color", &options.link_color},
+                             std::pair{"--vlink-color", &options.visited_link_color}}) {
     AddText(generate, name, *value);
     generate->get_option(name)->check(kColour);
   }

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/drives.h"
 #include "platform/registry_store.h"
@@ -235,8 +234,8 @@ TEST_F(CommandLineTest, DefaultsComeFromHome) {
     std::filesystem::remove_all(config_ / "linkloom");  // each row is a first start
     MakeFolder(home_);
     c.prepare(home_, tree_);
-    const Outcome run = c.folder_given ? RunInProcess({"generate", tree_})
-                                       : RunInProcess({"generate"});
+    const Outcome run =
+        c.folder_given ? RunInProcess({"generate", tree_}) : RunInProcess({"generate"});
     const std::string page = home_ + "/" + c.page;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Wrote(page, "2 links in 2 sections"));
@@ -259,7 +258,8 @@ TEST_F(CommandLineTest, PageOptionsReachThePage) {
       {{"--link-color", "0000FF"}, " link=\"0000FF\"", true},
       {{"--vlink-color", "800080"}, " vlink=\"800080\"", true},
       {{"--bgcolor", "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},  // six characters
-       " bgcolor=\"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"", true},
+       " bgcolor=\"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"",
+       true},
       {{"--target"}, "<A TARGET=\"_top\" HREF=\"http://a.example/\">A</A><BR>", true},
       {{"--no-target", "--target"}, "TARGET=\"_top\"", true},
       {{"--target", "--no-target"}, "TARGET=\"_top\"", false},
@@ -338,8 +338,7 @@ TEST_F(CommandLineTest, RefusedRunsWriteNothing) {
        false},
       {{"generate", "tree", "-o", "nofolder/page"},
        1,
-       "linkloom: cannot write to folder " + (root_ / "nofolder") +
-           ": No such file or directory\n",
+       "linkloom: cannot write to folder " + (root_ / "nofolder") + ": No such file or directory\n",
        false},
   };
   MakeSmallTree(tree_);
@@ -500,29 +499,30 @@ TEST_F(CommandLineTest, TheFirstRunWritesTheDefaultSettings) {
 
 TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
   MakeSmallTree(tree_);
-  const Outcome saved = RunInProcess(
-      {"generate", tree_, "-o", out_ + "/page", "--title", "My links", "--picture", "bg.gif",
-       "--bgcolor", "FFFFFF", "--text-color", "000000", "--link-color", "0000FF", "--vlink-color",
-       "800080", "--target", "--index", "--table", "--no-subdirs", "--save"});
+  const Outcome saved =
+      RunInProcess({"generate",     tree_,       "-o",           out_ + "/page", "--title",
+                    "My links",     "--picture", "bg.gif",       "--bgcolor",    "FFFFFF",
+                    "--text-color", "000000",    "--link-color", "0000FF",       "--vlink-color",
+                    "800080",       "--target",  "--index",      "--table",      "--no-subdirs",
+                    "--save"});
   ASSERT_EQ(saved.status, 0) << saved.err;
   const std::string drive = DriveTable().DriveOf(tree_);
-  EXPECT_EQ(RunInProcess({"settings"}).out,
-            SettingsListing({{"Background Color", "FFFFFF"},
-                             {"Background Graphic", "bg.gif"},
-                             {"Text Color", "000000"},
-                             {"Title", "My links"},
-                             {"Link Color", "0000FF"},
-                             {"Visited Link Color", "800080"},
-                             {"URL Directory", tree_},
-                             {"HTML Directory", out_},
-                             {"DriveH", drive},
-                             {"DriveU", drive},
-                             {"Filename", "page.htm"},
-                             {"Target", "1"},
-                             {"Name List", "1"},
-                             {"Build Table", "1"},
-                             {"SubDir", "0"},
-                             {"Save", "1"}}));
+  EXPECT_EQ(RunInProcess({"settings"}).out, SettingsListing({{"Background Color", "FFFFFF"},
+                                                             {"Background Graphic", "bg.gif"},
+                                                             {"Text Color", "000000"},
+                                                             {"Title", "My links"},
+                                                             {"Link Color", "0000FF"},
+                                                             {"Visited Link Color", "800080"},
+                                                             {"URL Directory", tree_},
+                                                             {"HTML Directory", out_},
+                                                             {"DriveH", drive},
+                                                             {"DriveU", drive},
+                                                             {"Filename", "page.htm"},
+                                                             {"Target", "1"},
+                                                             {"Name List", "1"},
+                                                             {"Build Table", "1"},
+                                                             {"SubDir", "0"},
+                                                             {"Save", "1"}}));
 
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome again = RunInProcess({"generate"});
@@ -544,12 +544,18 @@ TEST_F(CommandLineTest, AStoredFolderThatIsGoneStopsTheRunBeforeAnythingIsWritte
   const std::string elsewhere = root_ / "elsewhere";
   const std::string choose = "; choose another with: linkloom generate FOLDER -o FILE --save\n";
   const Row rows[] = {
-      {"the shortcut folder", tree_, {"generate"}, 2,
+      {"the shortcut folder",
+       tree_,
+       {"generate"},
+       2,
        "linkloom: the stored shortcut folder " + tree_ +
            " cannot be used: No such file or directory" + choose},
-      {"the output folder", out_, {"generate"}, 2,
-       "linkloom: the stored output folder " + out_ +
-           " cannot be used: No such file or directory" + choose},
+      {"the output folder",
+       out_,
+       {"generate"},
+       2,
+       "linkloom: the stored output folder " + out_ + " cannot be used: No such file or directory" +
+           choose},
       {"the shortcut folder, another given", tree_, {"generate", elsewhere}, 0, ""},
       {"the output folder, another given", out_, {"generate", "-o", elsewhere + "/page"}, 0, ""},
   };
@@ -814,7 +820,8 @@ TEST_F(ExecutableTest, TheWindowModuleLoadsAndRefusesWhatIsNotQts) {
   for (const bool display_variables : {true, false}) {
     SCOPED_TRACE(display_variables ? "as the tests run" : "without display variables");
     ChildSetup setup;
-    if (!display_variables) setup.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    if (!display_variables)
+      setup.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     const Outcome outcome = RunExecutable({"-platform", "offscreen", "--bogus"}, setup);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_TRUE(Contains(outcome.err, "linkloom: unknown option --bogus")) << outcome.err;
@@ -824,7 +831,8 @@ TEST_F(ExecutableTest, TheWindowModuleLoadsAndRefusesWhatIsNotQts) {
 // Qt would abort with nowhere to show the window.
 TEST_F(ExecutableTest, WithoutADisplayTheWindowIsNotTriedAndTheCommandLineIsNamed) {
   const Outcome outcome =
-      RunExecutable({}, {.file_size = std::nullopt, .unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+      RunExecutable({}, {.file_size = std::nullopt,
+                         .unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
@@ -871,7 +879,8 @@ TEST_F(ExecutableTest, WriteCutShortByTheFileSizeLimitKeepsTheOldPage) {
   const std::string page = out_ + "/page.htm";
   const std::string old_page = "<HTML>old page</HTML>\r\n";
   WriteFile(page, old_page);
-  const Outcome run = RunExecutable({"generate", tree_, "-o", page}, {.file_size = kLimit, .unset_environment = {}});
+  const Outcome run = RunExecutable({"generate", tree_, "-o", page},
+                                    {.file_size = kLimit, .unset_environment = {}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "linkloom: cannot write " + page + ": " + std::strerror(EFBIG) + "\n");

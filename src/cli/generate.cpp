@@ -85,7 +85,8 @@ int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fiel
     fields.txtHTML.SetText(kStreamFileName);
   } else if (options.output) {
     const std::filesystem::path output(*options.output);
-    const std::string folder = Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
+    const std::string folder =
+        Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
     if (Status status = ShowFolder(fields.Drive1, fields.dirHTML, folder); !status.ok()) {
       err << "linkloom: cannot write to folder " << Escaped(folder) << ": " << status.reason()
           << '\n';
@@ -128,8 +129,8 @@ int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, const 
 int UseStoredFolders(const GenerateOptions& options, const SettingTexts& loaded, Fields& fields,
                      std::ostream& err) {
   if (!options.folder) {
-    const int status =
-        UseStoredFolder(loaded, "URL Directory", "shortcut folder", fields.Drive2, fields.dirURL, err);
+    const int status = UseStoredFolder(loaded, "URL Directory", "shortcut folder", fields.Drive2,
+                                       fields.dirURL, err);
     if (status != 0) return status;
   }
   if (options.output) return 0;
@@ -155,12 +156,13 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   PrintWarnings(report, err);
   if (!report.page_written) {
     err << "linkloom: cannot write " << page.text << ": " << report.write_error << '\n';
-    if (!saved.ok()) err << "linkloom: the settings were not saved: " << Escaped(saved.reason()) << '\n';
+    if (!saved.ok())
+      err << "linkloom: the settings were not saved: " << Escaped(saved.reason()) << '\n';
     return kNotWritten;
   }
   if (!quiet) {
-    page.summary << "Wrote " << page.text << ": " << report.links << " links in "
-                 << report.sections << " sections\n";
+    page.summary << "Wrote " << page.text << ": " << report.links << " links in " << report.sections
+                 << " sections\n";
   }
   if (saved.ok()) return 0;
   err << "linkloom: the page was written, but the settings were not saved: "
@@ -202,7 +204,8 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
   if (const int status = ApplyFolders(options, target, form.fields, terminal.err); status != 0) {
     return status;
   }
-  if (const int status = UseStoredFolders(options, loaded, form.fields, terminal.err); status != 0) {
+  if (const int status = UseStoredFolders(options, loaded, form.fields, terminal.err);
+      status != 0) {
     return status;
   }
   if (target == PageTarget::kFile) {

@@ -24,7 +24,10 @@ TEST(EscapedTest, ControlCharactersBackslashesAndBrokenUtf8AreEscapedTextIsKept)
       {"an escape sequence", "\x1B[31mred", "\\x1B[31mred"},
       {"a NUL", "a\0b"s, "a\\x00b"},
       {"DEL", "a\x7F", "a\\x7F"},
-      {"a C1 control (CSI)", "a\xC2\x9B" "2J", "a\\xC2\\x9B2J"},
+      {"a C1 control (CSI)",
+       "a\xC2\x9B"
+       "2J",
+       "a\\xC2\\x9B2J"},
       {"non-ASCII letters and signs", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0",
        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0"},
       {"a Windows-1252 byte", "caf\xE9", "caf\\xE9"},

@@ -39,8 +39,7 @@ void RegistryAccess::CreateNewKey(const std::string& sNewKeyName, RegistryKey lP
   store_.CloseKey(key);
 }
 
-std::int32_t RegistryAccess::SetKeyValue(const std::string& sKeyName,
-                                         const std::string& sValueName,
+std::int32_t RegistryAccess::SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
                                          const RegWriteValue& vValueSetting,
                                          std::uint32_t lValueType) {
   RegistryKey key = 0;

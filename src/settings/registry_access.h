@@ -42,7 +42,7 @@ class RegistryAccess {
   // key. Returns the store's status: 0 written, 2 no such key, 5 a store
   // that may not be written.
   std::int32_t SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
-                   const RegWriteValue& vValueSetting, std::uint32_t lValueType);
+                           const RegWriteValue& vValueSetting, std::uint32_t lValueType);
 
   // Reads one value and hands it on by the routing word: "DriveH" and
   // "DriveU" to the drive lists, "URL" and "HTML" to the folder lists,

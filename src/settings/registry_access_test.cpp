@@ -25,14 +25,16 @@ class RegistryAccessTest : public ::testing::Test {
     EXPECT_NE(store_, nullptr) << status.reason();
     registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
     registry_->CreateNewKey("Software\\Test", kHkeyLocalMachine);
-    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_), kErrorSuccess);
+    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_),
+              kErrorSuccess);
   }
   ~RegistryAccessTest() override { store_->CloseKey(key_); }
 
   void SetRaw(const char* name, std::uint32_t type, std::string_view bytes) {
-    ASSERT_EQ(store_->SetValue(key_, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<std::uint32_t>(bytes.size())),
-              kErrorSuccess);
+    ASSERT_EQ(
+        store_->SetValue(key_, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<std::uint32_t>(bytes.size())),
+        kErrorSuccess);
   }
 
   TempDir dir_;
@@ -223,7 +225,8 @@ TEST_F(RegistryAccessTest, FieldsRefuseWhatTheyCannotShow) {
   EXPECT_TRUE(registry_->QueryValue("Software\\Test", "two", "data", &fields_.chkName).ok());
   EXPECT_EQ(fields_.chkName.Value(), 2);
   EXPECT_FALSE(registry_->QueryValue("Software\\Test", "bad", "URL", &fields_.txtDummy).ok());
-  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "missing", "DriveH", &fields_.txtDummy).ok());
+  EXPECT_FALSE(
+      registry_->QueryValue("Software\\Test", "missing", "DriveH", &fields_.txtDummy).ok());
   EXPECT_EQ(fields_.Drive1.Drive(), "/");
 }
 

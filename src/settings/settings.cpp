@@ -51,7 +51,8 @@ std::vector<Setting> SettingsTable(Fields& f, const FolderDefaults& defaults) {
   };
 }
 
-SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults) {
+SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields,
+                          const FolderDefaults& defaults) {
   const std::vector<Setting> table = SettingsTable(fields, defaults);
   (void)registry.QueryValue(kProduct, "Install", "dummy", &fields.txtDummy);
   const bool first_start = registry.vLastStatus() != kErrorSuccess;

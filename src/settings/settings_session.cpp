@@ -41,8 +41,8 @@ SettingsSession::SettingsSession(Fields& fields, const std::string& path)
   if (!store_) {
     notices_.push_back("cannot open the settings store " + path_ + ": " + status.reason() +
                        "; the settings will not be kept");
-    unsaved_ = Status::Error("the settings store " + path_ + " could not be opened: " +
-                             status.reason());
+    unsaved_ =
+        Status::Error("the settings store " + path_ + " could not be opened: " + status.reason());
     std::string folder = (std::filesystem::temp_directory_path() / "linkloom-XXXXXX").string();
     if (::mkdtemp(folder.data()) != nullptr) {
       scratch_folder_ = folder;
@@ -85,7 +85,8 @@ SettingTexts SettingsSession::ReadAll() {
   const RegistryKey key = registry_->OpenKeyToRead(std::string(kSettingsKey));
   for (const Setting& setting : SettingsTable(fields_, FolderDefaults{})) {
     RegValue value;
-    const bool read = registry_->QueryValueEx(key, std::string(setting.name), value) == kErrorSuccess;
+    const bool read =
+        registry_->QueryValueEx(key, std::string(setting.name), value) == kErrorSuccess;
     values.emplace_back(setting.name, read ? std::optional(ValueAsText(value)) : std::nullopt);
   }
   store_->CloseKey(key);

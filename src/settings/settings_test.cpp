@@ -24,7 +24,8 @@ using Values = std::map<std::string, std::string>;
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() : drives_({dir_ / "usb"}, dir_ / "start") {
-    for (const char* folder : {"start", "favorites", "usb/stick", "other"}) MakeFolder(dir_ / folder);
+    for (const char* folder : {"start", "favorites", "usb/stick", "other"})
+      MakeFolder(dir_ / folder);
     Reopen();
   }
 
@@ -47,10 +48,12 @@ class SettingsTest : public ::testing::Test {
   Values Stored(std::string_view key_path, const std::vector<std::string>& names) {
     Values values;
     RegistryKey key = 0;
-    if (store_->OpenKey(kHkeyLocalMachine, key_path, kKeyRead, &key) != kErrorSuccess) return values;
+    if (store_->OpenKey(kHkeyLocalMachine, key_path, kKeyRead, &key) != kErrorSuccess)
+      return values;
     for (const std::string& name : names) {
       RegValue value;
-      if (registry_->QueryValueEx(key, name, value) == kErrorSuccess) values[name] = ValueAsText(value);
+      if (registry_->QueryValueEx(key, name, value) == kErrorSuccess)
+        values[name] = ValueAsText(value);
     }
     store_->CloseKey(key);
     return values;
@@ -58,7 +61,8 @@ class SettingsTest : public ::testing::Test {
 
   Values StoredSettings() {
     std::vector<std::string> names;
-    for (const Setting& setting : SettingsTable(*fields_, defaults_)) names.emplace_back(setting.name);
+    for (const Setting& setting : SettingsTable(*fields_, defaults_))
+      names.emplace_back(setting.name);
     return Stored(kSettingsKey, names);
   }
 
@@ -137,8 +141,8 @@ TEST_F(SettingsTest, AStoredDriveThatDiffersMovesItsFolderList) {
   Reopen();
   Load();
   EXPECT_EQ(fields_->Drive1.Drive(), dir_ / "usb");
-  EXPECT_EQ(fields_->dirHTML.Path(), dir_ / "usb/stick");    // replaced by the drive's folder
-  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "favorites");  // its drive did not change
+  EXPECT_EQ(fields_->dirHTML.Path(), dir_ / "usb/stick");  // replaced by the drive's folder
+  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "favorites");   // its drive did not change
 }
 
 TEST_F(SettingsTest, InstallWithoutTheSettingsKeyWritesAndLoadsNothing) {
@@ -233,7 +237,8 @@ TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
       (void)store_.release();
       Reopen();
       for (int i = 0; i < kSaves; ++i) {
-        fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " + std::to_string(i));
+        fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " +
+                                  std::to_string(i));
         if (!UpdateRegistry(*registry_, *fields_).ok()) ::_exit(1);
         if (StoredSettings().size() != 16) ::_exit(1);
       }
