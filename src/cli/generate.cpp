@@ -156,8 +156,9 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   PrintWarnings(report, err);
   if (!report.page_written) {
     err << "linkloom: cannot write " << page.text << ": " << report.write_error << '\n';
-    if (!saved.ok())
+    if (!saved.ok()) {
       err << "linkloom: the settings were not saved: " << Escaped(saved.reason()) << '\n';
+    }
     return kNotWritten;
   }
   if (!quiet) {
