@@ -14,6 +14,13 @@ int main(int argc, char** argv) {
   // A write past a file size limit then fails with an error we can report,
   // instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (linkloom::OpensWindow(argc, argv)) return linkloom::RunWindowModule(argc, argv);
+  if (linkloom::OpensWindow(argc, argv)) {
+    if (linkloom::HasDisplay(argc, argv)) return linkloom::RunWindowModule(argc, argv);
+    std::cerr << "linkloom: no display was found to open the window on (neither DISPLAY nor "
+                 "WAYLAND_DISPLAY is set)\n"
+                 "linkloom: to make a page without the window, use the command line: see "
+                 "'linkloom generate --help'\n";
+    return 2;
+  }
   return linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }

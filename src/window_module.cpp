@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,20 @@ bool OpensWindow(int argc, const char* const* argv) {
   const std::string_view first = argv[1];
   if (first.empty() || first.front() != '-') return false;
   return first != "--help" && first != "-h" && first != "--version";
+}
+
+bool HasDisplay(int argc, const char* const* argv) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    for (const std::string_view option : {"-platform", "--platform"}) {
+      if (argument == option || argument.starts_with(std::string(option) + "=")) return true;
+    }
+  }
+  return false;
 }
 
 namespace {
@@ -37,8 +52,7 @@ std::string ExecutableFolder() {
 void* LoadModule() {
   const std::string folder = ExecutableFolder();
   const std::string beside = folder + "/" + kModuleName;
-  const std::string installed =
-      folder + "/" + LINKLOOM_INSTALLED_MODULE_FOLDER + "/" + kModuleName;
+  const std::string installed = folder + "/" + LINKLOOM_INSTALLED_MODULE_FOLDER + "/" + kModuleName;
   const std::string& path = ::access(beside.c_str(), F_OK) == 0 ? beside : installed;
   return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
@@ -48,8 +62,7 @@ void* LoadModule() {
 int RunWindowModule(int& argc, char** argv) {
   void* module = LoadModule();
   using Entry = int (*)(int*, char**);
-  const auto entry =
-      module ? reinterpret_cast<Entry>(::dlsym(module, kWindowEntryPoint)) : nullptr;
+  const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, kWindowEntryPoint)) : nullptr;
   if (entry == nullptr) {
     std::cerr << "linkloom: cannot open the window: " << ::dlerror() << '\n';
     return 1;

@@ -12,6 +12,11 @@ namespace linkloom {
 // and --version go to the command line.
 bool OpensWindow(int argc, const char* const* argv);
 
+// Whether the window has somewhere to open: a display named by DISPLAY or
+// WAYLAND_DISPLAY, a Qt platform named by QT_QPA_PLATFORM, or Qt's
+// -platform option among the arguments. Without one, Qt would abort.
+bool HasDisplay(int argc, const char* const* argv);
+
 // Loads the window's module and runs the window until it closes. Returns the
 // exit status; 1, with the reason on standard error, when the module cannot
 // be loaded.

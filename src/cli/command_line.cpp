@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/generate.h"
+#include "cli/terminal_text.h"
+#include "cli/usage.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -20,76 +22,75 @@ const CLI::Validator kColour(
     },
     "COLOUR");
 
-void AddText(CLI::App* command, const std::string& names, std::optional<std::string>& value,
-             const std::string& help) {
-  command->add_option_function<std::string>(
-      names, [&value](const std::string& text) { value = text; }, help);
+// The options' help is the hand-written usage text (usage.cpp), so none is
+// given to the parser.
+void AddText(CLI::App* command, const std::string& names, std::optional<std::string>& value) {
+  command->add_option_function<std::string>(names,
+                                            [&value](const std::string& text) { value = text; });
 }
 
-void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& value,
-               const std::string& help) {
+void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& value) {
   // The last of --NAME and --no-NAME given wins; the flag function would
   // otherwise get the sum of all of them.
   command
-      ->add_flag_function(
-          "--" + name + ",!--no-" + name, [&value](std::int64_t count) { value = count > 0; },
-          help)
+      ->add_flag_function("--" + name + ",!--no-" + name,
+                          [&value](std::int64_t count) { value = count > 0; })
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
-  CLI::App* generate = app.add_subcommand("generate", "Write the link page of a shortcut folder.");
-  AddText(generate, "FOLDER", options.folder, "Shortcut folder (default: ~/Favorites or ~)");
-  AddText(generate, "-o,--output", options.output,
-          "Page to write; \".htm\" is appended unless the name ends in it (default: links.htm in "
-          "~/Favorites or ~)");
-  AddSwitch(generate, "subdirs", options.subdirs, "Include subfolders as sections (default: on)");
-  AddText(generate, "--title", options.title, "Page title");
-  AddText(generate, "--picture", options.picture, "Background picture");
-  for (auto [name, value, help] :
-       {std::tuple{"--bgcolor", &options.background_color, "Background colour"},
-        std::tuple{"--text-color", &options.text_color, "Text colour"},
-        std::tuple{"--link-color", &options.link_color, "Colour of new links"},
-        std::tuple{"--vlink-color", &options.visited_link_color, "Colour of visited links"}}) {
-    AddText(generate, name, *value, help);
+  CLI::App* generate = app.add_subcommand("generate");
+  AddText(generate, "FOLDER", options.folder);
+  AddText(generate, "-o,--output", options.output);
+  AddSwitch(generate, "subdirs", options.subdirs);
+  AddText(generate, "--title", options.title);
+  AddText(generate, "--picture", options.picture);
+  for (auto [name, value] : {std::pair{"--bgcolor", &options.background_color},
+                             std::pair{"--text-color", &options.text_color},
+                             std::pair{"--link-color", &options.link_color},
+                             std::pair{"--vlink-color", &options.visited_link_color}}) {
+    AddText(generate, name, *value);
     generate->get_option(name)->check(kColour);
   }
-  AddSwitch(generate, "target", options.target, "Open links in the top frame (TARGET=\"_top\")");
-  AddSwitch(generate, "index", options.index, "Index of section names at the top of the page");
-  AddSwitch(generate, "table", options.table, "Links in a two-column table");
-  generate->add_flag("-q,--quiet", options.quiet, "Print nothing but problems");
-  generate->add_flag("--save", options.save,
-                     "Store the settings as they stand after the run, file name included");
+  AddSwitch(generate, "target", options.target);
+  AddSwitch(generate, "index", options.index);
+  AddSwitch(generate, "table", options.table);
+  generate->add_flag("-q,--quiet", options.quiet);
+  generate->add_flag("--save", options.save);
   return generate;
 }
 
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
-  CLI::App app("Linkloom turns a folder tree of Internet shortcut files (*.url) into one HTML "
-               "page of links.",
-               "linkloom");
+  CLI::App app("", "linkloom");
   app.set_version_flag("--version", kVersion);
-  app.footer("Without arguments, linkloom opens its window.");
   app.require_subcommand(0, 1);
   GenerateOptions options;
   CLI::App* generate = AddGenerate(app, options);
-  CLI::App* settings = app.add_subcommand("settings", "Print the stored settings, one Name=value a line.");
+  CLI::App* settings = app.add_subcommand("settings");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    terminal.out << app.help();
+    if (generate->parsed()) {
+      terminal.out << kGenerateUsage << '\n' << kExitStatusUsage;
+    } else if (settings->parsed()) {
+      terminal.out << kSettingsUsage;
+    } else {
+      terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
+    }
     return 0;
   } catch (const CLI::CallForVersion&) {
     terminal.out << kVersion << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
-    terminal.err << "linkloom: " << error.what() << "\nRun 'linkloom --help' for more.\n";
+    terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom "
+                 << (generate->parsed() ? "generate " : "") << "--help' for more.\n";
     return kUsageError;
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
   if (settings->parsed()) return RunSettings(terminal);
-  terminal.out << app.help();
+  terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
   return 0;
 }
 

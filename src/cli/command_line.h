@@ -14,7 +14,8 @@ struct Terminal {
 };
 
 // Runs the command line; returns the exit status: 0 done, 1 the page was
-// not written, 2 bad usage or an unreadable shortcut folder.
+// not written, 2 bad usage or a shortcut or output folder that cannot be
+// used, 3 the page was written but the settings could not be saved.
 int RunCommandLine(int argc, const char* const* argv, Terminal terminal);
 
 }  // namespace linkloom

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -18,11 +20,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/drives.h"
+#include "platform/registry_store.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -71,6 +73,16 @@ std::set<std::string> Entries(const std::string& folder) {
     return ::testing::AssertionSuccess() << "\"" << part << "\" is in:\n" << text;
   }
   return ::testing::AssertionFailure() << "\"" << part << "\" is not in:\n" << text;
+}
+
+// A page with its creation time taken out, to compare pages made a second
+// apart.
+std::string WithoutCreationTime(std::string page) {
+  const std::string start = "This document created: ";
+  const std::size_t from = page.find(start);
+  const std::size_t to = page.find("<BR>", from);
+  if (from == std::string::npos || to == std::string::npos) return page;
+  return page.erase(from + start.size(), to - from - start.size());
 }
 
 // A temporary folder that is also HOME and the working folder for the length
@@ -222,8 +234,8 @@ TEST_F(CommandLineTest, DefaultsComeFromHome) {
     std::filesystem::remove_all(config_ / "linkloom");  // each row is a first start
     MakeFolder(home_);
     c.prepare(home_, tree_);
-    const Outcome run = c.folder_given ? RunInProcess({"generate", tree_})
-                                       : RunInProcess({"generate"});
+    const Outcome run =
+        c.folder_given ? RunInProcess({"generate", tree_}) : RunInProcess({"generate"});
     const std::string page = home_ + "/" + c.page;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Wrote(page, "2 links in 2 sections"));
@@ -246,7 +258,8 @@ TEST_F(CommandLineTest, PageOptionsReachThePage) {
       {{"--link-color", "0000FF"}, " link=\"0000FF\"", true},
       {{"--vlink-color", "800080"}, " vlink=\"800080\"", true},
       {{"--bgcolor", "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},  // six characters
-       " bgcolor=\"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"", true},
+       " bgcolor=\"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\"",
+       true},
       {{"--target"}, "<A TARGET=\"_top\" HREF=\"http://a.example/\">A</A><BR>", true},
       {{"--no-target", "--target"}, "TARGET=\"_top\"", true},
       {{"--target", "--no-target"}, "TARGET=\"_top\"", false},
@@ -325,8 +338,7 @@ TEST_F(CommandLineTest, RefusedRunsWriteNothing) {
        false},
       {{"generate", "tree", "-o", "nofolder/page"},
        1,
-       "linkloom: cannot write to folder " + (root_ / "nofolder") +
-           ": No such file or directory\n",
+       "linkloom: cannot write to folder " + (root_ / "nofolder") + ": No such file or directory\n",
        false},
   };
   MakeSmallTree(tree_);
@@ -410,6 +422,40 @@ TEST_F(CommandLineTest, HelpAndVersionExitZero) {
   EXPECT_EQ(Entries(root_.path()), before);
 }
 
+// The usage names every option with its value, says where the rest comes
+// from and what each exit status means, and shows nothing of the parser's.
+TEST_F(CommandLineTest, GenerateHelpReadsLikeAUsage) {
+  const std::string help = RunInProcess({"generate", "--help"}).out;
+  const char* const parts[] = {
+      "Usage: linkloom generate [FOLDER] [-o FILE] [options]",
+      "comes from the stored settings",
+      "-o, --output FILE",
+      "--subdirs, --no-subdirs",
+      "--title TEXT",
+      "--picture FILE",
+      "--bgcolor COLOUR",
+      "--text-color COLOUR",
+      "--link-color COLOUR",
+      "--vlink-color COLOUR",
+      "--target, --no-target",
+      "--index, --no-index",
+      "--table, --no-table",
+      "--save",
+      "-q, --quiet",
+      "-h, --help",
+      "\"-\" or /dev/stdout",
+      "\n  0  the page was written",
+      "\n  1  the page was not written",
+      "\n  2  bad usage",
+      "\n  3  the page was written, but --save could not store the settings\n",
+  };
+  for (const char* part : parts) EXPECT_TRUE(Contains(help, part));
+  for (const char* leftover : {"{false}", "TEXT:", "OPTIONS:", "[Option Group"}) {
+    EXPECT_FALSE(Contains(help, leftover));
+  }
+  EXPECT_TRUE(Contains(RunInProcess({"--help"}).out, "\n  3  the page was written"));
+}
+
 // The real executable, for what only a separate process shows.
 // The sixteen settings as `linkloom settings` prints them.
 std::string SettingsListing(const std::vector<std::pair<const char*, std::string>>& values) {
@@ -418,56 +464,65 @@ std::string SettingsListing(const std::vector<std::pair<const char*, std::string
   return listing;
 }
 
+// A start of the program is a first start whatever it is asked to do.
 TEST_F(CommandLineTest, TheFirstRunWritesTheDefaultSettings) {
   MakeSmallTree(tree_);
-  ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
   const std::string drive = DriveTable().DriveOf(home_);
-  const Outcome listed = RunInProcess({"settings"});
-  EXPECT_EQ(listed.status, 0);
-  EXPECT_EQ(listed.err, "");
-  EXPECT_EQ(listed.out, SettingsListing({{"Background Color", ""},
-                                         {"Background Graphic", ""},
-                                         {"Text Color", ""},
-                                         {"Title", ""},
-                                         {"Link Color", ""},
-                                         {"Visited Link Color", ""},
-                                         {"URL Directory", home_},
-                                         {"HTML Directory", home_},
-                                         {"DriveH", drive},
-                                         {"DriveU", drive},
-                                         {"Filename", "links.htm"},
-                                         {"Target", "0"},
-                                         {"Name List", "0"},
-                                         {"Build Table", "0"},
-                                         {"SubDir", "1"},
-                                         {"Save", "1"}}));
+  const std::string defaults = SettingsListing({{"Background Color", ""},
+                                                {"Background Graphic", ""},
+                                                {"Text Color", ""},
+                                                {"Title", ""},
+                                                {"Link Color", ""},
+                                                {"Visited Link Color", ""},
+                                                {"URL Directory", home_},
+                                                {"HTML Directory", home_},
+                                                {"DriveH", drive},
+                                                {"DriveU", drive},
+                                                {"Filename", "links.htm"},
+                                                {"Target", "0"},
+                                                {"Name List", "0"},
+                                                {"Build Table", "0"},
+                                                {"SubDir", "1"},
+                                                {"Save", "1"}});
+  for (const bool generate_first : {true, false}) {
+    SCOPED_TRACE(generate_first ? "generate first" : "settings first");
+    std::filesystem::remove_all(config_ / "linkloom");
+    if (generate_first) {
+      ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+    }
+    const Outcome listed = RunInProcess({"settings"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out, defaults);
+  }
 }
 
 TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
   MakeSmallTree(tree_);
-  const Outcome saved = RunInProcess(
-      {"generate", tree_, "-o", out_ + "/page", "--title", "My links", "--picture", "bg.gif",
-       "--bgcolor", "FFFFFF", "--text-color", "000000", "--link-color", "0000FF", "--vlink-color",
-       "800080", "--target", "--index", "--table", "--no-subdirs", "--save"});
+  const Outcome saved =
+      RunInProcess({"generate",     tree_,       "-o",           out_ + "/page", "--title",
+                    "My links",     "--picture", "bg.gif",       "--bgcolor",    "FFFFFF",
+                    "--text-color", "000000",    "--link-color", "0000FF",       "--vlink-color",
+                    "800080",       "--target",  "--index",      "--table",      "--no-subdirs",
+                    "--save"});
   ASSERT_EQ(saved.status, 0) << saved.err;
   const std::string drive = DriveTable().DriveOf(tree_);
-  EXPECT_EQ(RunInProcess({"settings"}).out,
-            SettingsListing({{"Background Color", "FFFFFF"},
-                             {"Background Graphic", "bg.gif"},
-                             {"Text Color", "000000"},
-                             {"Title", "My links"},
-                             {"Link Color", "0000FF"},
-                             {"Visited Link Color", "800080"},
-                             {"URL Directory", tree_},
-                             {"HTML Directory", out_},
-                             {"DriveH", drive},
-                             {"DriveU", drive},
-                             {"Filename", "page.htm"},
-                             {"Target", "1"},
-                             {"Name List", "1"},
-                             {"Build Table", "1"},
-                             {"SubDir", "0"},
-                             {"Save", "1"}}));
+  EXPECT_EQ(RunInProcess({"settings"}).out, SettingsListing({{"Background Color", "FFFFFF"},
+                                                             {"Background Graphic", "bg.gif"},
+                                                             {"Text Color", "000000"},
+                                                             {"Title", "My links"},
+                                                             {"Link Color", "0000FF"},
+                                                             {"Visited Link Color", "800080"},
+                                                             {"URL Directory", tree_},
+                                                             {"HTML Directory", out_},
+                                                             {"DriveH", drive},
+                                                             {"DriveU", drive},
+                                                             {"Filename", "page.htm"},
+                                                             {"Target", "1"},
+                                                             {"Name List", "1"},
+                                                             {"Build Table", "1"},
+                                                             {"SubDir", "0"},
+                                                             {"Save", "1"}}));
 
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome again = RunInProcess({"generate"});
@@ -476,21 +531,168 @@ TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), "<h1>My links</h1>"));
 }
 
-TEST_F(CommandLineTest, AStoredFolderThatIsGoneIsWarnedAbout) {
-  MakeSmallTree(tree_);
-  ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
-  std::filesystem::remove_all(tree_);
-  const Outcome run = RunInProcess({"generate"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "linkloom: warning: the stored URL Directory " + tree_ +
-                         " cannot be used; using " + root_.path() + " instead\n");
+// Without a folder given, the stored one is used; when it is gone the run
+// stops, rather than scan or write the working folder.
+TEST_F(CommandLineTest, AStoredFolderThatIsGoneStopsTheRunBeforeAnythingIsWritten) {
+  struct Row {
+    const char* what;
+    std::string gone;  // removed after the settings are saved
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string elsewhere = root_ / "elsewhere";
+  const std::string choose = "; choose another with: linkloom generate FOLDER -o FILE --save\n";
+  const Row rows[] = {
+      {"the shortcut folder",
+       tree_,
+       {"generate"},
+       2,
+       "linkloom: the stored shortcut folder " + tree_ +
+           " cannot be used: No such file or directory" + choose},
+      {"the output folder",
+       out_,
+       {"generate"},
+       2,
+       "linkloom: the stored output folder " + out_ + " cannot be used: No such file or directory" +
+           choose},
+      {"the shortcut folder, another given", tree_, {"generate", elsewhere}, 0, ""},
+      {"the output folder, another given", out_, {"generate", "-o", elsewhere + "/page"}, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(elsewhere);
+    MakeSmallTree(tree_);
+    MakeSmallTree(elsewhere);
+    MakeFolder(out_);
+    ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save", "-q"}).status, 0);
+    std::filesystem::remove_all(row.gone);
+    WriteFile(root_ / "page.htm", "old page in the working folder");
+    const std::set<std::string> before = Entries(root_.path());
+
+    const Outcome run = RunInProcess(row.args);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.err, row.err);
+    if (row.status != 0) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(Entries(root_.path()), before);
+    }
+    EXPECT_EQ(ReadFile(root_ / "page.htm"), "old page in the working folder");
+  }
 }
 
-TEST_F(CommandLineTest, SettingsNotYetStoredAreNoted) {
+TEST_F(CommandLineTest, SettingsNotStoredAreNoted) {
+  // A store that holds the mark of an earlier start but no settings.
+  std::string notice;
+  Status status;
+  const auto store = OpenRegistryStore(config_ / "linkloom/registry.db", &notice, &status);
+  ASSERT_NE(store, nullptr) << status.reason();
+  RegistryKey key = 0;
+  ASSERT_EQ(store->CreateKey(kHkeyLocalMachine, "Software\\Orrisdale\\Linkloom", kKeyAllAccess,
+                             &key, nullptr),
+            kErrorSuccess);
+  ASSERT_EQ(store->SetValue(key, "Install", kRegString,
+                            reinterpret_cast<const unsigned char*>("Eagles"), 6),
+            kErrorSuccess);
+  store->CloseKey(key);
+
   const Outcome listed = RunInProcess({"settings"});
   EXPECT_EQ(listed.status, 0);
   EXPECT_TRUE(Contains(listed.out, "Title=\nLink Color=\n"));
   EXPECT_TRUE(Contains(listed.err, "linkloom: note: Title is not set\n"));
+  std::size_t notes = 0;
+  for (std::size_t at = 0; (at = listed.err.find("is not set\n", at)) != std::string::npos; ++at) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 16u) << listed.err;
+}
+
+// Text from outside could otherwise move the cursor, or print a line that
+// looks like one of the program's own.
+TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
+  MakeSmallTree(tree_);
+  const Outcome saved = RunInProcess(
+      {"generate", tree_, "-o", out_ + "/a\tb", "--title", "Mine\nTarget=1", "--save"});
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_EQ(saved.out, Wrote(out_ + "/a\\tb.htm", "2 links in 2 sections"));
+  EXPECT_TRUE(Contains(ReadFile(out_ + "/a\tb.htm"), "<h1>Mine\nTarget=1</h1>"));
+
+  const Outcome listed = RunInProcess({"settings"});
+  EXPECT_TRUE(Contains(listed.out, "\nTitle=Mine\\nTarget=1\n"));
+  EXPECT_TRUE(Contains(listed.out, "\nFilename=a\\tb.htm\n"));
+  EXPECT_TRUE(Contains(listed.out, "\nTarget=0\n"));
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 16);
+
+  const Outcome missing = RunInProcess({"generate", "gone\x1B[2J", "-o", out_ + "/page"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "linkloom: cannot read shortcut folder " + (root_ / "gone") +
+                             "\\x1B[2J: No such file or directory\n");
+}
+
+TEST_F(CommandLineTest, DashWritesThePageToStandardOutputAndNothingElse) {
+  MakeSmallTree(tree_);
+  const std::vector<std::string> options{"--title", "Caf\xC3\xA9", "--index"};  // a byte-order mark
+  std::vector<std::string> args{"generate", tree_, "-o", out_ + "/page"};
+  args.insert(args.end(), options.begin(), options.end());
+  ASSERT_EQ(RunInProcess(args).status, 0);
+  const std::string file_form = ReadFile(out_ + "/page.htm");
+  ASSERT_EQ(file_form.substr(0, 3), "\xEF\xBB\xBF");
+  const std::set<std::string> before = Entries(root_.path());
+
+  args = {"generate", tree_, "-o", "-", "--save"};
+  args.insert(args.end(), options.begin(), options.end());
+  const Outcome run = RunInProcess(args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(WithoutCreationTime(run.out), WithoutCreationTime(file_form));
+  EXPECT_EQ(run.err, "Wrote the page to standard output: 2 links in 2 sections\n");
+  EXPECT_EQ(Entries(root_.path()), before);
+
+  // The page went to no file, so the stored output folder and name stay.
+  const std::string listed = RunInProcess({"settings"}).out;
+  EXPECT_TRUE(Contains(listed, "\nTitle=Caf\xC3\xA9\n"));
+  EXPECT_TRUE(Contains(listed, "\nURL Directory=" + tree_ + "\n"));
+  EXPECT_TRUE(Contains(listed, "\nHTML Directory=" + home_ + "\n"));
+  EXPECT_TRUE(Contains(listed, "\nFilename=links.htm\n"));
+}
+
+TEST_F(CommandLineTest, APipeGetsThePageAsItIs) {
+  MakeSmallTree(tree_);
+  ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+  const std::string fifo = root_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  const Outcome run = RunInProcess({"generate", tree_, "-o", fifo});
+  // Lets the reader go should the run have stopped before opening the pipe.
+  const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (unblock >= 0) ::close(unblock);
+  reader.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Wrote(fifo, "2 links in 2 sections"));
+  EXPECT_EQ(WithoutCreationTime(received), WithoutCreationTime(ReadFile(out_ + "/page.htm")));
+  EXPECT_FALSE(std::filesystem::exists(fifo + ".htm"));
+}
+
+// A store that cannot be opened is stood in for by one that is thrown away:
+// the page is made, but what --save stores is lost, and the user hears so.
+TEST_F(CommandLineTest, SaveThatCannotStoreTheSettingsWritesThePageAndExitsThree) {
+  MakeSmallTree(tree_);
+  const std::string not_a_folder = config_ / "file";
+  WriteFile(not_a_folder, "a file where the settings folder should be");
+  ::setenv("XDG_CONFIG_HOME", not_a_folder.c_str(), 1);
+  const std::string store = not_a_folder + "/linkloom/registry.db";
+  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 2 sections"));
+  EXPECT_EQ(run.err, "linkloom: cannot open the settings store " + store +
+                         ": Not a directory; the settings will not be kept\n"
+                         "linkloom: the page was written, but the settings were not saved: the "
+                         "settings store " +
+                         store + " could not be opened: Not a directory\n");
+  EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
+
+  const Outcome without_save = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  EXPECT_EQ(without_save.status, 0);
 }
 
 TEST_F(CommandLineTest, ADamagedStoreIsSetAsideAndAFreshOneUsed) {
@@ -512,13 +714,14 @@ TEST_F(CommandLineTest, ADamagedStoreIsSetAsideAndAFreshOneUsed) {
 
 class ExecutableTest : public CommandLineTest {
  protected:
-  struct Limits {
+  struct ChildSetup {
     std::optional<rlim_t> file_size;
+    std::vector<std::string> unset_environment;
   };
 
   // Runs the program named by $LINKLOOM with `args`, HOME and the working
   // folder of the test.
-  static Outcome RunExecutable(const std::vector<std::string>& args, Limits limits = {}) {
+  static Outcome RunExecutable(const std::vector<std::string>& args, ChildSetup setup = {}) {
     const char* program = std::getenv("LINKLOOM");
     if (program == nullptr || *program == '\0') {
       ADD_FAILURE() << "set LINKLOOM to the path of the linkloom executable";
@@ -539,10 +742,11 @@ class ExecutableTest : public CommandLineTest {
       ::dup2(err_pipe[1], STDERR_FILENO);
       // The program must ignore SIGXFSZ itself, not inherit that from us.
       ::signal(SIGXFSZ, SIG_DFL);
-      if (limits.file_size) {
-        const rlimit limit{*limits.file_size, *limits.file_size};
+      if (setup.file_size) {
+        const rlimit limit{*setup.file_size, *setup.file_size};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
       }
+      for (const std::string& name : setup.unset_environment) ::unsetenv(name.c_str());
       ::execv(program, argv.data());
       ::_exit(127);
     }
@@ -610,11 +814,52 @@ TEST_F(ExecutableTest, HelpAndVersion) {
 }
 
 // Only Qt's options open the window, which the executable loads as a module:
-// an option left over after Qt's shows the module was found and ran.
+// an option left over after Qt's shows the module was found and ran. Qt's
+// -platform option is a place to open it, display or not.
 TEST_F(ExecutableTest, TheWindowModuleLoadsAndRefusesWhatIsNotQts) {
-  const Outcome outcome = RunExecutable({"-platform", "offscreen", "--bogus"});
+  for (const bool display_variables : {true, false}) {
+    SCOPED_TRACE(display_variables ? "as the tests run" : "without display variables");
+    ChildSetup setup;
+    if (!display_variables)
+      setup.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const Outcome outcome = RunExecutable({"-platform", "offscreen", "--bogus"}, setup);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(Contains(outcome.err, "linkloom: unknown option --bogus")) << outcome.err;
+  }
+}
+
+// Qt would abort with nowhere to show the window.
+TEST_F(ExecutableTest, WithoutADisplayTheWindowIsNotTriedAndTheCommandLineIsNamed) {
+  const Outcome outcome =
+      RunExecutable({}, {.file_size = std::nullopt,
+                         .unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_TRUE(Contains(outcome.err, "linkloom: unknown option --bogus")) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "linkloom: no display was found to open the window on (neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set)\n"
+            "linkloom: to make a page without the window, use the command line: see "
+            "'linkloom generate --help'\n");
+}
+
+TEST_F(ExecutableTest, StandardOutputAndDevicesGetThePageAsItIs) {
+  MakeSmallTree(tree_);
+  ASSERT_EQ(RunExecutable({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+  const std::string file_form = WithoutCreationTime(ReadFile(out_ + "/page.htm"));
+  const std::set<std::string> before = Entries(root_.path());
+  for (const char* output : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(output);
+    const Outcome run = RunExecutable({"generate", tree_, "-o", output});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(WithoutCreationTime(run.out), file_form);
+    EXPECT_EQ(run.err, "Wrote the page to standard output: 2 links in 2 sections\n");
+  }
+  const Outcome null = RunExecutable({"generate", tree_, "-o", "/dev/null"});
+  EXPECT_EQ(null.status, 0);
+  EXPECT_EQ(null.out, "Wrote /dev/null: 2 links in 2 sections\n");
+  EXPECT_EQ(Entries(root_.path()), before);
+  EXPECT_FALSE(std::filesystem::exists("/dev/stdout.htm"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.htm"));
 }
 
 TEST_F(ExecutableTest, WriteCutShortByTheFileSizeLimitKeepsTheOldPage) {
@@ -634,7 +879,8 @@ TEST_F(ExecutableTest, WriteCutShortByTheFileSizeLimitKeepsTheOldPage) {
   const std::string page = out_ + "/page.htm";
   const std::string old_page = "<HTML>old page</HTML>\r\n";
   WriteFile(page, old_page);
-  const Outcome run = RunExecutable({"generate", tree_, "-o", page}, {.file_size = kLimit});
+  const Outcome run = RunExecutable({"generate", tree_, "-o", page},
+                                    {.file_size = kLimit, .unset_environment = {}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "linkloom: cannot write " + page + ": " + std::strerror(EFBIG) + "\n");

@@ -1,9 +1,14 @@
 #include "cli/generate.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/headless.h"
+#include "cli/page_output.h"
 #include "cli/progress.h"
+#include "cli/report.h"
+#include "cli/terminal_text.h"
 #include "gen/generator.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
@@ -16,6 +21,15 @@ namespace {
 
 constexpr int kNotWritten = 1;
 constexpr int kUsageError = 2;
+constexpr int kNotSaved = 3;
+
+constexpr const char* kChooseFolders = "linkloom generate FOLDER -o FILE --save";
+
+// A page that goes to a stream has no folder or file name to keep: the
+// stored ones stay as they are. The name only gets the run past the
+// file-name check.
+constexpr const char* kStreamFileName = "-";
+const std::vector<std::string_view> kOutputSettings = {"HTML Directory", "DriveH", "Filename"};
 
 std::string Absolute(const std::string& path) {
   std::error_code ignored;
@@ -53,7 +67,8 @@ Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder)
 
 // Points the folder lists at the folders given. Returns 0, or the exit
 // status when one of them cannot be used.
-int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& err) {
+int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fields,
+                 std::ostream& err) {
   if (options.folder) {
     if (options.folder->empty()) {
       err << "linkloom: the shortcut folder is an empty path\n";
@@ -61,15 +76,20 @@ int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& e
     }
     const std::string folder = Absolute(*options.folder);
     if (Status status = ShowFolder(fields.Drive2, fields.dirURL, folder); !status.ok()) {
-      err << "linkloom: cannot read shortcut folder " << folder << ": " << status.reason() << '\n';
+      err << "linkloom: cannot read shortcut folder " << Escaped(folder) << ": " << status.reason()
+          << '\n';
       return kUsageError;
     }
   }
-  if (options.output) {
+  if (target != PageTarget::kFile) {
+    fields.txtHTML.SetText(kStreamFileName);
+  } else if (options.output) {
     const std::filesystem::path output(*options.output);
-    const std::string folder = Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
+    const std::string folder =
+        Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
     if (Status status = ShowFolder(fields.Drive1, fields.dirHTML, folder); !status.ok()) {
-      err << "linkloom: cannot write to folder " << folder << ": " << status.reason() << '\n';
+      err << "linkloom: cannot write to folder " << Escaped(folder) << ": " << status.reason()
+          << '\n';
       return kNotWritten;
     }
     // "." and ".." name folders, not pages: like a name ending in "/", no name.
@@ -79,40 +99,98 @@ int ApplyFolders(const GenerateOptions& options, Fields& fields, std::ostream& e
   return 0;
 }
 
-// Without a folder given, the stored one is used; one that is gone leaves
-// the folder list where it started, which the user should hear about.
-void WarnAboutStoredFolders(const GenerateOptions& options, SettingsSession& settings,
-                            const Fields& fields, std::ostream& err) {
-  for (const auto& [name, value] : settings.ReadAll()) {
-    const FolderList* list = nullptr;
-    if (name == "URL Directory" && !options.folder) list = &fields.dirURL;
-    if (name == "HTML Directory" && !options.output) list = &fields.dirHTML;
-    if (list == nullptr || !value || value->empty() || *value == list->Path()) continue;
-    err << "linkloom: warning: the stored " << name << " " << *value << " cannot be used; using "
-        << list->Path() << " instead\n";
+std::optional<std::string> TextOf(const SettingTexts& texts, std::string_view name) {
+  const auto found = std::find_if(texts.begin(), texts.end(),
+                                  [&](const auto& entry) { return entry.first == name; });
+  return found == texts.end() ? std::nullopt : found->second;
+}
+
+// Shows the stored folder of `setting` in `list` the way a folder given on
+// the command line is shown. Scanning or writing elsewhere would surprise
+// the user, so a stored folder that is gone, or none stored, stops the run:
+// returns the exit status after saying so, or 0.
+int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, const char* what,
+                    DriveList& drive, FolderList& list, std::ostream& err) {
+  const std::optional<std::string> folder = TextOf(loaded, setting);
+  if (!folder || folder->empty()) {
+    err << "linkloom: no " << what << " is stored; choose one with: " << kChooseFolders << '\n';
+    return kUsageError;
   }
+  if (list.Path() == *folder) return 0;
+  const Status status = ShowFolder(drive, list, *folder);
+  if (status.ok()) return 0;
+  err << "linkloom: the stored " << what << " " << Escaped(*folder)
+      << " cannot be used: " << status.reason() << "; choose another with: " << kChooseFolders
+      << '\n';
+  return kUsageError;
+}
+
+// Points the folder lists that no option set at the stored folders.
+int UseStoredFolders(const GenerateOptions& options, const SettingTexts& loaded, Fields& fields,
+                     std::ostream& err) {
+  if (!options.folder) {
+    const int status = UseStoredFolder(loaded, "URL Directory", "shortcut folder", fields.Drive2,
+                                       fields.dirURL, err);
+    if (status != 0) return status;
+  }
+  if (options.output) return 0;
+  return UseStoredFolder(loaded, "HTML Directory", "output folder", fields.Drive1, fields.dirHTML,
+                         err);
 }
 
 void PrintNotices(const SettingsSession& settings, std::ostream& err) {
-  for (const std::string& notice : settings.notices()) err << "linkloom: " << notice << '\n';
+  for (const std::string& notice : settings.notices()) {
+    err << "linkloom: " << Escaped(notice) << '\n';
+  }
 }
 
-int Report(const RunReport& report, bool quiet, Terminal terminal) {
+// Where the page went, as the messages name it.
+struct PageName {
+  std::string text;       // "PATH", or "the page to standard output"
+  std::ostream& summary;  // where "Wrote ..." goes: never the stream of the page
+};
+
+int Report(const RunReport& report, const Status& saved, bool quiet, const PageName& page,
+           std::ostream& err) {
   if (report.stopped_at_file_name_check) return kUsageError;
-  for (const ScanProblem& problem : report.unreadable) {
-    terminal.err << "linkloom: warning: cannot read " << problem.path << ": " << problem.reason
-                 << '\n';
-  }
+  PrintWarnings(report, err);
   if (!report.page_written) {
-    terminal.err << "linkloom: cannot write " << report.page_path << ": " << report.write_error
-                 << '\n';
+    err << "linkloom: cannot write " << page.text << ": " << report.write_error << '\n';
+    if (!saved.ok()) {
+      err << "linkloom: the settings were not saved: " << Escaped(saved.reason()) << '\n';
+    }
     return kNotWritten;
   }
   if (!quiet) {
-    terminal.out << "Wrote " << report.page_path << ": " << report.links << " links in "
-                 << report.sections << " sections\n";
+    page.summary << "Wrote " << page.text << ": " << report.links << " links in " << report.sections
+                 << " sections\n";
   }
-  return 0;
+  if (saved.ok()) return 0;
+  err << "linkloom: the page was written, but the settings were not saved: "
+      << Escaped(saved.reason()) << '\n';
+  return kNotSaved;
+}
+
+// Runs the generation with the fields as they stand and reports it; the
+// page goes through `fs`.
+int Generate(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
+             FileSystem& fs, PageTarget target, Terminal terminal) {
+  SystemClock clock;
+  Generator generator(form.fields, fs, form.drives, clock);
+  ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
+  generator.set_progress([&progress](std::size_t read) { progress.Update(read); });
+  const RunReport report = generator.Run();
+  progress.Finish();
+  const bool to_file = target == PageTarget::kFile;
+  const Status saved =
+      options.save ? settings.TrySave(to_file ? std::vector<std::string_view>() : kOutputSettings)
+                   : Status();
+  if (target == PageTarget::kStandardOutput) {
+    return Report(report, saved, options.quiet, {"the page to standard output", terminal.err},
+                  terminal.err);
+  }
+  const std::string path = to_file ? report.page_path : Absolute(*options.output);
+  return Report(report, saved, options.quiet, {Escaped(path), terminal.out}, terminal.err);
 }
 
 }  // namespace
@@ -121,29 +199,41 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
   PrintNotices(settings, terminal.err);
-  settings.Load();
+  const SettingTexts loaded = settings.Load();
   ApplyPageOptions(options, form.fields);
-  if (const int status = ApplyFolders(options, form.fields, terminal.err); status != 0) {
+  const PageTarget target = PageTargetOf(options.output);
+  if (const int status = ApplyFolders(options, target, form.fields, terminal.err); status != 0) {
     return status;
   }
-  WarnAboutStoredFolders(options, settings, form.fields, terminal.err);
-
-  SystemClock clock;
-  Generator generator(form.fields, form.fs, form.drives, clock);
-  ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  generator.set_progress([&progress](std::size_t read) { progress.Update(read); });
-  const RunReport report = generator.Run();
-  progress.Finish();
-  if (options.save) settings.Save();
-  return Report(report, options.quiet, terminal);
+  if (const int status = UseStoredFolders(options, loaded, form.fields, terminal.err);
+      status != 0) {
+    return status;
+  }
+  if (target == PageTarget::kFile) {
+    return Generate(options, form, settings, form.fs, target, terminal);
+  }
+  if (target == PageTarget::kStandardOutput) {
+    StreamPageFileSystem to_output(terminal.out);
+    return Generate(options, form, settings, to_output, target, terminal);
+  }
+  std::ofstream stream(*options.output, std::ios::binary);
+  if (!stream) {
+    terminal.err << "linkloom: cannot write " << Escaped(Absolute(*options.output)) << ": "
+                 << Status::FromErrno(errno != 0 ? errno : EIO).reason() << '\n';
+    return kNotWritten;
+  }
+  StreamPageFileSystem to_stream(stream);
+  return Generate(options, form, settings, to_stream, target, terminal);
 }
 
 int RunSettings(Terminal terminal) {
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
   PrintNotices(settings, terminal.err);
+  // A start of the program is a first start wherever it happens.
+  (void)settings.Load();
   for (const auto& [name, value] : settings.ReadAll()) {
-    terminal.out << name << '=' << value.value_or("") << '\n';
+    terminal.out << name << '=' << Escaped(value.value_or("")) << '\n';
     if (!value) terminal.err << "linkloom: note: " << name << " is not set\n";
   }
   return 0;

@@ -20,11 +20,15 @@ struct GenerateOptions {
 };
 
 // Loads the settings into the field model, applies `options`, runs the
-// generation command and reports what happened. Returns the exit status.
+// generation command and reports what happened. A folder not given whose
+// stored one cannot be used stops the run before anything is written.
+// Returns the exit status (see RunCommandLine).
 int RunGenerate(const GenerateOptions& options, Terminal terminal);
 
-// Prints every setting as Name=value, in the order they are loaded; a
-// missing one as "Name=" with a note on the error stream. Returns 0.
+// Loads the settings (so a first start stores the defaults where it may),
+// then prints every stored setting as Name=value, in the order they are
+// loaded, the value escaped; a missing one as "Name=" with a note on the
+// error stream. Returns 0.
 int RunSettings(Terminal terminal);
 
 }  // namespace linkloom

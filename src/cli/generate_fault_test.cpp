@@ -111,38 +111,52 @@ TEST_F(CommandLineFaultTest, AnOutputFolderThatMayNotBeWrittenGetsNoPageAndSaysW
   }
 }
 
-TEST_F(CommandLineFaultTest, AStoreThatMayNotBeWrittenIsAFirstStartEveryTimeAndKeepsNothing) {
+// The stored settings are used all the same; only saving fails, and says so.
+TEST_F(CommandLineFaultTest, AStoreThatMayNotBeWrittenIsReadAndOnlySavingFails) {
   struct Row {
     const char* what;
+    mode_t file_mode;
     mode_t folder_mode;
+    std::string reason;  // why the store cannot be written
   };
-  const Row rows[] = {{"in a folder that may not be written", 0555},
-                      {"in a folder that may be written", 0755}};
   const std::string folder = config_ + "/linkloom";
+  const Row rows[] = {
+      {"a file that may not be written", 0444, 0755, std::strerror(EACCES)},
+      {"in a folder that may not be written", 0644, 0555,
+       "its folder " + folder + ": " + std::strerror(EACCES)},
+      {"a file that may not be written in such a folder", 0444, 0555, std::strerror(EACCES)},
+  };
+  const std::string out = OutputFolder("out");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::filesystem::remove_all(folder);
-    const std::string first = OutputFolder("first");
     ASSERT_TRUE(Contains(
-        Run({"generate", tree_, "-o", first + "/page", "--title", "Stored", "--save"}, true),
+        Run({"generate", tree_, "-o", out + "/page", "--title", "Stored", "--no-subdirs", "--save"},
+            true),
         "exit 0\n"));
-    ASSERT_EQ(::chmod(store_.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(store_.c_str(), row.file_mode), 0);
     ASSERT_EQ(::chmod(folder.c_str(), row.folder_mode), 0);
     const std::string bytes = ReadFile(store_);
     const std::set<std::string> files = Entries(folder);
+    const std::string notice = "linkloom: the settings store " + store_ + " cannot be written (" +
+                               row.reason +
+                               "); the stored settings are used, but they cannot be saved\n";
+    const std::string wrote = "out: Wrote " + out + "/page.htm: 1 links in 0 sections\n";
 
-    // Every read fails as a missing value does, so the fields keep their
-    // blank state: no title, subfolders off (only A, not News/D).
-    const std::string out = OutputFolder("second");
-    for (int run = 0; run < 2; ++run) {
-      EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page", "--save"}, true),
-                "exit 0\nout: Wrote " + out + "/page.htm: 1 links in 0 sections\nerr: ");
-      EXPECT_FALSE(Contains(ReadFile(out + "/page.htm"), "Stored")) << "the stored title was used";
-    }
+    // Folders, file name, title and switches all come from the store.
+    EXPECT_EQ(Run({"generate"}, true), "exit 0\n" + wrote + "err: " + notice);
+    EXPECT_TRUE(Contains(ReadFile(out + "/page.htm"), "<h1>Stored</h1>"));
+
+    EXPECT_EQ(Run({"generate", "--title", "New", "--save"}, true),
+              "exit 3\n" + wrote + "err: " + notice +
+                  "linkloom: the page was written, but the settings were not saved: the "
+                  "settings store " +
+                  store_ + " cannot be written: " + row.reason + "\n");
+    EXPECT_TRUE(Contains(ReadFile(out + "/page.htm"), "<h1>New</h1>"));
+
     const std::string listed = Run({"settings"}, true);
-    EXPECT_TRUE(Contains(listed, "out: Background Color=\n")) << listed;
-    EXPECT_TRUE(Contains(listed, "\nTitle=\n")) << listed;
-    EXPECT_TRUE(Contains(listed, "linkloom: note: Title is not set\n")) << listed;
+    EXPECT_TRUE(Contains(listed, "\nTitle=Stored\n")) << listed;
+    EXPECT_TRUE(listed.ends_with("\nerr: " + notice)) << listed;
     EXPECT_EQ(ReadFile(store_), bytes);
     EXPECT_EQ(Entries(folder), files);
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);

@@ -39,20 +39,27 @@ void RegistryAccess::CreateNewKey(const std::string& sNewKeyName, RegistryKey lP
   store_.CloseKey(key);
 }
 
-void RegistryAccess::SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
-                                 const RegWriteValue& vValueSetting, std::uint32_t lValueType) {
-  const RegistryKey key = OpenKey(sKeyName);
-  SetValueEx(key, sValueName, lValueType, vValueSetting);
+std::int32_t RegistryAccess::SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
+                                         const RegWriteValue& vValueSetting,
+                                         std::uint32_t lValueType) {
+  RegistryKey key = 0;
+  const std::int32_t opened = store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyAccess, &key);
+  if (opened != kErrorSuccess) return opened;
+  const std::int32_t written = SetValueEx(key, sValueName, lValueType, vValueSetting);
   store_.CloseKey(key);
+  return written;
 }
 
 Status RegistryAccess::QueryValue(const std::string& sKeyName, const std::string& sValueName,
-                                  const std::string& strDummy, FieldRef Ctl) {
-  const RegistryKey key = OpenKey(sKeyName);
+                                  const std::string& strDummy, FieldRef Ctl,
+                                  std::string* handed_on) {
+  const RegistryKey key = OpenKeyToRead(sKeyName);
   RegValue value;
   vLastStatus_ = QueryValueEx(key, sValueName, value);
   store_.CloseKey(key);
-  return Route(strDummy, ValueAsText(value), Ctl);
+  const std::string text = ValueAsText(value);
+  if (handed_on != nullptr) *handed_on = text;
+  return Route(strDummy, text, Ctl);
 }
 
 std::int32_t RegistryAccess::SetValueEx(RegistryKey hKey, const std::string& sValueName,
@@ -114,9 +121,11 @@ std::int32_t RegistryAccess::QueryValueEx(RegistryKey lhKey, const std::string& 
   }
 }
 
-RegistryKey RegistryAccess::OpenKey(const std::string& sKeyName) {
+RegistryKey RegistryAccess::OpenKeyToRead(const std::string& sKeyName) {
   RegistryKey key = 0;
-  store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyAccess, &key);
+  if (store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyAccess, &key) == kErrorAccessDenied) {
+    store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyRead, &key);
+  }
   return key;
 }
 

@@ -2,7 +2,7 @@
 
 // Typed access to the store's values, by key path under HKEY_LOCAL_MACHINE,
 // and the routing of a value read into its field. Nothing here fails loudly:
-// reads report through their status, writes are silent.
+// reads and writes report through their status.
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,9 @@
 namespace linkloom {
 
 // Every key is opened and created asking for query, set, create sub-key,
-// enumerate, notify and create link: reads ask for as much as writes.
+// enumerate, notify and create link: reads ask for as much as writes. A store
+// that may not be written refuses that (5); reads then open the key again
+// with read access alone.
 inline constexpr std::uint32_t kKeyAccess = 0x3F;
 
 // Status of a value of a type other than string or 32-bit integer.
@@ -37,16 +39,18 @@ class RegistryAccess {
   void CreateNewKey(const std::string& sNewKeyName, RegistryKey lPredefinedKey);
 
   // Writes one value of type 1 or 4 into an existing key. Never creates the
-  // key; reports nothing.
-  void SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
-                   const RegWriteValue& vValueSetting, std::uint32_t lValueType);
+  // key. Returns the store's status: 0 written, 2 no such key, 5 a store
+  // that may not be written.
+  std::int32_t SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
+                           const RegWriteValue& vValueSetting, std::uint32_t lValueType);
 
   // Reads one value and hands it on by the routing word: "DriveH" and
   // "DriveU" to the drive lists, "URL" and "HTML" to the folder lists,
   // "dummy" nowhere, any other word to `Ctl`. A missing value arrives as
-  // "". Sets vLastStatus; returns the field's refusal, if any.
+  // "". Sets vLastStatus; returns the field's refusal, if any. `handed_on`
+  // (may be null) becomes the text handed on.
   Status QueryValue(const std::string& sKeyName, const std::string& sValueName,
-                    const std::string& strDummy, FieldRef Ctl);
+                    const std::string& strDummy, FieldRef Ctl, std::string* handed_on = nullptr);
 
   // Writes `vValue` as type 1 (as text) or 4 (as a 32-bit integer); any
   // other type writes nothing and gives 0.
@@ -63,8 +67,12 @@ class RegistryAccess {
   // The status of the most recent QueryValue.
   std::int32_t vLastStatus() const { return vLastStatus_; }
 
+  // Opens an existing key for reading: with the program's usual access, or
+  // with read access alone where the store refuses that. 0 when it cannot
+  // be opened; the caller closes it.
+  RegistryKey OpenKeyToRead(const std::string& sKeyName);
+
  private:
-  RegistryKey OpenKey(const std::string& sKeyName);
   Status Route(const std::string& strDummy, const std::string& text, FieldRef Ctl);
 
   RegistryStore& store_;

@@ -25,14 +25,16 @@ class RegistryAccessTest : public ::testing::Test {
     EXPECT_NE(store_, nullptr) << status.reason();
     registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
     registry_->CreateNewKey("Software\\Test", kHkeyLocalMachine);
-    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_), kErrorSuccess);
+    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_),
+              kErrorSuccess);
   }
   ~RegistryAccessTest() override { store_->CloseKey(key_); }
 
   void SetRaw(const char* name, std::uint32_t type, std::string_view bytes) {
-    ASSERT_EQ(store_->SetValue(key_, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<std::uint32_t>(bytes.size())),
-              kErrorSuccess);
+    ASSERT_EQ(
+        store_->SetValue(key_, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<std::uint32_t>(bytes.size())),
+        kErrorSuccess);
   }
 
   TempDir dir_;
@@ -174,11 +176,13 @@ TEST_F(RegistryAccessTest, OtherTypesWriteNothing) {
 }
 
 TEST_F(RegistryAccessTest, SetKeyValueNeverCreatesAKey) {
-  registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString);
+  EXPECT_EQ(registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString),
+            kErrorFileNotFound);
   RegistryKey key = 0;
   EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Missing", kKeyAccess, &key),
             kErrorFileNotFound);
-  registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString);
+  EXPECT_EQ(registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString),
+            kErrorSuccess);
   RegValue value;
   EXPECT_EQ(registry_->QueryValueEx(key_, "v", value), kErrorSuccess);
   EXPECT_EQ(value, RegValue(std::string("x")));
@@ -221,11 +225,12 @@ TEST_F(RegistryAccessTest, FieldsRefuseWhatTheyCannotShow) {
   EXPECT_TRUE(registry_->QueryValue("Software\\Test", "two", "data", &fields_.chkName).ok());
   EXPECT_EQ(fields_.chkName.Value(), 2);
   EXPECT_FALSE(registry_->QueryValue("Software\\Test", "bad", "URL", &fields_.txtDummy).ok());
-  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "missing", "DriveH", &fields_.txtDummy).ok());
+  EXPECT_FALSE(
+      registry_->QueryValue("Software\\Test", "missing", "DriveH", &fields_.txtDummy).ok());
   EXPECT_EQ(fields_.Drive1.Drive(), "/");
 }
 
-TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenReadsLikeAMissingKey) {
+TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenIsReadWithReadAccessAlone) {
   SetRaw("text", kRegString, "hello");
   std::string notice;
   Status status;
@@ -234,9 +239,22 @@ TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenReadsLikeAMissingKey) {
   ASSERT_NE(read_only, nullptr) << status.reason();
   RegistryAccess registry(*read_only, fields_);
   fields_.txtTitle.SetText("before");
-  (void)registry.QueryValue("Software\\Test", "text", "data", &fields_.txtTitle);
-  EXPECT_NE(registry.vLastStatus(), kErrorSuccess);
-  EXPECT_EQ(fields_.txtTitle.Text(), "");
+  std::string handed_on;
+  EXPECT_TRUE(
+      registry.QueryValue("Software\\Test", "text", "data", &fields_.txtTitle, &handed_on).ok());
+  EXPECT_EQ(registry.vLastStatus(), kErrorSuccess);
+  EXPECT_EQ(fields_.txtTitle.Text(), "hello");
+  EXPECT_EQ(handed_on, "hello");
+
+  // Writes still ask for the program's usual access, which such a store refuses.
+  EXPECT_EQ(registry.SetKeyValue("Software\\Test", "text", std::string("changed"), kRegString),
+            kErrorAccessDenied);
+  RegistryKey key = 0;
+  EXPECT_EQ(read_only->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key),
+            kErrorAccessDenied);
+  RegValue value;
+  EXPECT_EQ(registry_->QueryValueEx(key_, "text", value), kErrorSuccess);
+  EXPECT_EQ(value, RegValue(std::string("hello")));
 }
 
 }  // namespace

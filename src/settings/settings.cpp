@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+
 namespace linkloom {
 namespace {
 
@@ -49,20 +51,58 @@ std::vector<Setting> SettingsTable(Fields& f, const FolderDefaults& defaults) {
   };
 }
 
-void LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults) {
+SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields,
+                          const FolderDefaults& defaults) {
   const std::vector<Setting> table = SettingsTable(fields, defaults);
   (void)registry.QueryValue(kProduct, "Install", "dummy", &fields.txtDummy);
-  if (registry.vLastStatus() != kErrorSuccess) WriteDefaults(registry, table);
+  const bool first_start = registry.vLastStatus() != kErrorSuccess;
+  if (first_start) WriteDefaults(registry, table);
+  SettingTexts loaded;
   for (const Setting& setting : table) {
     // A value its field refuses is skipped; the next one is loaded.
+    std::string text;
     (void)registry.QueryValue(kSettings, std::string(setting.name), std::string(setting.routing),
-                              setting.field);
+                              setting.field, &text);
+    if (registry.vLastStatus() == kErrorSuccess) {
+      loaded.emplace_back(setting.name, std::move(text));
+    } else if (first_start) {
+      (void)SetMainValue(setting.field, setting.default_value);
+      loaded.emplace_back(setting.name, setting.default_value);
+    } else {
+      loaded.emplace_back(setting.name, std::nullopt);
+    }
   }
+  return loaded;
 }
 
-void UpdateRegistry(RegistryAccess& registry, Fields& fields) {
+Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
+                      const std::vector<std::string_view>& unchanged) {
+  Status outcome;
   for (const Setting& setting : SettingsTable(fields, FolderDefaults{})) {
-    registry.SetKeyValue(kSettings, std::string(setting.name), setting.field, kRegString);
+    if (std::find(unchanged.begin(), unchanged.end(), setting.name) != unchanged.end()) continue;
+    const std::int32_t status =
+        registry.SetKeyValue(kSettings, std::string(setting.name), setting.field, kRegString);
+    if (status != kErrorSuccess && outcome.ok()) {
+      outcome = Status::Error(std::string(setting.name) + ": " + StoreStatusText(status));
+    }
+  }
+  return outcome;
+}
+
+std::string StoreStatusText(std::int32_t status) {
+  switch (status) {
+    case kErrorSuccess:
+      return "done";
+    case kErrorFileNotFound:
+      return "the store holds no such key";
+    case kErrorAccessDenied:
+      return "the store may not be written";
+    case kErrorRegistryCorrupt:
+      return "the store file is damaged";
+    case kErrorRegistryIoFailed:
+      return "the store file could not be read or written";
+    default:
+      return "the store answered " + std::to_string(status);
   }
 }
 

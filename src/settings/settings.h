@@ -4,8 +4,10 @@
 // the store, the field each belongs to, the first-start defaults, and their
 // loading into and saving from the fields.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/fields.h"
@@ -32,15 +34,28 @@ struct FolderDefaults {
   std::string drive;
 };
 
+// Each setting's name and a text for it, in table order; nothing where
+// there is no text.
+using SettingTexts = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 // The settings in the order they are loaded and saved.
 std::vector<Setting> SettingsTable(Fields& fields, const FolderDefaults& defaults);
 
 // Loads the settings into the fields. At a first start (no readable
-// "Install" value) the keys are created and the defaults written first.
-// Values the fields refuse are skipped.
-void LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults);
+// "Install" value) the keys are created and the defaults written first; a
+// default that cannot be written and read back (a store that may not be
+// written) is loaded as it is. Values the fields refuse are skipped.
+// Returns the text each setting was loaded from; nothing for a value that
+// could not be read.
+SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults);
 
-// Saves every setting from its field into the existing settings key.
-void UpdateRegistry(RegistryAccess& registry, Fields& fields);
+// Saves every setting from its field into the existing settings key, except
+// those named in `unchanged`. Returns why a value could not be saved; the
+// others are saved all the same.
+Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
+                      const std::vector<std::string_view>& unchanged = {});
+
+// The store's status code (registry_store.h) as words for the user.
+std::string StoreStatusText(std::int32_t status);
 
 }  // namespace linkloom

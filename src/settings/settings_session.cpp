@@ -1,28 +1,58 @@
 #include "settings/settings_session.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/default_folder.h"
-#include "settings/settings.h"
 
 namespace linkloom {
+namespace {
 
-SettingsSession::SettingsSession(Fields& fields, const std::string& path) : fields_(fields) {
-  const std::string where = path.empty() ? DefaultRegistryPath() : path;
+// Why the store file at `path` may not be written, as the system says it.
+std::string WhyNotWritable(const std::string& path) {
+  if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::access(folder.c_str(), W_OK) != 0) {
+    return "its folder " + folder + ": " + std::strerror(errno);
+  }
+  return StoreStatusText(kErrorAccessDenied);
+}
+
+// Whether the store refuses the access the program writes with.
+bool RefusesWrites(RegistryStore& store) {
+  RegistryKey key = 0;
+  const bool refused = store.OpenKey(kHkeyLocalMachine, "", kKeyAccess, &key) == kErrorAccessDenied;
+  store.CloseKey(key);
+  return refused;
+}
+
+}  // namespace
+
+SettingsSession::SettingsSession(Fields& fields, const std::string& path)
+    : fields_(fields), path_(path.empty() ? DefaultRegistryPath() : path) {
   std::string notice;
   Status status;
-  store_ = OpenRegistryStore(where, &notice, &status);
+  store_ = OpenRegistryStore(path_, &notice, &status);
   if (!notice.empty()) notices_.push_back(notice);
   if (!store_) {
-    notices_.push_back("cannot open the settings store " + where + ": " + status.reason() +
+    notices_.push_back("cannot open the settings store " + path_ + ": " + status.reason() +
                        "; the settings will not be kept");
+    unsaved_ =
+        Status::Error("the settings store " + path_ + " could not be opened: " + status.reason());
     std::string folder = (std::filesystem::temp_directory_path() / "linkloom-XXXXXX").string();
     if (::mkdtemp(folder.data()) != nullptr) {
       scratch_folder_ = folder;
       store_ = OpenRegistryStore(folder + "/registry.db", &notice, &status);
     }
+  } else if (RefusesWrites(*store_)) {
+    const std::string reason = WhyNotWritable(path_);
+    notices_.push_back("the settings store " + path_ + " cannot be written (" + reason +
+                       "); the stored settings are used, but they cannot be saved");
+    unsaved_ = Status::Error("the settings store " + path_ + " cannot be written: " + reason);
   }
   if (store_) registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
 }
@@ -34,25 +64,29 @@ SettingsSession::~SettingsSession() {
   if (!scratch_folder_.empty()) std::filesystem::remove_all(scratch_folder_, ignored);
 }
 
-void SettingsSession::Load() {
-  if (!registry_) return;
+SettingTexts SettingsSession::Load() {
+  if (!registry_) return {};
   const std::string folder = DefaultFolder();
   const std::string drive = fields_.Drive1.drives().DriveOf(folder);
-  LoadSettings(*registry_, fields_, FolderDefaults{folder, drive});
+  return LoadSettings(*registry_, fields_, FolderDefaults{folder, drive});
 }
 
-void SettingsSession::Save() {
-  if (registry_) UpdateRegistry(*registry_, fields_);
+Status SettingsSession::TrySave(const std::vector<std::string_view>& unchanged) {
+  if (!unsaved_.ok()) return unsaved_;
+  if (!registry_) return Status::Error("no settings store could be opened");
+  const Status saved = UpdateRegistry(*registry_, fields_, unchanged);
+  if (saved.ok()) return saved;
+  return Status::Error("the settings store " + path_ + " did not take " + saved.reason());
 }
 
-std::vector<std::pair<std::string, std::optional<std::string>>> SettingsSession::ReadAll() {
-  std::vector<std::pair<std::string, std::optional<std::string>>> values;
+SettingTexts SettingsSession::ReadAll() {
+  SettingTexts values;
   if (!registry_) return values;
-  RegistryKey key = 0;
-  store_->OpenKey(kHkeyLocalMachine, kSettingsKey, kKeyAccess, &key);
+  const RegistryKey key = registry_->OpenKeyToRead(std::string(kSettingsKey));
   for (const Setting& setting : SettingsTable(fields_, FolderDefaults{})) {
     RegValue value;
-    const bool read = registry_->QueryValueEx(key, std::string(setting.name), value) == kErrorSuccess;
+    const bool read =
+        registry_->QueryValueEx(key, std::string(setting.name), value) == kErrorSuccess;
     values.emplace_back(setting.name, read ? std::optional(ValueAsText(value)) : std::nullopt);
   }
   store_->CloseKey(key);

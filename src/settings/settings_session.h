@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/fields.h"
 #include "platform/registry_store.h"
 #include "settings/registry_access.h"
+#include "settings/settings.h"
 
 namespace linkloom {
 
@@ -25,25 +27,35 @@ class SettingsSession {
   SettingsSession& operator=(const SettingsSession&) = delete;
   ~SettingsSession();
 
-  // What went wrong opening the store, as a sentence for the user; empty
-  // when nothing did. A damaged store set aside is reported here.
+  // What went wrong opening the store, one sentence each for the user; empty
+  // when nothing did. A damaged store set aside, a store that could not be
+  // opened, and one that may be read but not written are reported here.
   const std::vector<std::string>& notices() const { return notices_; }
 
-  // Loads the settings into the fields, writing the defaults at a first start.
-  void Load();
-  // Stores the fields as they now stand.
-  void Save();
+  // Loads the settings into the fields, writing the defaults at a first
+  // start where the store may be written. Returns the text each setting was
+  // loaded from (see LoadSettings).
+  SettingTexts Load();
+
+  // Stores the fields as they now stand, except the settings named in
+  // `unchanged`. Fails, saying why, when the store may not be written or is
+  // only a stand-in for one that could not be opened.
+  Status TrySave(const std::vector<std::string_view>& unchanged = {});
+  // TrySave for a caller that goes on quietly whatever happens (the window).
+  void Save() { (void)TrySave(); }
 
   // Every setting's name and stored text, in table order; nothing for a
   // setting that cannot be read.
-  std::vector<std::pair<std::string, std::optional<std::string>>> ReadAll();
+  SettingTexts ReadAll();
 
  private:
   Fields& fields_;
+  std::string path_;
   std::unique_ptr<RegistryStore> store_;
   std::unique_ptr<RegistryAccess> registry_;
   std::vector<std::string> notices_;
   std::string scratch_folder_;  // holds the stand-in store, if one was needed
+  Status unsaved_;              // why nothing can be saved, if so
 };
 
 }  // namespace linkloom

@@ -24,7 +24,8 @@ using Values = std::map<std::string, std::string>;
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() : drives_({dir_ / "usb"}, dir_ / "start") {
-    for (const char* folder : {"start", "favorites", "usb/stick", "other"}) MakeFolder(dir_ / folder);
+    for (const char* folder : {"start", "favorites", "usb/stick", "other"})
+      MakeFolder(dir_ / folder);
     Reopen();
   }
 
@@ -41,16 +42,18 @@ class SettingsTest : public ::testing::Test {
     registry_ = std::make_unique<RegistryAccess>(*store_, *fields_);
   }
 
-  void Load() { LoadSettings(*registry_, *fields_, defaults_); }
+  SettingTexts Load() { return LoadSettings(*registry_, *fields_, defaults_); }
 
   // Every value of a key, as text; empty when the key cannot be opened.
   Values Stored(std::string_view key_path, const std::vector<std::string>& names) {
     Values values;
     RegistryKey key = 0;
-    if (store_->OpenKey(kHkeyLocalMachine, key_path, kKeyRead, &key) != kErrorSuccess) return values;
+    if (store_->OpenKey(kHkeyLocalMachine, key_path, kKeyRead, &key) != kErrorSuccess)
+      return values;
     for (const std::string& name : names) {
       RegValue value;
-      if (registry_->QueryValueEx(key, name, value) == kErrorSuccess) values[name] = ValueAsText(value);
+      if (registry_->QueryValueEx(key, name, value) == kErrorSuccess)
+        values[name] = ValueAsText(value);
     }
     store_->CloseKey(key);
     return values;
@@ -58,7 +61,8 @@ class SettingsTest : public ::testing::Test {
 
   Values StoredSettings() {
     std::vector<std::string> names;
-    for (const Setting& setting : SettingsTable(*fields_, defaults_)) names.emplace_back(setting.name);
+    for (const Setting& setting : SettingsTable(*fields_, defaults_))
+      names.emplace_back(setting.name);
     return Stored(kSettingsKey, names);
   }
 
@@ -137,8 +141,8 @@ TEST_F(SettingsTest, AStoredDriveThatDiffersMovesItsFolderList) {
   Reopen();
   Load();
   EXPECT_EQ(fields_->Drive1.Drive(), dir_ / "usb");
-  EXPECT_EQ(fields_->dirHTML.Path(), dir_ / "usb/stick");    // replaced by the drive's folder
-  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "favorites");  // its drive did not change
+  EXPECT_EQ(fields_->dirHTML.Path(), dir_ / "usb/stick");  // replaced by the drive's folder
+  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "favorites");   // its drive did not change
 }
 
 TEST_F(SettingsTest, InstallWithoutTheSettingsKeyWritesAndLoadsNothing) {
@@ -148,22 +152,53 @@ TEST_F(SettingsTest, InstallWithoutTheSettingsKeyWritesAndLoadsNothing) {
   Load();
   EXPECT_EQ(fields_->txtTitle.Text(), "");
   EXPECT_EQ(fields_->txtHTML.Text(), "");
-  UpdateRegistry(*registry_, *fields_);
+  const Status saved = UpdateRegistry(*registry_, *fields_);
+  EXPECT_EQ(saved.reason(), "Background Color: the store holds no such key");
   RegistryKey key = 0;
   EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, kSettingsKey, kKeyRead, &key), kErrorFileNotFound);
 }
 
-TEST_F(SettingsTest, AStoreThatMayNotBeWrittenIsAFirstStartEveryTime) {
+TEST_F(SettingsTest, AStoreThatMayNotBeWrittenIsReadAndOnlySavingFails) {
   Load();
   SetStored("Title", "Mine");
+  SetStored("URL Directory", dir_ / "other");
   Reopen(RegistryOpenMode::kReadOnly);
   fields_->txtTitle.SetText("typed");
-  Load();
-  EXPECT_EQ(fields_->txtTitle.Text(), "");
+  const SettingTexts loaded = Load();
+  EXPECT_EQ(fields_->txtTitle.Text(), "Mine");
+  EXPECT_EQ(fields_->dirURL.Path(), dir_ / "other");
+  EXPECT_EQ(fields_->txtHTML.Text(), "links.htm");
+  ASSERT_EQ(loaded.size(), 16u);
+  EXPECT_EQ(loaded[3], std::pair(std::string("Title"), std::optional<std::string>("Mine")));
+
   fields_->txtTitle.SetText("new");
-  UpdateRegistry(*registry_, *fields_);
+  const Status saved = UpdateRegistry(*registry_, *fields_);
+  EXPECT_EQ(saved.reason(), "Background Color: the store may not be written");
   Reopen();
   EXPECT_EQ(StoredSettings().at("Title"), "Mine");
+}
+
+// A store that may not be written and holds no settings yet: the defaults
+// are loaded as if written, and nothing is written.
+TEST_F(SettingsTest, AFirstStartOnAStoreThatMayNotBeWrittenLoadsTheDefaults) {
+  Reopen(RegistryOpenMode::kReadOnly);
+  const SettingTexts loaded = Load();
+  const std::string favorites = dir_ / "favorites";
+  EXPECT_EQ(fields_->dirURL.Path(), favorites);
+  EXPECT_EQ(fields_->dirHTML.Path(), favorites);
+  EXPECT_EQ(fields_->txtHTML.Text(), "links.htm");
+  EXPECT_EQ(fields_->chkSubDir.Value(), 1);
+  EXPECT_EQ(fields_->chkSave.Value(), 1);
+  EXPECT_EQ(fields_->txtTitle.Text(), "");
+  const std::vector<Setting> table = SettingsTable(*fields_, defaults_);
+  ASSERT_EQ(loaded.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(loaded[i].first, table[i].name);
+    EXPECT_EQ(loaded[i].second, table[i].default_value) << table[i].name;
+  }
+  Reopen();
+  EXPECT_EQ(Stored(kProductKey, {"Install"}), Values{});
+  EXPECT_EQ(StoredSettings(), Values{});
 }
 
 TEST_F(SettingsTest, SavingStoresTheFileNameThePageWriterExtended) {
@@ -174,12 +209,19 @@ TEST_F(SettingsTest, SavingStoresTheFileNameThePageWriterExtended) {
   Generator generator(*fields_, fs_, drives_, clock);
   ASSERT_TRUE(generator.Run().page_written);
   ASSERT_TRUE(fields_->chkTarget.SetValue(1).ok());
-  UpdateRegistry(*registry_, *fields_);
+  ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
   const Values stored = StoredSettings();
   EXPECT_EQ(stored.at("Filename"), "page.htm");
   EXPECT_EQ(stored.at("URL Directory"), dir_ / "other");
   EXPECT_EQ(stored.at("Target"), "1");
   EXPECT_EQ(stored.size(), 16u);
+
+  // Settings named as unchanged keep what is stored; the others are saved.
+  fields_->txtHTML.SetText("other.htm");
+  fields_->txtTitle.SetText("Kept apart");
+  ASSERT_TRUE(UpdateRegistry(*registry_, *fields_, {"Filename"}).ok());
+  EXPECT_EQ(StoredSettings().at("Filename"), "page.htm");
+  EXPECT_EQ(StoredSettings().at("Title"), "Kept apart");
 }
 
 TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
@@ -195,8 +237,9 @@ TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
       (void)store_.release();
       Reopen();
       for (int i = 0; i < kSaves; ++i) {
-        fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " + std::to_string(i));
-        UpdateRegistry(*registry_, *fields_);
+        fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " +
+                                  std::to_string(i));
+        if (!UpdateRegistry(*registry_, *fields_).ok()) ::_exit(1);
         if (StoredSettings().size() != 16) ::_exit(1);
       }
       ::_exit(0);

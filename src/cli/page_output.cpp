@@ -1,0 +1,53 @@
+#include "cli/page_output.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace linkloom {
+namespace {
+
+class StreamPage : public ReplacementFile {
+ public:
+  explicit StreamPage(std::ostream& stream) : stream_(stream) {}
+
+  void Write(std::string_view bytes) override {
+    if (error_ != 0) return;
+    errno = 0;
+    if (!stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) Fail();
+  }
+
+  Status Commit() override {
+    if (error_ == 0) {
+      errno = 0;
+      if (!stream_.flush()) Fail();
+    }
+    return error_ == 0 ? Status() : Status::FromErrno(error_);
+  }
+
+ private:
+  void Fail() { error_ = errno != 0 ? errno : EIO; }
+
+  std::ostream& stream_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+PageTarget PageTargetOf(const std::optional<std::string>& output) {
+  if (!output) return PageTarget::kFile;
+  if (*output == "-" || *output == "/dev/stdout") return PageTarget::kStandardOutput;
+  struct stat info;
+  if (::stat(output->c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    return PageTarget::kStream;
+  }
+  return PageTarget::kFile;
+}
+
+std::unique_ptr<ReplacementFile> StreamPageFileSystem::BeginReplace(const std::string&,
+                                                                    Status* status) {
+  *status = Status();
+  return std::make_unique<StreamPage>(stream_);
+}
+
+}  // namespace linkloom

@@ -1,0 +1,34 @@
+#pragma once
+
+// Where `linkloom generate` puts the page. Usually a file, replaced as a
+// whole. "-o -" (or /dev/stdout) sends it to standard output, and -o naming
+// a character device or a pipe sends it there as to a stream: no ".htm" is
+// added and nothing is replaced.
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace linkloom {
+
+enum class PageTarget { kFile, kStandardOutput, kStream };
+
+// Where the -o option sends the page; `output` is empty when -o was not
+// given.
+PageTarget PageTargetOf(const std::optional<std::string>& output);
+
+// The real file system, except that every replacement writes to `stream`
+// as the bytes come; Commit flushes it and gives the first failure.
+class StreamPageFileSystem : public PosixFileSystem {
+ public:
+  explicit StreamPageFileSystem(std::ostream& stream) : stream_(stream) {}
+  std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) override;
+
+ private:
+  std::ostream& stream_;
+};
+
+}  // namespace linkloom

@@ -1,0 +1,21 @@
+#include "cli/report.h"
+
+#include <set>
+
+#include "cli/terminal_text.h"
+
+namespace linkloom {
+
+void PrintWarnings(const RunReport& report, std::ostream& err) {
+  std::set<std::string> warned;
+  for (const ScanProblem& problem : report.unreadable) {
+    err << "linkloom: warning: cannot read " << Escaped(problem.path) << ": " << problem.reason
+        << '\n';
+    warned.insert(problem.path);
+  }
+  for (const std::string& path : report.no_address) {
+    if (warned.count(path) == 0) err << "linkloom: warning: " << Escaped(path) << ": no address\n";
+  }
+}
+
+}  // namespace linkloom

@@ -1,0 +1,67 @@
+#include "cli/usage.h"
+
+namespace linkloom {
+
+const std::string_view kExitStatusUsage =
+    "Exit status:\n"
+    "  0  the page was written (and, with --save, the settings stored)\n"
+    "  1  the page was not written; an old page is left as it was\n"
+    "  2  bad usage, or no usable shortcut or output folder; nothing was written\n"
+    "  3  the page was written, but --save could not store the settings\n";
+
+const std::string_view kProgramUsage =
+    "Usage:\n"
+    "  linkloom                   open the window\n"
+    "  linkloom generate [FOLDER] [-o FILE] [options]\n"
+    "                             write the link page of a shortcut folder\n"
+    "  linkloom settings          print the stored settings\n"
+    "  linkloom --help | --version\n"
+    "\n"
+    "Linkloom turns a folder tree of Internet shortcut files (*.url) into one\n"
+    "HTML page of links. Whatever the command line does not give comes from the\n"
+    "stored settings, which the window and 'linkloom generate --save' keep.\n"
+    "Run 'linkloom generate --help' for the options of the page.\n";
+
+const std::string_view kGenerateUsage =
+    "Usage: linkloom generate [FOLDER] [-o FILE] [options]\n"
+    "\n"
+    "Writes one HTML page of links from the shortcut files (*.url) in FOLDER and,\n"
+    "with --subdirs, in its subfolders, a section for each. Whatever is not given\n"
+    "here comes from the stored settings: those the window or --save kept last;\n"
+    "at the first start both folders are ~/Favorites (or ~ when there is none),\n"
+    "the page is links.htm, subfolders are on and everything else is off or empty.\n"
+    "\n"
+    "  FOLDER                   the shortcut folder\n"
+    "  -o, --output FILE        the page to write; \".htm\" is added unless FILE\n"
+    "                           ends in it, and an old page is replaced only by a\n"
+    "                           whole new one. \"-\" or /dev/stdout writes the page\n"
+    "                           to standard output; a character device or a pipe\n"
+    "                           gets it as it is, without \".htm\"\n"
+    "  --subdirs, --no-subdirs  include the subfolders as sections, or not\n"
+    "  --title TEXT             the page's title\n"
+    "  --picture FILE           the background picture\n"
+    "  --bgcolor COLOUR         the background colour (at most 6 characters)\n"
+    "  --text-color COLOUR      the text colour\n"
+    "  --link-color COLOUR      the colour of links\n"
+    "  --vlink-color COLOUR     the colour of visited links\n"
+    "  --target, --no-target    open links in the top frame (TARGET=\"_top\"), or not\n"
+    "  --index, --no-index      an index of the sections at the top, or not\n"
+    "  --table, --no-table      the links in a two-column table, or not\n"
+    "  --save                   store the settings as they are after the run; the\n"
+    "                           page's folder and name too, unless the page went\n"
+    "                           to standard output, a device or a pipe\n"
+    "  -q, --quiet              print nothing but problems\n"
+    "  -h, --help               print this text\n"
+    "\n"
+    "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
+    "and \\xHH escapes.\n";
+
+const std::string_view kSettingsUsage =
+    "Usage: linkloom settings\n"
+    "\n"
+    "Prints the sixteen stored settings, one Name=value a line; at the first\n"
+    "start the defaults are stored first. A setting that is not stored prints\n"
+    "as Name= with a note on standard error. Control characters in a value are\n"
+    "printed as \\n, \\t, \\\\ and \\xHH escapes.\n";
+
+}  // namespace linkloom

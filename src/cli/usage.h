@@ -1,0 +1,18 @@
+#pragma once
+
+// The usage texts that --help prints, written out by hand.
+
+#include <string_view>
+
+namespace linkloom {
+
+// The exit statuses, printed after the program's and generate's usage.
+extern const std::string_view kExitStatusUsage;
+// `linkloom --help`, and `linkloom` given nothing to do.
+extern const std::string_view kProgramUsage;
+// `linkloom generate --help`.
+extern const std::string_view kGenerateUsage;
+// `linkloom settings --help`.
+extern const std::string_view kSettingsUsage;
+
+}  // namespace linkloom
