@@ -61,7 +61,8 @@ class FileSystem {
   // permission bits (0777 only) and, where the process may set them, its owner
   // and group; a new one gets the process's file mask. While the file exists,
   // SIGINT, SIGTERM and SIGHUP remove it before they end the process.
-  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) = 0;
+  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path,
+                                                        Status* status) = 0;
 };
 
 class FolderMemo;
