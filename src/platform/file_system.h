@@ -58,8 +58,11 @@ class FileSystem {
                            const std::function<void(std::string_view line)>& on_line) = 0;
 
   // Starts writing a file that will replace `path`. A replaced file keeps its
-  // permission bits; a new one gets those of the process's file mask.
-  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) = 0;
+  // permission bits (0777 only) and, where the process may set them, its owner
+  // and group; a new one gets the process's file mask. While the file exists,
+  // SIGINT, SIGTERM and SIGHUP remove it before they end the process.
+  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path,
+                                                        Status* status) = 0;
 };
 
 class FolderMemo;

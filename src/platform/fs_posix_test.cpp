@@ -244,6 +244,34 @@ TEST(ReplacementTest, ReplacesOnlyOnCommitAndKeepsTheOldMode) {
   EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
 }
 
+TEST(ReplacementTest, AReplacedFileKeepsOnlyItsPermissionBits) {
+  struct Case {
+    const char* name;
+    mode_t old_mode;
+    mode_t new_mode;
+  };
+  const Case cases[] = {
+      {"set-user-ID", 04755, 0755}, {"set-group-ID", 02750, 0750}, {"sticky", 01644, 0644},
+      {"all three", 07777, 0777},   {"none", 0604, 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string page = dir / "links.htm";
+    WriteFile(page, "old page");
+    ASSERT_EQ(::chmod(page.c_str(), c.old_mode), 0);
+    ASSERT_EQ(ModeOf(page), c.old_mode);
+    PosixFileSystem fs;
+    Status status;
+    auto file = fs.BeginReplace(page, &status);
+    ASSERT_TRUE(status.ok());
+    file->Write("new page");
+    ASSERT_TRUE(file->Commit().ok());
+    EXPECT_EQ(ModeOf(page), c.new_mode) << std::oct << ModeOf(page);
+    EXPECT_EQ(ReadFile(page), "new page");
+  }
+}
+
 TEST(ReplacementTest, ANewFileTakesTheFileMask) {
   TempDir dir;
   const mode_t old_mask = ::umask(027);

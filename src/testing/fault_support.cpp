@@ -100,10 +100,10 @@ std::string InChild(const std::function<std::string()>& check) {
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-bool BecomeNobodyIfRoot() {
+bool BecomeNobodyIfRoot(const std::vector<gid_t>& groups) {
   if (!IsRoot()) return true;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
-         ::geteuid() == kNobody;
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(kNobody) == 0 &&
+         ::setuid(kNobody) == 0 && ::geteuid() == kNobody;
 }
 
 void GiveToNobody(const std::string& path) {

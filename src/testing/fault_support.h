@@ -17,10 +17,11 @@ namespace linkloom::testing {
 // returned "", else its text, or how the child ended when it crashed.
 std::string InChild(const std::function<std::string()>& check);
 
-// In a child run as root: drops every group and becomes nobody (65534).
-// Elsewhere does nothing, since the permission checks hold for any user
-// but root. False when the user could not be changed.
-bool BecomeNobodyIfRoot();
+// In a child run as root: drops every group and becomes nobody (65534),
+// member of `groups` besides its own. Elsewhere does nothing, since the
+// permission checks hold for any user but root. False when the user could
+// not be changed.
+bool BecomeNobodyIfRoot(const std::vector<gid_t>& groups = {});
 
 // Whether this process runs as root, so that a check can act as nobody.
 bool IsRoot();

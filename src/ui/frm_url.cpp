@@ -1,5 +1,6 @@
 #include "ui/frm_url.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -41,6 +42,8 @@ frmURL::frmURL(const WindowServices& services)
 }
 
 frmURL::~frmURL() {
+  // cmdExit may lose the focus as it goes, when cmdGrab is already gone.
+  cmdExit->removeEventFilter(this);
   // The widgets write into the field model; they go before it does.
   qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
   if (busy_pointer_shown_) QGuiApplication::restoreOverrideCursor();
@@ -52,6 +55,31 @@ void frmURL::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+bool frmURL::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+      CentreByFrame();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+// A focused button takes Enter and shows it with the default button's
+// frame, which the default button gives up meanwhile. Qt hands the look
+// back to the default button only in dialogs, so the window does it here.
+bool frmURL::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cmdExit &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    cmdGrab->setDefault(event->type() == QEvent::FocusOut);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmURL::connectHandlers() {
@@ -79,10 +107,17 @@ void frmURL::Form_Load() {
 
 void frmURL::Centre() {
   create();  // the platform's window, whose frame makes the outer size
-  const QRect area = screen()->geometry();
-  const QSize outer = frameGeometry().size();
-  move(area.x() + (area.width() - outer.width()) / 2,
-       area.y() + (area.height() - outer.height()) / 2);
+  move(centring_.Centre(screen()->geometry(), frameGeometry().size()));
+}
+
+// A window manager frames the window only once it is shown: then it is
+// centred by its outer size, unless it has been moved meanwhile.
+void frmURL::CentreByFrame() {
+  const std::optional<QPoint> corner =
+      centring_.FrameKnown(screen()->geometry(), geometry(), frameGeometry());
+  if (!corner) return;
+  QMetaObject::invokeMethod(
+      this, [this, corner] { move(*corner); }, Qt::QueuedConnection);
 }
 
 void frmURL::TabStrip1_Click() { pctStuff.at(TabStrip1->SelectedIndex() - 1)->raise(); }

@@ -13,6 +13,7 @@
 #include "gen/generator.h"
 #include "platform/fields.h"
 #include "settings/settings_session.h"
+#include "ui/window_placement.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -50,6 +51,10 @@ class frmURL : public QWidget {
  protected:
   // Enter that no field takes presses the default button, cmdGrab.
   void keyPressEvent(QKeyEvent* event) override;
+  // Centres the window again once the window manager's frame is known.
+  bool event(QEvent* event) override;
+  // Hands the default button's look to cmdExit while it has the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Layout (frm_url_layout.cpp, frm_url_about.cpp).
@@ -72,6 +77,7 @@ class frmURL : public QWidget {
   void connectHandlers();
   void Form_Load();
   void Centre();
+  void CentreByFrame();
   void TabStrip1_Click();
   void TextBox_GotFocus(TextBox& field);
   void TextBox_Click(TextBox& field);
@@ -87,6 +93,7 @@ class frmURL : public QWidget {
   Generator generator_;
   SettingsSession settings_;
   bool busy_pointer_shown_ = false;
+  WindowCentring centring_;
 
   TabStrip* TabStrip1 = nullptr;
   std::array<QWidget*, 3> pctStuff{};

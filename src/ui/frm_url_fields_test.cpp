@@ -19,13 +19,19 @@ class FrmUrlFieldsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Tab: the focus selects 50 characters from the caret; a click first
+  // The focus selects 50 characters from the caret, or up to the end of the
+  // text, however it comes (Tab, Shift+Tab, an access key); a click first
   // moves the caret to the start.
-  void textFieldsSelectTheFirstFiftyCharacters_data() {
+  void textFieldsSelectFiftyCharactersFromTheCaret_data() {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("before");  // the field before it in the tab order
-    QTest::addColumn<int>("tab");         // the tab of its panel
-    QTest::addColumn<bool>("click");
+    QTest::addColumn<int>("tab");              // the tab of its panel
+    QTest::addColumn<QString>("from");         // the field that has the focus before
+    QTest::addColumn<QKeyCombination>("key");  // that moves it; none for a click
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    const QKeyCombination tab(Qt::Key_Tab);
+    const QKeyCombination click;
     const struct {
       const char* field;
       const char* before;
@@ -35,31 +41,64 @@ class FrmUrlFieldsTest : public QObject {
                   {"txtLink", "txtColor", 2},    {"txtText", "txtLink", 2},
                   {"txtVlink", "txtText", 2}};
     for (const auto& row : fields) {
-      QTest::addRow("%s by Tab", row.field) << row.field << row.before << row.tab << false;
-      QTest::addRow("%s by a click", row.field) << row.field << row.before << row.tab << true;
+      QTest::addRow("%s by Tab", row.field)
+          << row.field << row.tab << row.before << tab << 30 << 30 << 30;
+      QTest::addRow("%s by a click", row.field)
+          << row.field << row.tab << row.before << click << 30 << 0 << 50;
     }
+    QTest::newRow("txtHTML by Tab, caret near the start")
+        << "txtHTML" << 1 << "dirHTML" << tab << 3 << 3 << 50;
+    QTest::newRow("txtColor by Shift+Tab")
+        << "txtColor" << 2 << "txtLink" << QKeyCombination(Qt::ShiftModifier, Qt::Key_Backtab) << 3
+        << 3 << 50;
+    QTest::newRow("txtTitle by its access key")
+        << "txtTitle" << 2 << "txtHTML" << QKeyCombination(Qt::AltModifier, Qt::Key_T) << 3 << 3
+        << 50;
   }
-  void textFieldsSelectTheFirstFiftyCharacters() {
+  void textFieldsSelectFiftyCharactersFromTheCaret() {
     QFETCH(QString, field);
-    QFETCH(QString, before);
     QFETCH(int, tab);
-    QFETCH(bool, click);
+    QFETCH(QString, from);
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, caret);
+    QFETCH(int, start);
+    QFETCH(int, length);
     WindowFixture f;
     f.Open();
     f.ClickTab(tab);
     auto* edit = f.Find<TextBoxEdit>(field);
     edit->model().SetText(kSixty.toStdString());
-    edit->model().SetSelStart(30);
-    if (click) {
+    edit->model().SetSelStart(caret);
+    if (key == QKeyCombination()) {
       QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
     } else {
-      f.Find(before)->setFocus();
-      QTest::keyClick(f.Find(before), Qt::Key_Tab);
+      f.Find(from)->setFocus();
+      QTest::keyClick(f.Find(from), key.key(), key.keyboardModifiers());
     }
     QCOMPARE(f.FocusName(), field);
-    QCOMPARE(edit->model().SelStart(), std::size_t{0});
+    QCOMPARE(edit->model().SelStart(), std::size_t(start));
+    QCOMPARE(edit->model().SelLength(), std::size_t(length));
+    QCOMPARE(edit->selectedText(), kSixty.mid(start, length));
+  }
+
+  // Qt drops the selection of an edit that loses the focus; the field keeps
+  // its caret and selection, and shows them again when the focus is back.
+  void aFieldKeepsItsSelectionWhileTheFocusIsAway() {
+    WindowFixture f;
+    f.Open();
+    auto* edit = f.Find<TextBoxEdit>(QStringLiteral("txtHTML"));
+    edit->model().SetText(kSixty.toStdString());
+    edit->model().SetSelStart(3);
+    f.Find(QStringLiteral("dirHTML"))->setFocus();
+    QTest::keyClick(f.Find(QStringLiteral("dirHTML")), Qt::Key_Tab);
+    QCOMPARE(edit->selectedText(), kSixty.mid(3, 50));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(f.FocusName(), QStringLiteral("txtTitle"));
+    QCOMPARE(edit->model().SelStart(), std::size_t{3});
     QCOMPARE(edit->model().SelLength(), std::size_t{50});
-    QCOMPARE(edit->selectedText(), kSixty.left(50));
+    QTest::keyClick(f.Find(QStringLiteral("txtTitle")), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(f.FocusName(), QStringLiteral("txtHTML"));
+    QCOMPARE(edit->selectedText(), kSixty.mid(3, 50));
   }
 
   void clickOnAShortTextSelectsItAll() {

@@ -155,10 +155,13 @@ void frmURL::createButtons() {
       Place(new QPushButton(QStringLiteral("&OK"), this), "cmdGrab", Twips(120, 4080, 975, 375));
   cmdExit =
       Place(new QPushButton(QStringLiteral("E&xit"), this), "cmdExit", Twips(1200, 4080, 975, 375));
-  // cmdGrab is the default button; a focused button takes Enter itself.
-  cmdGrab->setAutoDefault(true);
+  // cmdGrab is the default button; a focused cmdExit takes Enter itself and
+  // borrows the default look. cmdGrab is not auto-default: such a button
+  // loses its default flag whenever the focus leaves it, outside a dialog.
+  cmdGrab->setAutoDefault(false);
   cmdGrab->setDefault(true);
   cmdExit->setAutoDefault(true);
+  cmdExit->installEventFilter(this);
   chkSave =
       Place(new CheckBoxButton(QStringLiteral("&Save these settings."), fields_.chkSave, this),
             "chkSave", Twips(4200, 4080, 1815, 255));

@@ -84,9 +84,9 @@ class FrmUrlLayoutTest : public QObject {
     WindowFixture f;
     frmURL& window = f.Open();
     const QRect screen = window.screen()->geometry();
-    const QRect outer = window.frameGeometry();
-    QCOMPARE(outer.center().x(), screen.center().x());
-    QVERIFY(qAbs(outer.center().y() - screen.center().y()) <= 1);
+    // Under a window manager, the window is centred again once it is framed.
+    QTRY_COMPARE(window.frameGeometry().center().x(), screen.center().x());
+    QTRY_VERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
     QCOMPARE(FrontPanel(window)->objectName(), QStringLiteral("pctStuff(0)"));
     QCOMPARE(f.FocusName(), QStringLiteral("TabStrip1"));
   }

@@ -2,13 +2,13 @@
 // empty-name message, the completion prompt, the quit sequence, and the page
 // that cannot be written.
 
+#include <sys/resource.h>
+
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -92,6 +92,41 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(f.boxes.shown[0].code, 52);
     QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
     QVERIFY(f.window().isVisible());
+  }
+
+  // OK keeps the default button's frame wherever the focus goes, except
+  // while Exit has the focus, which takes Enter itself; Enter in a field
+  // still runs OK after the focus has crossed both buttons.
+  void okStaysTheDefaultButtonAsTheFocusMoves() {
+    WindowFixture f;
+    f.Open();
+    auto* ok = f.Find<QPushButton>(QStringLiteral("cmdGrab"));
+    auto* exit = f.Find<QPushButton>(QStringLiteral("cmdExit"));
+    const struct {
+      Qt::Key key;
+      const char* focus;
+      bool ok_default;
+      bool exit_default;
+    } steps[] = {
+        {Qt::Key_Tab, "cmdGrab", true, false},     {Qt::Key_Tab, "cmdExit", false, true},
+        {Qt::Key_Tab, "chkSave", true, false},     {Qt::Key_Backtab, "cmdExit", false, true},
+        {Qt::Key_Backtab, "cmdGrab", true, false}, {Qt::Key_Backtab, "chkTable", true, false}};
+    f.ClickTab(2);
+    f.Find(QStringLiteral("chkTable"))->setFocus();
+    QVERIFY(ok->isDefault());
+    for (const auto& step : steps) {
+      QTest::keyClick(f.window().focusWidget(), step.key,
+                      step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      const QString where = QStringLiteral("on ") + step.focus;
+      QCOMPARE(f.FocusName(), QString::fromLatin1(step.focus));
+      QVERIFY2(ok->isDefault() == step.ok_default, qPrintable(where));
+      QVERIFY2(exit->isDefault() == step.exit_default, qPrintable(where));
+    }
+    f.boxes.answers = {kAnswerNone};
+    QTest::keyClick(&f.window(), 'T', Qt::AltModifier);
+    QTest::keyClick(f.window().focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.boxes.shown.size(), std::size_t{1});
+    QCOMPARE(f.boxes.shown[0].text, Prompt("links.htm"));
   }
 
   // A run moves the shortcut folder list through every folder of the tree;
@@ -198,8 +233,10 @@ class FrmUrlRunTest : public QObject {
   void pageThatCannotBeWrittenIsReported_data() {
     QTest::addColumn<int>("fault_number");  // a Fault
     QTest::addColumn<int>("error");
-    QTest::newRow("a folder has the page's name") << static_cast<int>(Fault::kFolderInTheWay) << EISDIR;
-    QTest::newRow("the output folder was removed") << static_cast<int>(Fault::kFolderRemoved) << ENOENT;
+    QTest::newRow("a folder has the page's name")
+        << static_cast<int>(Fault::kFolderInTheWay) << EISDIR;
+    QTest::newRow("the output folder was removed")
+        << static_cast<int>(Fault::kFolderRemoved) << ENOENT;
     QTest::newRow("the write is cut short") << static_cast<int>(Fault::kFileSizeLimit) << EFBIG;
   }
   void pageThatCannotBeWrittenIsReported() {
@@ -213,8 +250,12 @@ class FrmUrlRunTest : public QObject {
     f.Open();
     std::optional<FileSizeLimit> limit;
     switch (fault) {
-      case Fault::kFolderInTheWay: testing::MakeFolder(out + "/links.htm"); break;
-      case Fault::kFolderRemoved: std::filesystem::remove_all(out); break;
+      case Fault::kFolderInTheWay:
+        testing::MakeFolder(out + "/links.htm");
+        break;
+      case Fault::kFolderRemoved:
+        std::filesystem::remove_all(out);
+        break;
       case Fault::kFileSizeLimit:
         testing::WriteFile(out + "/links.htm", "old page");
         limit.emplace(64);

@@ -63,10 +63,22 @@ TextBoxEdit::TextBoxEdit(TextBox& model, QWidget* parent) : QLineEdit(parent), m
   ShowModel();
 }
 
+// The field keeps its caret and selection while it has no focus, and gets
+// them back with the focus. Qt would select the whole text when the focus
+// comes by Tab, Shift+Tab or an access key, and drops the selection when
+// it goes; neither reaches the model.
 void TextBoxEdit::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  TakeFromView();
+  {
+    const QScopedValueRollback guard(syncing_, true);
+    QLineEdit::focusInEvent(event);
+  }
+  ShowModel();
   emit GotFocus();
+}
+
+void TextBoxEdit::focusOutEvent(QFocusEvent* event) {
+  const QScopedValueRollback guard(syncing_, true);
+  QLineEdit::focusOutEvent(event);
 }
 
 void TextBoxEdit::mouseReleaseEvent(QMouseEvent* event) {

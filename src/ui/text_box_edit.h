@@ -20,13 +20,14 @@ class TextBoxEdit : public QLineEdit {
   TextBox& model() const { return model_; }
 
  signals:
-  // The edit took the focus; the model already holds the caret Qt placed.
+  // The edit took the focus and shows the model's caret and selection.
   void GotFocus();
   // A mouse click ended in the edit.
   void Click();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
