@@ -183,7 +183,7 @@ int Generate(const GenerateOptions& options, HeadlessForm& form, SettingsSession
   progress.Finish();
   const bool to_file = target == PageTarget::kFile;
   const Status saved =
-      options.save ? settings.TrySave(to_file ? std::vector<std::string_view>() : kOutputSettings)
+      options.save ? settings.Save(to_file ? std::vector<std::string_view>() : kOutputSettings)
                    : Status();
   if (target == PageTarget::kStandardOutput) {
     return Report(report, saved, options.quiet, {"the page to standard output", terminal.err},

@@ -71,7 +71,7 @@ SettingTexts SettingsSession::Load() {
   return LoadSettings(*registry_, fields_, FolderDefaults{folder, drive});
 }
 
-Status SettingsSession::TrySave(const std::vector<std::string_view>& unchanged) {
+Status SettingsSession::Save(const std::vector<std::string_view>& unchanged) {
   if (!unsaved_.ok()) return unsaved_;
   if (!registry_) return Status::Error("no settings store could be opened");
   const Status saved = UpdateRegistry(*registry_, fields_, unchanged);

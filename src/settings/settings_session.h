@@ -40,9 +40,7 @@ class SettingsSession {
   // Stores the fields as they now stand, except the settings named in
   // `unchanged`. Fails, saying why, when the store may not be written or is
   // only a stand-in for one that could not be opened.
-  Status TrySave(const std::vector<std::string_view>& unchanged = {});
-  // TrySave for a caller that goes on quietly whatever happens (the window).
-  void Save() { (void)TrySave(); }
+  Status Save(const std::vector<std::string_view>& unchanged = {});
 
   // Every setting's name and stored text, in table order; nothing for a
   // setting that cannot be read.

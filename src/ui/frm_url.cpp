@@ -160,7 +160,8 @@ void frmURL::CompletionPrompt() {
 // Saves the settings when "Save these settings." is checked, closes the
 // window and ends the program. The close box ends it without saving.
 void frmURL::QuitSequence() {
-  if (fields_.chkSave.Value() == 1) settings_.Save();
+  // The window leaves quietly whether or not the settings could be stored.
+  if (fields_.chkSave.Value() == 1) (void)settings_.Save();
   close();
   QCoreApplication::quit();
 }

@@ -59,7 +59,7 @@ void WindowFixture::StoreSettings(const std::function<void(Fields&)>& edit) {
   SettingsSession settings(fields, store_path);
   settings.Load();
   edit(fields);
-  settings.Save();
+  (void)settings.Save();
 }
 
 std::map<std::string, std::string> WindowFixture::StoredSettings() {
