@@ -158,6 +158,17 @@ std::optional<std::string> UrlOf(const std::vector<Section>& sections, std::stri
   return std::nullopt;
 }
 
+// Whether any section named `name` has a URL.
+bool AnyUrlIn(const std::vector<Section>& sections, std::string_view name) {
+  for (const Section& section : sections) {
+    if (!SameIgnoringCase(section.name, name)) continue;
+    for (const auto& key_value : section.keys) {
+      if (SameIgnoringCase(key_value.first, "url")) return true;
+    }
+  }
+  return false;
+}
+
 // The keyword rule: the last line holding a keyword, from its earliest one.
 std::string KeywordTarget(const std::vector<std::string>& lines) {
   constexpr std::array<std::string_view, 4> kKeywords = {"https", "ftp:", "gopher:", "http"};
@@ -251,7 +262,7 @@ std::string ExpectedAddress(std::string_view file) {
     address = *decoded;
   } else {
     const std::optional<std::string> plain = UrlOf(sections, "InternetShortcut");
-    address = plain ? *plain : KeywordTarget(lines);
+    address = plain ? *plain : AnyUrlIn(sections, "InternetShortcut") ? "" : KeywordTarget(lines);
     if (!utf8) address = Windows1252ToUtf8(address);
   }
   return RunsAsScript(address) ? "" : address;

@@ -41,8 +41,9 @@ std::optional<std::string> DecodeWideValue(std::string_view value) {
 }
 
 // Follows a shortcut file's sections and keys line by line and keeps what its
-// address is made from. Until a `URL` key of the first [InternetShortcut]
-// section is found, `address` holds the target of the keyword rule.
+// address is made from. Until a `URL` key of an [InternetShortcut] section is
+// seen, `address` holds the target of the keyword rule; then the value of the
+// first section's key, or nothing when only a later section had one.
 class AddressReader {
  public:
   explicit AddressReader(std::string& address) : address_(address) {}
@@ -54,11 +55,11 @@ class AddressReader {
     const std::string_view text = TrimBlanks(line);
     if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
       EnterSection(text.substr(1, text.size() - 2));
-    } else if ((section_ == Section::kPlain && !has_plain_url_) ||
-               (section_ == Section::kWide && !has_wide_url_)) {
+    } else if (section_ == Section::kWide ? !has_wide_url_
+                                          : section_ != Section::kOther && !plain_url_seen_) {
       ReadKey(text);
     }
-    if (has_plain_url_) return;
+    if (plain_url_seen_) return;
     if (const auto target = FindTarget(line)) address_.assign(*target);
   }
 
@@ -75,14 +76,15 @@ class AddressReader {
   }
 
  private:
-  // The first section of each name that counts; every other is kOther.
-  enum class Section { kOther, kPlain, kWide };
+  // The first [InternetShortcut] section, a later one, the first
+  // [InternetShortcut.W] section, or any other.
+  enum class Section { kOther, kPlain, kLaterPlain, kWide };
 
   void EnterSection(std::string_view name) {
     section_ = Section::kOther;
-    if (!seen_plain_ && EqualsIgnoringCase(name, kPlainSection)) {
+    if (EqualsIgnoringCase(name, kPlainSection)) {
+      section_ = seen_plain_ ? Section::kLaterPlain : Section::kPlain;
       seen_plain_ = true;
-      section_ = Section::kPlain;
     } else if (!seen_wide_ && EqualsIgnoringCase(name, kWideSection)) {
       seen_wide_ = true;
       section_ = Section::kWide;
@@ -94,12 +96,16 @@ class AddressReader {
     if (equals == std::string_view::npos) return;
     if (!EqualsIgnoringCase(TrimBlanks(text.substr(0, equals)), kAddressKey)) return;
     const std::string_view value = TrimBlanks(text.substr(equals + 1));
-    if (section_ == Section::kPlain) {
-      address_.assign(value);
-      has_plain_url_ = true;
-    } else {
+    if (section_ == Section::kWide) {
       wide_url_.assign(value);
       has_wide_url_ = true;
+      return;
+    }
+    plain_url_seen_ = true;
+    if (section_ == Section::kPlain) {
+      address_.assign(value);
+    } else {
+      address_.clear();
     }
   }
 
@@ -107,7 +113,8 @@ class AddressReader {
   std::string wide_url_;
   Section section_ = Section::kOther;
   bool seen_plain_ = false, seen_wide_ = false;
-  bool has_plain_url_ = false, has_wide_url_ = false;
+  bool plain_url_seen_ = false;  // in any [InternetShortcut] section: no keyword rule
+  bool has_wide_url_ = false;
   bool valid_utf8_ = true;
 };
 

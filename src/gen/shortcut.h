@@ -32,10 +32,11 @@ std::string TitleFromFileName(std::string_view file_name);
 // The address of a shortcut file, as text (a file that is not valid UTF-8 is
 // read as Windows-1252): the first `URL` key of its first [InternetShortcut]
 // section, or the UTF-7 `URL` of its first [InternetShortcut.W] section when
-// that decodes; without the former, the target of the last line that carries
-// one by the keyword rule. Empty when there is none, and for a script
-// address. `status` tells whether the whole file could be read; an address
-// found before a read error stands.
+// that decodes. A file with no `URL` key in any [InternetShortcut] section
+// takes the target of the last line that carries one by the keyword rule.
+// Empty when there is none, and for a script address. `status` tells
+// whether the whole file could be read; an address found before a read
+// error stands.
 struct ShortcutText {
   std::string target;
   Status status;
