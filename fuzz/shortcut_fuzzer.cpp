@@ -98,8 +98,8 @@ std::string FromUtf16(std::string_view bytes, bool big_endian) {
   return out;
 }
 
-// The file's lines as text, NUL characters dropped, and whether its bytes are
-// UTF-8 (or were decoded to it).
+// The file's lines as text, NUL characters dropped, and whether the rest is
+// UTF-8 (or was decoded to it).
 std::vector<std::string> FileLines(std::string_view file, bool* utf8) {
   std::string text;
   if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) {
@@ -107,7 +107,9 @@ std::vector<std::string> FileLines(std::string_view file, bool* utf8) {
   } else {
     text = file.starts_with("\xEF\xBB\xBF") ? file.substr(3) : file;
   }
-  *utf8 = IsUtf8ByTable(text);
+  std::string without_nuls = text;
+  std::erase(without_nuls, '\0');
+  *utf8 = IsUtf8ByTable(without_nuls);
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -55,8 +55,7 @@ class AddressReader {
     const std::string_view text = TrimBlanks(line);
     if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
       EnterSection(text.substr(1, text.size() - 2));
-    } else if (section_ == Section::kWide ? !has_wide_url_
-                                          : section_ != Section::kOther && !plain_url_seen_) {
+    } else if (LooksForUrl()) {
       ReadKey(text);
     }
     if (plain_url_seen_) return;
@@ -89,6 +88,20 @@ class AddressReader {
       seen_wide_ = true;
       section_ = Section::kWide;
     }
+  }
+
+  // Whether a URL key in the current section would still count.
+  bool LooksForUrl() const {
+    switch (section_) {
+      case Section::kPlain:
+      case Section::kLaterPlain:
+        return !plain_url_seen_;
+      case Section::kWide:
+        return !has_wide_url_;
+      case Section::kOther:
+        break;
+    }
+    return false;
   }
 
   void ReadKey(std::string_view text) {
@@ -135,7 +148,8 @@ std::uint32_t NextHrefCharacter(std::string_view text, std::size_t& at) {
   }
   if (!rest.starts_with('#')) return '&';
   const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-  std::size_t digits_at = hex ? 2 : 1, end = digits_at;
+  const std::size_t digits_at = hex ? 2 : 1;
+  std::size_t end = digits_at;
   std::uint32_t value = 0;
   for (; end < rest.size(); ++end) {
     const char c = AsciiLower(rest[end]);
