@@ -52,7 +52,7 @@ TEST(KeywordTest, TargetRunsFromTheEarliestKeyword) {
 
 // Addresses a browser would run as script, however they are dressed, and
 // addresses it would not.
-TEST(KeywordTest, ScriptAddressesAreSeenThroughTheirDisguises) {
+TEST(ScriptAddressTest, IsSeenThroughItsDisguises) {
   struct Case {
     const char* address;
     bool script;
@@ -198,8 +198,8 @@ TEST(ShortcutFileTest, TheAddressIsWhereWindowsWouldGo) {
        "http://first.example/"},
       {"only the first section of each name counts, and a URL in a later one ends the keyword rule",
        CrLf({"[InternetShortcut]", "IconFile=http://first.example/favicon.ico",
-             "[InternetShortcut.W]", "IconIndex=0", "[InternetShortcut]", "URL=http://second.example/", "[InternetShortcut.W]",
-             "URL=http://caf+AOk-.example/"}),
+             "[InternetShortcut.W]", "IconIndex=0", "[InternetShortcut]",
+             "URL=http://second.example/", "[InternetShortcut.W]", "URL=http://caf+AOk-.example/"}),
        ""},
       {"URL outside any section: the keyword rule",
        CrLf({"URL=http://loose.example/", "IconFile=http://loose.example/favicon.ico"}),
