@@ -1,7 +1,7 @@
 #pragma once
 
 // What the scanner takes out of one shortcut file: its title from the file's
-// name and its target from the file's text.
+// name and its address from the file's text.
 
 #include <optional>
 #include <string>
@@ -14,19 +14,29 @@ namespace linkloom {
 // `text` without leading and trailing spaces (code 32 only).
 std::string_view TrimSpaces(std::string_view text);
 
-// The target a line carries: from the first occurrence of the first keyword
-// that occurs, taken in the order "https", "ftp:", "gopher:", "http", to the
-// end of the line, trimmed. Case counts. Nothing when no keyword occurs.
+// The target a line carries by the keyword rule: from the earliest place
+// where one of "https", "ftp:", "gopher:" or "http" occurs to the end of the
+// line, trimmed of spaces. Case counts. Nothing when no keyword occurs.
 std::optional<std::string_view> FindTarget(std::string_view line);
+
+// Whether a browser would take `address`, written into a link, for a
+// `javascript:`, `vbscript:` or `data:` address: letter case, character
+// references, leading controls and spaces, and tabs and line ends anywhere
+// are seen through as a browser does.
+bool IsScriptAddress(std::string_view address);
 
 // The title of a shortcut file: its name without the four characters of its
 // extension, as text, trimmed.
 std::string TitleFromFileName(std::string_view file_name);
 
-// The target of a shortcut file: that of the last line that carries one, as
-// text (a file that is not valid UTF-8 is read as Windows-1252); empty when
-// no line carries one. `status` tells whether the whole file could be read;
-// a target found before a read error stands.
+// The address of a shortcut file, as text (a file that is not valid UTF-8 is
+// read as Windows-1252): the first `URL` key of its first [InternetShortcut]
+// section, or the UTF-7 `URL` of its first [InternetShortcut.W] section when
+// that decodes. A file with no `URL` key in any [InternetShortcut] section
+// takes the target of the last line that carries one by the keyword rule.
+// Empty when there is none, and for a script address. `status` tells
+// whether the whole file could be read; an address found before a read
+// error stands.
 struct ShortcutText {
   std::string target;
   Status status;

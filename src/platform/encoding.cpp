@@ -1,5 +1,7 @@
 #include "platform/encoding.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -50,20 +52,48 @@ void AppendCodePoint(std::string& out, std::uint32_t cp) {
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Runs `cd` over `in` into `out`, then ends its shift state; false when
+// iconv reports an error. `out` has room for any UTF-7 input: a character
+// takes at least 8/3 base64 bytes and at most 3 bytes of UTF-8.
+bool ConvertUtf7(iconv_t cd, std::string_view in, std::string& out) {
+  // iconv never writes through its input pointer; it is declared without const.
+  char* in_at = const_cast<char*>(in.data());
+  std::size_t in_left = in.size();
+  out.resize(in.size() + in.size() / 2 + 16);
+  char* out_at = out.data();
+  std::size_t out_left = out.size();
+  constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
+  if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == kFailed ||
+      iconv(cd, nullptr, nullptr, &out_at, &out_left) == kFailed) {
+    return false;
+  }
+  out.resize(out.size() - out_left);
+  return true;
+}
+
 // Code points of the bytes 0x80 to 0x9F; the rest of the code page equals
 // Latin-1.
 constexpr std::array<std::uint16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -114,6 +144,53 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 std::string NameToUtf8(std::string_view name) {
   if (IsValidUtf8(name)) return std::string(name);
   return Windows1252ToUtf8(name);
+}
+
+void Utf16Decoder::Decode(std::string_view bytes, std::string& out) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (pending_byte_ < 0) {
+      pending_byte_ = byte;
+      continue;
+    }
+    const auto first = static_cast<std::uint32_t>(pending_byte_);
+    pending_byte_ = -1;
+    DecodeUnit(big_endian_ ? (first << 8) | byte : (std::uint32_t{byte} << 8) | first, out);
+  }
+}
+
+void Utf16Decoder::Finish(std::string& out) {
+  if (high_surrogate_ != 0) AppendCodePoint(out, kReplacementCharacter);
+  if (pending_byte_ >= 0) AppendCodePoint(out, kReplacementCharacter);
+  high_surrogate_ = 0;
+  pending_byte_ = -1;
+}
+
+void Utf16Decoder::DecodeUnit(std::uint32_t unit, std::string& out) {
+  if (high_surrogate_ != 0) {
+    const std::uint32_t high = high_surrogate_;
+    high_surrogate_ = 0;
+    if (IsLowSurrogate(unit)) {
+      AppendCodePoint(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+    AppendCodePoint(out, kReplacementCharacter);
+  }
+  if (IsHighSurrogate(unit)) {
+    high_surrogate_ = unit;
+  } else {
+    AppendCodePoint(out, IsLowSurrogate(unit) ? kReplacementCharacter : unit);
+  }
+}
+
+std::optional<std::string> Utf7ToUtf8(std::string_view utf7) {
+  const iconv_t cd = iconv_open("UTF-8", "UTF-7");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string utf8;
+  const bool converted = ConvertUtf7(cd, utf7, utf8);
+  iconv_close(cd);
+  if (!converted) return std::nullopt;
+  return utf8;
 }
 
 std::size_t CountCharacters(std::string_view text) {

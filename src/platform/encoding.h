@@ -4,6 +4,8 @@
 // writer used. Everything the program holds is UTF-8: bytes that are not valid
 // UTF-8 are taken to be Windows-1252, the code page such files usually come from.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,28 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // A file or folder name as text: unchanged when valid UTF-8, else converted
 // from Windows-1252.
 std::string NameToUtf8(std::string_view name);
+
+// UTF-16 text, arriving in pieces of any size, as UTF-8 appended to `out`. A
+// code unit or surrogate pair split between pieces is joined; an unpaired
+// surrogate, and a lone byte left at the end, become U+FFFD.
+class Utf16Decoder {
+ public:
+  explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
+  void Decode(std::string_view bytes, std::string& out);
+  // Ends the text: what is still pending becomes U+FFFD.
+  void Finish(std::string& out);
+
+ private:
+  void DecodeUnit(std::uint32_t unit, std::string& out);
+
+  bool big_endian_;
+  int pending_byte_ = -1;             // the first byte of a unit, when only it arrived
+  std::uint32_t high_surrogate_ = 0;  // waiting for its low half
+};
+
+// UTF-7 text (RFC 2152) as UTF-8, decoded by the C library's iconv; nothing
+// when iconv finds it is not UTF-7.
+std::optional<std::string> Utf7ToUtf8(std::string_view utf7);
 
 // The number of characters (code points) in valid UTF-8 text.
 std::size_t CountCharacters(std::string_view text);

@@ -52,8 +52,11 @@ class FileSystem {
   virtual Status EnterableFolder(const std::string& path, FolderId* id) = 0;
 
   // Reads the text file at `path` line by line; a line ends at CR LF, a lone
-  // CR or a lone LF, and the terminator is not passed on. Reading always
-  // ends; lines passed before a read error stand.
+  // CR or a lone LF, and the terminator is not passed on. A file starting
+  // with a UTF-16 byte-order mark is read as UTF-8 decoded from UTF-16 in
+  // that byte order; a UTF-8 byte-order mark at the start and NUL characters
+  // are not passed on. Reading always ends; lines passed before a read error
+  // stand.
   virtual Status ReadLines(const std::string& path,
                            const std::function<void(std::string_view line)>& on_line) = 0;
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "platform/at_path.h"
+#include "platform/encoding.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 
@@ -39,13 +41,104 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
-// Splits what a file descriptor delivers into lines, holding no more than the
-// longest line (rounded up to the buffer's growth step, which stops at the
-// file's size) at a time.
+// The bytes of a file as text: a file that starts with a UTF-16 byte-order
+// mark is decoded to UTF-8, and a UTF-8 byte-order mark at the start is
+// dropped; any other file is passed on as it is.
+class TextBytes {
+ public:
+  explicit TextBytes(int fd) : fd_(fd) {}
+
+  // Up to `capacity` bytes into `to` (the first call needs room for three):
+  // their count, 0 at the end of the file, or -1 with errno set at an error.
+  ssize_t Read(char* to, std::size_t capacity) {
+    if (!started_) return Start(to, capacity);
+    if (utf16_) return ReadDecoded(to, capacity);
+    return ReadRaw(to, capacity);
+  }
+
+ private:
+  ssize_t ReadRaw(char* to, std::size_t capacity) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, to, capacity);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+  // The first read, which looks for a byte-order mark. A short read is read
+  // on until there are bytes enough to tell.
+  ssize_t Start(char* to, std::size_t capacity) {
+    started_ = true;
+    std::size_t have = 0;
+    while (have < 3) {
+      const ssize_t n = ReadRaw(to + have, capacity - have);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    const std::string_view head(to, have);
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+      utf16_.emplace(head[0] == '\xFE');
+      raw_.assign(head.substr(2));
+      return ReadDecoded(to, capacity);
+    }
+    if (!head.starts_with("\xEF\xBB\xBF")) return static_cast<ssize_t>(have);
+    std::memmove(to, to + 3, have - 3);
+    if (have == 3) return Read(to, capacity);
+    return static_cast<ssize_t>(have - 3);
+  }
+
+  ssize_t ReadDecoded(char* to, std::size_t capacity) {
+    for (;;) {
+      if (decoded_at_ < decoded_.size()) {
+        const std::size_t n = std::min(capacity, decoded_.size() - decoded_at_);
+        std::memcpy(to, decoded_.data() + decoded_at_, n);
+        decoded_at_ += n;
+        return static_cast<ssize_t>(n);
+      }
+      decoded_.clear();
+      decoded_at_ = 0;
+      if (raw_ended_) return 0;
+      if (raw_.empty()) {
+        raw_.resize(kRawChunk);
+        const ssize_t n = ReadRaw(raw_.data(), raw_.size());
+        if (n < 0) return -1;
+        raw_.resize(static_cast<std::size_t>(n));
+        if (n == 0) {
+          raw_ended_ = true;
+          utf16_->Finish(decoded_);
+          continue;
+        }
+      }
+      utf16_->Decode(raw_, decoded_);
+      raw_.clear();
+    }
+  }
+
+  static constexpr std::size_t kRawChunk = 64 * 1024;
+  int fd_;
+  bool started_ = false;
+  std::optional<Utf16Decoder> utf16_;  // for a UTF-16 file
+  std::string raw_;                    // its bytes read but not yet decoded
+  std::string decoded_;                // its text decoded but not yet passed on
+  std::size_t decoded_at_ = 0;
+  bool raw_ended_ = false;
+};
+
+// `line` without its NUL characters, taken out in place.
+std::string_view WithoutNuls(char* line, std::size_t size) {
+  char* const nul = static_cast<char*>(std::memchr(line, '\0', size));
+  if (nul == nullptr) return std::string_view(line, size);
+  return std::string_view(line,
+                          static_cast<std::size_t>(std::remove(nul, line + size, '\0') - line));
+}
+
+// Splits the text of a file into lines, holding no more than the longest
+// line (rounded up to the buffer's growth step, which stops at the file's
+// size) at a time.
 class LineSplitter {
  public:
   LineSplitter(int fd, std::string& buffer, std::size_t file_size)
-      : fd_(fd), buffer_(buffer), file_size_(file_size) {
+      : bytes_(fd), buffer_(buffer), file_size_(file_size) {
     constexpr std::size_t kChunk = 64 * 1024;
     if (buffer_.size() < kChunk) buffer_.resize(kChunk);
   }
@@ -53,12 +146,12 @@ class LineSplitter {
   // The next line, or false at the end of the file or at a read error.
   bool Next(std::string_view* line) {
     for (;;) {
-      const char* data = buffer_.data();
+      char* data = buffer_.data();
       const std::size_t i = FindLineEnd(data + scan_, data + end_) - data;
       if (i < end_) {
         const bool crlf_undecided = data[i] == '\r' && i + 1 == end_ && !eof_;
         if (!crlf_undecided) {
-          *line = std::string_view(data + begin_, i - begin_);
+          *line = WithoutNuls(data + begin_, i - begin_);
           const bool crlf = data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n';
           begin_ = scan_ = i + (crlf ? 2 : 1);
           return true;
@@ -67,7 +160,7 @@ class LineSplitter {
       scan_ = i;
       if (eof_) {
         if (begin_ == end_) return false;
-        *line = std::string_view(data + begin_, end_ - begin_);
+        *line = WithoutNuls(data + begin_, end_ - begin_);
         begin_ = scan_ = end_;
         return true;
       }
@@ -92,23 +185,19 @@ class LineSplitter {
       if (buffer_.size() <= file_size_ && file_size_ < grown) grown = file_size_ + 1;
       buffer_.resize(grown);
     }
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-      if (n > 0) {
-        end_ += static_cast<std::size_t>(n);
-        return;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        status_ = Status::FromErrno(errno);
-        end_ = begin_;  // a line cut short by the error is not passed on
-      }
-      eof_ = true;
+    const ssize_t n = bytes_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (n > 0) {
+      end_ += static_cast<std::size_t>(n);
       return;
     }
+    if (n < 0) {
+      status_ = Status::FromErrno(errno);
+      end_ = begin_;  // a line cut short by the error is not passed on
+    }
+    eof_ = true;
   }
 
-  int fd_;
+  TextBytes bytes_;
   std::string& buffer_;
   std::size_t file_size_;  // when reading began
   std::size_t begin_ = 0, scan_ = 0, end_ = 0;

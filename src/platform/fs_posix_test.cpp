@@ -22,6 +22,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
+using namespace std::string_view_literals;
 
 std::vector<std::string> FolderContents(const std::string& folder) {
   std::vector<std::string> names;
@@ -171,7 +172,7 @@ TEST(LineReadingTest, LinesEndAtCrLfLoneCrOrLoneLf) {
       {"a\n\rb", {"a", "", "b"}},
       {"a\r\r\nb", {"a", "", "b"}},
       {"\r\n", {""}},
-      {std::string("nul\0inside\r\n", 12), {std::string("nul\0inside", 10)}},
+      {std::string("nul\0in\0side\0\r\n\0", 16), {"nulinside", ""}},
       {"tab\tkept \r\n", {"tab\tkept "}},
   };
   TempDir dir;
@@ -179,6 +180,66 @@ TEST(LineReadingTest, LinesEndAtCrLfLoneCrOrLoneLf) {
     WriteFile(dir / "f.url", c.content);
     EXPECT_EQ(ReadAllLines(dir / "f.url"), c.lines) << ::testing::PrintToString(c.content);
   }
+}
+
+// How the start of a file says it is encoded: a UTF-16 file comes out as
+// UTF-8 lines, a UTF-8 byte-order mark is dropped; any other bytes stand.
+TEST(LineReadingTest, ByteOrderMarksAtTheStartChooseTheEncoding) {
+  using testing::Utf16File;
+  struct Case {
+    const char* what;
+    std::string content;
+    Names lines;
+  };
+  const Case cases[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF[a]\r\nb", {"[a]", "b"}},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", {}},
+      {"UTF-8 mark, then a line end", "\xEF\xBB\xBF\r\n", {""}},
+      {"UTF-8 mark not at the start",
+       "a\r\n\xEF\xBB\xBF"
+       "b",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"UTF-16 little-endian",
+       Utf16File(u"[a]\r\nb=caf\u00E9\rc\n\u65E5\U0001F600", false),
+       {"[a]", "b=caf\xC3\xA9", "c", "\xE6\x97\xA5\xF0\x9F\x98\x80"}},
+      {"UTF-16 big-endian",
+       Utf16File(u"[a]\r\nb=\u010D\u0D0A\r\n", true),
+       {"[a]", "b=\xC4\x8D\xE0\xB4\x8A"}},  // units holding the bytes of CR and LF
+      {"UTF-16 NUL characters", Utf16File(u"a\0b\r\n"sv, false), {"ab"}},
+      {"UTF-16 mark alone", "\xFF\xFE", {}},
+      {"UTF-16 unpaired surrogates",
+       Utf16File(u"a\xD800"
+                 u"b\xDC00",
+                 false),
+       {"a\xEF\xBF\xBD"
+        "b\xEF\xBF\xBD"}},
+      {"UTF-16 high surrogate at the end", Utf16File(u"a\xD83D", true), {"a\xEF\xBF\xBD"}},
+      {"UTF-16 lone byte at the end", Utf16File(u"a", false) + "b", {"a\xEF\xBF\xBD"}},
+      {"marks of UTF-16 not at the start",
+       "a\xFF\xFE"
+       "b",
+       {"a\xFF\xFE"
+        "b"}},
+      {"one byte of a mark", "\xFF", {"\xFF"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir / "f.url", c.content);
+    EXPECT_EQ(ReadAllLines(dir / "f.url"), c.lines) << c.what;
+  }
+}
+
+// A UTF-16 file is decoded a piece at a time: lines longer than the pieces,
+// and pieces longer than the room left, must come out whole.
+TEST(LineReadingTest, LongUtf16Lines) {
+  TempDir dir;
+  const std::u16string long_line(100 * 1024, u'\u00E9');
+  WriteFile(dir / "f.url", testing::Utf16File(long_line + u"\r\nz\r\n" + long_line, false));
+  std::string utf8;
+  for (std::size_t i = 0; i < long_line.size(); ++i) utf8 += "\xC3\xA9";
+  EXPECT_EQ(ReadAllLines(dir / "f.url"), (Names{utf8, "z", utf8}));
 }
 
 TEST(LineReadingTest, LinesLongerThanTheBufferAndCrLfAcrossItsEdge) {

@@ -38,6 +38,10 @@ void WriteFile(const std::string& path, std::string_view content);
 void MakeFolder(const std::string& path);
 std::string ReadFile(const std::string& path);
 
+// `text` as the bytes of a UTF-16 file in the given byte order, starting
+// with its byte-order mark.
+std::string Utf16File(std::u16string_view text, bool big_endian);
+
 class FixedClock : public Clock {
  public:
   explicit FixedClock(std::string text = "12/13/26 14:05:09") : text_(std::move(text)) {}
