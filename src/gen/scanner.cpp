@@ -85,13 +85,11 @@ void Scanner::SearchTheDirs(std::string& strPath) {
 }
 
 // Lists the folder at path_, reads its shortcut files and, with
-// subdirectories, puts it on the way down.
+// subdirectories, puts it on the way down. A reading cut short by an error
+// is reported, and what it gave before the error is still scanned.
 void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& problem_path) {
   const Status listed = fs_.ListFolder(*folder, path_, &listing_);
-  if (!listed.ok()) {
-    problems_.push_back({problem_path, listed.reason()});
-    return;
-  }
+  if (!listed.ok()) problems_.push_back({problem_path, listed.reason()});
   last_folders_->Entered(drives_.DriveOf(path_), path_);
   ReadShortcuts(listing_.shortcut_files);
   if (fields_.chkSubDir.Value() != 1 || listing_.subfolders.empty()) return;

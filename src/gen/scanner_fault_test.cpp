@@ -59,8 +59,8 @@ constexpr bool kSanitized = false;
 // An entry as the list holds it. Expected entries name their kind by their
 // title: a section's is " ", which no shortcut's trimmed title can be.
 struct Entry {
-  Entry(std::string target_text, std::string title_text)
-      : target(std::move(target_text)), title(std::move(title_text)), link(title != " ") {}
+  Entry(const std::string& target_text, const std::string& title_text)
+      : Entry(target_text, title_text, title_text != " ") {}
   Entry(std::string target_text, std::string title_text, bool is_link)
       : target(std::move(target_text)), title(std::move(title_text)), link(is_link) {}
 
@@ -454,6 +454,29 @@ TEST(DeepTreeTest, AChainOf1500FoldersLongerThanAPathCanBeIsScannedWhole) {
       << "on a thread";
 }
 
+// A fresh folder on /dev/shm (tmpfs, which the scan enters like any
+// storage) when there is one, so that a tree of many thousand folders is
+// made and removed in memory; else in the temporary folder.
+class MemoryTempDir {
+ public:
+  MemoryTempDir() {
+    std::string pattern =
+        std::filesystem::is_directory("/dev/shm")
+            ? "/dev/shm/linkloom-test-XXXXXX"
+            : (std::filesystem::temp_directory_path() / "linkloom-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  MemoryTempDir(const MemoryTempDir&) = delete;
+  MemoryTempDir& operator=(const MemoryTempDir&) = delete;
+  ~MemoryTempDir() {
+    if (!path_.empty()) testing::RemoveTree(path_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;  // empty when it could not be made
+};
+
 // Folders root/d/d/.../d, `levels` deep, each holding beside "d" an empty
 // folder "e", and so does the deepest: every level has a subfolder left to
 // give after the way down returns from "d".
@@ -486,7 +509,8 @@ TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
   constexpr double kSeconds = kSanitized ? 10.0 : 2.0;
   constexpr std::size_t kMemory = 64u << 20;
   constexpr rlim_t kDescriptors = 100;
-  DeepTempDir dir;
+  MemoryTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
   MakeChainWithSiblings(dir.path(), kLevels);
   EXPECT_EQ(InChild([&]() -> std::string {
               const rlimit limit{kDescriptors, kDescriptors};
