@@ -19,6 +19,7 @@ constexpr std::size_t kMostOpenFolders = 64;
 struct Scanner::Level {
   std::unique_ptr<WalkFolder> folder;  // null once let go
   FolderId id;
+  std::string name;                     // in the level above; empty for the scanned folder
   std::vector<std::string> subfolders;  // names, in listing order
   std::size_t next = 0;                 // the next one to take
   std::size_t path_size = 0;            // the length of its path in path_
@@ -77,24 +78,25 @@ void Scanner::SearchTheDirs(std::string& strPath) {
     return;
   }
   entered_.insert(folder->id());
-  Enter(std::move(folder), strPath);
+  Enter(std::move(folder), std::string(), strPath);
   while (!levels_.empty()) {
     if (!TakeNextSubfolder()) Leave();
   }
   last_folders_->MakeCurrent(drives_);
 }
 
-// Lists the folder at path_, reads its shortcut files and, with
+// Lists the folder `name` at path_, reads its shortcut files and, with
 // subdirectories, puts it on the way down. A reading cut short by an error
 // is reported, and what it gave before the error is still scanned.
-void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& problem_path) {
+void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
+                    const std::string& problem_path) {
   const Status listed = fs_.ListFolder(*folder, path_, &listing_);
   if (!listed.ok()) problems_.push_back({problem_path, listed.reason()});
   last_folders_->Entered(drives_.DriveOf(path_), path_);
   ReadShortcuts(listing_.shortcut_files);
   if (fields_.chkSubDir.Value() != 1 || listing_.subfolders.empty()) return;
   const FolderId id = folder->id();
-  levels_.push_back({std::move(folder), id, std::move(listing_.subfolders), 0, path_.size()});
+  levels_.push_back({std::move(folder), id, name, std::move(listing_.subfolders), 0, path_.size()});
   if (++open_levels_ > kMostOpenFolders) LetOldestFolderGo();
 }
 
@@ -121,7 +123,7 @@ bool Scanner::TakeNextSubfolder() {
   if (level.next == level.subfolders.size()) return false;
   CutPathTo(level.path_size);
   if (path_.back() != '/') path_ += '/';
-  const std::string& name = level.subfolders[level.next++];
+  const std::string name = std::move(level.subfolders[level.next++]);
   path_ += name;
   const std::size_t index = links_.Append(EntryKind::kSection);
   links_.SetTitle(index, " ");
@@ -136,14 +138,13 @@ bool Scanner::TakeNextSubfolder() {
   if (folder == nullptr) {
     problems_.push_back({path_, status.reason()});
   } else if (!folder->pseudo() && entered_.insert(folder->id()).second) {
-    Enter(std::move(folder), path_);
+    Enter(std::move(folder), name, path_);
   }
   return true;
 }
 
 // Takes the deepest level off the way down. The level above gets its folder
-// back when it let it go and still has subfolders to give: through ".." of
-// the folder just left when that leads to it, else by its path.
+// back when it let it go and still has subfolders to give.
 void Scanner::Leave() {
   const std::unique_ptr<WalkFolder> child = std::move(levels_.back().folder);
   if (child != nullptr) --open_levels_;
@@ -153,12 +154,41 @@ void Scanner::Leave() {
   Level& level = levels_.back();
   if (level.folder != nullptr || level.next == level.subfolders.size()) return;
   if (child != nullptr) level.folder = fs_.OpenParentAgain(*child, level.id);
-  if (level.folder == nullptr) {
-    CutPathTo(level.path_size);
-    Status ignored;  // each subfolder is then opened by its whole path, and fails on its own
-    level.folder = fs_.OpenFolder(path_, nullptr, &ignored);
+  if (level.folder != nullptr) {
+    ++open_levels_;
+  } else {
+    OpenAgainFromAbove();
   }
-  if (level.folder != nullptr) ++open_levels_;
+}
+
+// Opens the deepest level's folder again when ".." of the folder just left
+// does not lead to it (that folder was reached through a link): by name
+// from the nearest level above that holds its folder, or from the scanned
+// folder's path, opening again each level between, as a path through more
+// links than one lookup may follow could not. Those stay open as far as
+// the limit allows, since the way up passes them next. A level that cannot
+// be opened stays without its folder: its subfolders are then opened by
+// their whole path, and each that fails is reported.
+void Scanner::OpenAgainFromAbove() {
+  std::size_t first = levels_.size() - 1;  // the first level to open again
+  while (first > 0 && levels_[first - 1].folder == nullptr) --first;
+  Status ignored;
+  if (first == 0) {
+    CutPathTo(levels_[0].path_size);
+    levels_[0].folder = fs_.OpenFolder(path_, nullptr, &ignored);
+    if (levels_[0].folder != nullptr) ++open_levels_;
+    first = 1;
+  } else {
+    CutPathTo(levels_[first - 1].path_size);
+  }
+  for (std::size_t i = first; i < levels_.size(); ++i) {
+    if (path_.back() != '/') path_ += '/';
+    path_ += levels_[i].name;
+    levels_[i].folder = fs_.OpenFolder(path_, levels_[i - 1].folder.get(), &ignored);
+    if (levels_[i].folder != nullptr) ++open_levels_;
+  }
+  let_go_below_ = std::min(let_go_below_, first - 1);
+  while (open_levels_ > kMostOpenFolders) LetOldestFolderGo();
 }
 
 void Scanner::CutPathTo(std::size_t size) {

@@ -54,10 +54,12 @@ class Scanner {
     }
   };
 
-  void Enter(std::unique_ptr<WalkFolder> folder, const std::string& problem_path);
+  void Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
+             const std::string& problem_path);
   void ReadShortcuts(const std::vector<std::string>& names);
   bool TakeNextSubfolder();
   void Leave();
+  void OpenAgainFromAbove();
   void CutPathTo(std::size_t size);
   void LetOldestFolderGo();
 

@@ -204,6 +204,34 @@ TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnceFast) {
   EXPECT_LT(took.count(), 2.0);
 }
 
+// Deeper than the walk holds folders open: on the way back up each level
+// is found again (by "..", or past a link by name from above, as a path
+// through more links than one lookup may follow cannot be opened) and gives
+// its remaining subfolder "e" from the right folder, as the name of the
+// folder in it shows.
+TEST_F(ScannerTest, LevelsLetGoOnTheWayDownAreFoundAgainOnTheWayUp) {
+  constexpr int kLevels = 120;  // past the open folders and the links one lookup may follow
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "each level a link to the next" : "nested folders");
+    const std::string base = dir_ / (linked ? "linked" : "nested");
+    std::string folder = base + "/0";
+    Entries expected, way_up;
+    for (int level = 0; level <= kLevels; ++level) {
+      MakeFolder(folder + "/e/" + std::to_string(level));
+      way_up.insert(way_up.begin(), {{"e", " "}, {std::to_string(level), " "}});
+      if (level == kLevels) break;
+      expected.push_back({"d", " "});
+      const std::string next = linked ? base + "/" + std::to_string(level + 1) : folder + "/d";
+      MakeFolder(next);
+      if (linked) std::filesystem::create_directory_symlink(next, folder + "/d");
+      folder = next;
+    }
+    expected.insert(expected.end(), way_up.begin(), way_up.end());
+    EXPECT_EQ(Scan((linked ? "linked" : "nested") + std::string("/0")), expected);
+    EXPECT_TRUE(problems_.empty());
+  }
+}
+
 // Links into the kernel's file systems get their sections and are not
 // entered; a tmpfs folder holds shortcuts like any other.
 TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
