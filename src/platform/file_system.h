@@ -93,8 +93,7 @@ class FileSystem {
 
   // Starts writing a file that will replace `path`. A replaced file keeps its
   // permission bits; a new one gets those of the process's file mask.
-  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path,
-                                                        Status* status) = 0;
+  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
