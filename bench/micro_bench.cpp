@@ -100,9 +100,10 @@ LinkList MakeLinks(long links) {
   LinkList list;
   for (long k = 0; k < links; ++k) {
     if (k % kShortcutsPerFolder == 0) {
-      list.SetTarget(list.Append(), "Shelf " + std::to_string(k / kShortcutsPerFolder));
+      list.SetTarget(list.Append(EntryKind::kSection),
+                     "Shelf " + std::to_string(k / kShortcutsPerFolder));
     }
-    const std::size_t index = list.Append();
+    const std::size_t index = list.Append(EntryKind::kLink);
     list.SetTarget(index, "https://harbour-walnut.example/summit/meadow" + std::to_string(k % 1000) +
                               ".html");
     list.SetTitle(index, "Site " + std::to_string(100000 + k) + " ember alpine");

@@ -1,15 +1,18 @@
 // The page writer on random link lists and options: every line ends in
 // CR LF, the lines are those the page's grammar gives for the options and
-// entries, in number and form; text from outside the window (targets,
-// titles, folder names) appears only escaped, so no <, > or " of its own
-// reaches the page; a byte-order mark is asked for exactly when the page
-// holds a byte of 0x80 or above. The link list, whose texts are packed into
-// blocks, must give back what it was given.
+// entries, in number and form; each entry is written as its kind says,
+// whatever its text; each section's anchor is unique in the page and the
+// index links to it; text from outside the window (targets, titles, folder
+// names) appears only escaped, so no <, > or " of its own reaches the page;
+// a byte-order mark is asked for exactly when the page holds a byte of 0x80
+// or above. The link list, whose texts are packed into blocks, must give
+// back what it was given.
 //
 // Input: a byte of switches (target, index, table), a byte telling which of
 // the six text options are set, their texts, the time stamp; then entries to
-// the end, each a byte choosing its target's prefix (none, or a link prefix)
-// and whether the entry is set twice, a byte telling how many times the
+// the end, each a byte choosing its kind (0x40: a section, else a link),
+// its target's prefix (none, or a link prefix, whatever the kind) and
+// whether the entry is set twice (0x80), a byte telling how many times the
 // rest of its target repeats (so that the texts fill more than one block),
 // the rest of its target, and its title.
 
@@ -30,15 +33,20 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kPrefixes = {"", "http:", "https", "ftp:", "gopher:"};
 
-// A piece of an expected line: fixed text, or text from outside the window.
+// A piece of an expected line: fixed text, or text from outside the window,
+// which may have fixed text of the page's own right after it (an anchor's
+// number).
 struct Piece {
   bool outside;
   std::string text;
+  std::string after = {};
 };
 using LineForm = std::vector<Piece>;
 
 Piece Fixed(std::string text) { return {false, std::move(text)}; }
-Piece Outside(std::string text) { return {true, std::move(text)}; }
+Piece Outside(std::string text, std::string after = {}) {
+  return {true, std::move(text), std::move(after)};
+}
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -59,7 +67,8 @@ std::string Escaped(std::string_view text) {
 // What is wrong with `line` as an instance of `form`, or "". Fixed pieces
 // match byte for byte. An outside piece matches the longest run free of <,
 // > and " (every piece after one starts with < or "), which must be the text
-// escaped: a raw < > or " from outside ends the run early and shows here.
+// escaped and what follows it: a raw < > or " from outside ends the run
+// early and shows here.
 std::string Mismatch(std::string_view line, const LineForm& form) {
   for (const Piece& piece : form) {
     if (!piece.outside) {
@@ -69,7 +78,7 @@ std::string Mismatch(std::string_view line, const LineForm& form) {
       continue;
     }
     const std::string_view run = line.substr(0, line.find_first_of("<>\""));
-    if (run != Escaped(piece.text)) {
+    if (run != Escaped(piece.text) + piece.after) {
       return "outside text " + Quoted(piece.text) + " written as " + Quoted(run) + " before " +
              Quoted(line.substr(run.size()));
     }
@@ -78,14 +87,11 @@ std::string Mismatch(std::string_view line, const LineForm& form) {
   return line.empty() ? std::string() : "left over: " + Quoted(line);
 }
 
-bool IsLink(std::string_view target) {
-  return std::any_of(kPrefixes.begin() + 1, kPrefixes.end(),
-                     [&](std::string_view prefix) { return target.starts_with(prefix); });
-}
-
 struct Entry {
   std::string target, title;
+  bool section;
   bool set_twice;
+  std::string anchor_number;  // a section's "-N" when its name was an anchor already
 };
 
 struct Page {
@@ -93,6 +99,24 @@ struct Page {
   std::string created;
   std::vector<Entry> entries;
 };
+
+// Each section's anchor number, worked out the plain way: none when its
+// escaped name is no anchor yet, else the first "-N" from 2 up that makes
+// an anchor not yet used. The page's "top" is an anchor from the start.
+void NumberAnchors(std::vector<Entry>& entries) {
+  std::vector<std::string> anchors = {"top"};
+  const auto used = [&](const std::string& anchor) {
+    return std::find(anchors.begin(), anchors.end(), anchor) != anchors.end();
+  };
+  for (Entry& entry : entries) {
+    if (!entry.section) continue;
+    const std::string name = Escaped(entry.target);
+    for (int n = 2; used(name + entry.anchor_number); ++n) {
+      entry.anchor_number = "-" + std::to_string(n);
+    }
+    anchors.push_back(name + entry.anchor_number);
+  }
+}
 
 Page ReadPage(FuzzInput& input) {
   Page page;
@@ -111,11 +135,13 @@ Page ReadPage(FuzzInput& input) {
   while (!input.empty() && page.entries.size() < 200) {
     const std::uint8_t kind = input.Byte();
     const std::size_t repeats = 1 + input.Byte();
-    std::string target(kPrefixes[(kind & 0x7F) % kPrefixes.size()]);
+    std::string target(kPrefixes[(kind & 0x3F) % kPrefixes.size()]);
     const std::string rest = input.Text(24);
     for (std::size_t i = 0; i < repeats; ++i) target += rest;
-    page.entries.push_back({std::move(target), input.Text(24), (kind & 0x80) != 0});
+    page.entries.push_back(
+        {std::move(target), input.Text(24), (kind & 0x40) != 0, (kind & 0x80) != 0, {}});
   }
+  NumberAnchors(page.entries);
   return page;
 }
 
@@ -153,9 +179,9 @@ void AddIndex(const Page& page, std::vector<LineForm>& lines) {
   lines.push_back({Fixed("<p>")});
   lines.push_back({Fixed("Click on a topic to jump to that section of links<p>")});
   for (const Entry& entry : page.entries) {
-    if (IsLink(entry.target)) continue;
-    lines.push_back({Fixed("<a href=\"#"), Outside(entry.target), Fixed("\"><B>"),
-                     Outside(entry.target), Fixed("</B></a><br>")});
+    if (!entry.section) continue;
+    lines.push_back({Fixed("<a href=\"#"), Outside(entry.target, entry.anchor_number),
+                     Fixed("\"><B>"), Outside(entry.target), Fixed("</B></a><br>")});
   }
   lines.push_back({Fixed("<hr width=70%>")});
 }
@@ -167,7 +193,7 @@ void AddEntries(const Page& page, std::vector<LineForm>& lines) {
   fixed("<P>");
   if (o.table) fixed("<center><table width=100%>");
   for (const Entry& entry : page.entries) {
-    if (IsLink(entry.target)) {
+    if (!entry.section) {
       if (o.table) fixed(row_open ? "</td><td>" : "<tr><td>");
       row_open = o.table && !row_open;
       lines.push_back({Fixed(std::string("<A ") + (o.target ? "TARGET=\"_top\"" : "") + " HREF=\""),
@@ -181,8 +207,8 @@ void AddEntries(const Page& page, std::vector<LineForm>& lines) {
     if (o.table) fixed("</table></center><p>");
     if (o.index) fixed("<i><a href=\"#top\">(Return to top)</a></i><p>");
     fixed(o.table ? "<center><table width=100%><tr><td>" : "<P>");
-    lines.push_back({Fixed("<a name=\""), Outside(entry.target), Fixed("\"><B>"),
-                     Outside(entry.target), Fixed("</B></a>")});
+    lines.push_back({Fixed("<a name=\""), Outside(entry.target, entry.anchor_number),
+                     Fixed("\"><B>"), Outside(entry.target), Fixed("</B></a>")});
     fixed(o.table ? "</td><td></td></tr>" : "<P>");
   }
   if (o.table) fixed("</table></center>");
@@ -216,7 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Page page = ReadPage(input);
   linkloom::LinkList links;
   for (const Entry& entry : page.entries) {
-    const std::size_t i = links.Append();
+    const std::size_t i =
+        links.Append(entry.section ? linkloom::EntryKind::kSection : linkloom::EntryKind::kLink);
     if (entry.set_twice) {
       links.SetTarget(i, entry.title);
       links.SetTitle(i, entry.target);
@@ -227,7 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(links.iURLCount() == page.entries.size(), std::to_string(links.iURLCount()));
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
     const Entry& entry = page.entries[i - 1];
-    FUZZ_CHECK(links.strURLList(i) == entry.target && links.strNameList(i) == entry.title,
+    FUZZ_CHECK(links.strURLList(i) == entry.target && links.strNameList(i) == entry.title &&
+                   links.IsLinkEntry(i) == !entry.section,
                "entry " + std::to_string(i) + ": " + Quoted(links.strURLList(i)));
   }
 

@@ -115,8 +115,8 @@ class CommandLineTest : public ::testing::Test {
     if (!saved_cwd_.empty() && ::chdir(saved_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
   }
 
-  // Two links (A, and D in the subfolder News), and two sections: News, and
-  // Note.url, which holds no address.
+  // Three links (A, D in the subfolder News, and Note.url, which holds no
+  // address) and one section, News.
   static void MakeSmallTree(const std::string& folder) {
     WriteFile(folder + "/A.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
     WriteFile(folder + "/News/D.url", "[InternetShortcut]\r\nURL=ftp://d.example/\r\n");
@@ -143,7 +143,7 @@ TEST_F(CommandLineTest, WritesThePageWithItsLinksAndReportsTheCounts) {
   MakeSmallTree(tree_);
   const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 2 sections"));
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
   EXPECT_EQ(run.err, "");
   const std::string page = ReadFile(out_ + "/page.htm");
   EXPECT_TRUE(Contains(page, kLinkA));
@@ -157,13 +157,13 @@ TEST_F(CommandLineTest, SubfolderSwitchesDecideTheCountsAndTheLastOneWins) {
     const char* counts;
   };
   const Case cases[] = {
-      {{}, "2 links in 2 sections"},
-      {{"--subdirs"}, "2 links in 2 sections"},
-      {{"--no-subdirs"}, "1 links in 1 sections"},
-      {{"--subdirs", "--no-subdirs"}, "1 links in 1 sections"},
-      {{"--no-subdirs", "--subdirs"}, "2 links in 2 sections"},
-      {{"--no-subdirs", "--no-subdirs", "--subdirs"}, "2 links in 2 sections"},
-      {{"--subdirs", "--subdirs", "--no-subdirs"}, "1 links in 1 sections"},
+      {{}, "3 links in 1 sections"},
+      {{"--subdirs"}, "3 links in 1 sections"},
+      {{"--no-subdirs"}, "2 links in 0 sections"},
+      {{"--subdirs", "--no-subdirs"}, "2 links in 0 sections"},
+      {{"--no-subdirs", "--subdirs"}, "3 links in 1 sections"},
+      {{"--no-subdirs", "--no-subdirs", "--subdirs"}, "3 links in 1 sections"},
+      {{"--subdirs", "--subdirs", "--no-subdirs"}, "2 links in 0 sections"},
   };
   MakeSmallTree(tree_);
   for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST_F(CommandLineTest, OutputNameGetsHtmUnlessItEndsInExactlyHtm) {
     SCOPED_TRACE(c.output);
     const Outcome run = RunInProcess({"generate", tree_, "-o", c.output});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Wrote(root_ / c.page, "2 links in 2 sections"));
+    EXPECT_EQ(run.out, Wrote(root_ / c.page, "3 links in 1 sections"));
     EXPECT_TRUE(Contains(ReadFile(root_ / c.page), kLinkA));
   }
 }
@@ -238,7 +238,7 @@ TEST_F(CommandLineTest, DefaultsComeFromHome) {
         c.folder_given ? RunInProcess({"generate", tree_}) : RunInProcess({"generate"});
     const std::string page = home_ + "/" + c.page;
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Wrote(page, "2 links in 2 sections"));
+    EXPECT_EQ(run.out, Wrote(page, "3 links in 1 sections"));
     EXPECT_TRUE(Contains(ReadFile(page), kLinkD));
   }
 }
@@ -278,7 +278,7 @@ TEST_F(CommandLineTest, PageOptionsReachThePage) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Outcome run = RunInProcess(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 2 sections"));
+    EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
     const std::string page = ReadFile(out_ + "/page.htm");
     EXPECT_TRUE(Contains(page, "HREF=\"ftp://d.example/\">D</A>"));
     if (c.present) {
@@ -388,8 +388,8 @@ TEST_F(CommandLineTest, UnreadableShortcutIsWarnedAboutAndTheRunGoesOn) {
   const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, warning);
-  // The unread shortcut is an entry with no address: one more section.
-  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 3 sections"));
+  // The unread shortcut is a link with no address: one more link.
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "4 links in 1 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
 
   const Outcome quiet = RunInProcess({"generate", tree_, "-q", "-o", out_ + "/page"});
@@ -527,7 +527,7 @@ TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome again = RunInProcess({"generate"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, Wrote(out_ + "/page.htm", "1 links in 1 sections"));
+  EXPECT_EQ(again.out, Wrote(out_ + "/page.htm", "2 links in 0 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), "<h1>My links</h1>"));
 }
 
@@ -614,7 +614,7 @@ TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
   const Outcome saved = RunInProcess(
       {"generate", tree_, "-o", out_ + "/a\tb", "--title", "Mine\nTarget=1", "--save"});
   EXPECT_EQ(saved.status, 0);
-  EXPECT_EQ(saved.out, Wrote(out_ + "/a\\tb.htm", "2 links in 2 sections"));
+  EXPECT_EQ(saved.out, Wrote(out_ + "/a\\tb.htm", "3 links in 1 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/a\tb.htm"), "<h1>Mine\nTarget=1</h1>"));
 
   const Outcome listed = RunInProcess({"settings"});
@@ -668,7 +668,7 @@ TEST_F(CommandLineTest, APipeGetsThePageAsItIs) {
   if (unblock >= 0) ::close(unblock);
   reader.join();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Wrote(fifo, "2 links in 2 sections"));
+  EXPECT_EQ(run.out, Wrote(fifo, "3 links in 1 sections"));
   EXPECT_EQ(WithoutCreationTime(received), WithoutCreationTime(ReadFile(out_ + "/page.htm")));
   EXPECT_FALSE(std::filesystem::exists(fifo + ".htm"));
 }
@@ -683,7 +683,7 @@ TEST_F(CommandLineTest, SaveThatCannotStoreTheSettingsWritesThePageAndExitsThree
   const std::string store = not_a_folder + "/linkloom/registry.db";
   const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "2 links in 2 sections"));
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
   EXPECT_EQ(run.err, "linkloom: cannot open the settings store " + store +
                          ": Not a directory; the settings will not be kept\n"
                          "linkloom: the page was written, but the settings were not saved: the "

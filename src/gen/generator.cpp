@@ -17,16 +17,13 @@ RunReport Generator::Run() {
   }
   fields_.MousePointer.Set(MousePointer::kHourglass);
   links_.Clear();
-  strSavedPath_ = fields_.dirURL.Path();
-  // Shown again so that subfolders made since the list was last read count.
-  (void)fields_.dirURL.SetPath(strSavedPath_);
+  // Shown again so that subfolders made since the list was last read show.
+  (void)fields_.dirURL.SetPath(fields_.dirURL.Path());
 
   Scanner scanner(fields_, fs_, drives_, links_);
   scanner.set_progress(progress_);
   std::string strPath = fields_.dirURL.Path();
   scanner.SearchTheDirs(strPath);
-  // A folder gone meanwhile leaves the list where the scan left it.
-  (void)fields_.dirURL.SetPath(strSavedPath_);
 
   const PageResult page = BuildHTML(fields_, links_, fs_, drives_, clock_);
   fields_.MousePointer.Set(MousePointer::kDefault);
@@ -38,6 +35,7 @@ RunReport Generator::Run() {
     ++(links_.IsLinkEntry(i) ? report.links : report.sections);
   }
   report.unreadable = scanner.problems();
+  report.no_address = scanner.no_address();
   return report;
 }
 

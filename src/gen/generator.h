@@ -23,7 +23,7 @@ struct RunReport {
   bool stopped_at_file_name_check = false;  // nothing else was done
   bool page_written = false;
   std::string page_path;
-  std::string write_error;  // the system's reason when the page was not written
+  std::string write_error;   // the system's reason when the page was not written
   std::size_t links = 0;     // link entries
   std::size_t sections = 0;  // section entries
   std::vector<ScanProblem> unreadable;
@@ -40,8 +40,8 @@ class Generator {
   Generator(Fields& fields, FileSystem& fs, DriveTable& drives, Clock& clock);
 
   // Runs the command: with an empty file name only shows why it cannot run;
-  // otherwise scans the shortcut folder shown by dirURL (leaving dirURL where
-  // it was) and writes the page, under the busy pointer.
+  // otherwise scans the shortcut folder shown by dirURL (shown afresh first)
+  // and writes the page, under the busy pointer.
   RunReport Run();
 
   // The last run's entries, kept until the next run.
@@ -54,7 +54,6 @@ class Generator {
   DriveTable& drives_;
   Clock& clock_;
   LinkList links_;
-  std::string strSavedPath_;
   std::function<void(std::size_t)> progress_;
 };
 

@@ -64,14 +64,15 @@ TEST_F(GeneratorTest, AnEmptyFileNameOnlyShowsTheMessage) {
   EXPECT_EQ(fields_.dirURL.Path(), dir_ / "in");
 }
 
-TEST_F(GeneratorTest, ARunScansWritesAndPutsTheFolderListBack) {
+TEST_F(GeneratorTest, ARunScansWritesAndLeavesTheFolderListWhereItWas) {
   const RunReport report = generator_.Run();
   EXPECT_FALSE(report.stopped_at_file_name_check);
   ASSERT_TRUE(report.page_written) << report.write_error;
   EXPECT_EQ(report.page_path, dir_ / "out/links.htm");
-  EXPECT_EQ(report.links, 2u);
-  EXPECT_EQ(report.sections, 2u);  // the folder "sub" and the note without address
+  EXPECT_EQ(report.links, 3u);     // the note without an address is one
+  EXPECT_EQ(report.sections, 1u);  // the folder "sub"
   EXPECT_TRUE(report.unreadable.empty());
+  EXPECT_EQ(report.no_address, std::vector<std::string>{dir_ / "in/sub/note.url"});
   EXPECT_EQ(fields_.dirURL.Path(), dir_ / "in");
   EXPECT_EQ(pointers_, (std::vector{MousePointer::kHourglass, MousePointer::kDefault}));
   EXPECT_TRUE(boxes_.shown.empty());
@@ -96,11 +97,13 @@ TEST_F(GeneratorTest, EachRunHoldsOnlyItsOwnEntries) {
   EXPECT_EQ(page.find("a.example"), std::string::npos);
 }
 
-TEST_F(GeneratorTest, SubfoldersMadeAfterTheFolderWasChosenAreScanned) {
+TEST_F(GeneratorTest, SubfoldersMadeAfterTheFolderWasChosenAreScannedAndShown) {
   WriteFile(dir_ / "in/later/n.url", "URL=http://n.example/\r\n");
   const RunReport report = generator_.Run();
-  EXPECT_EQ(report.links, 3u);
-  EXPECT_EQ(report.sections, 3u);
+  EXPECT_EQ(report.links, 4u);
+  EXPECT_EQ(report.sections, 2u);
+  ASSERT_EQ(fields_.dirURL.ListCount(), 2u);
+  EXPECT_EQ(fields_.dirURL.List(0), dir_ / "in/later");
 }
 
 TEST_F(GeneratorTest, AnEmptyFolderStillGivesAPage) {

@@ -1,18 +1,9 @@
 #include "gen/link_list.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace linkloom {
-
-bool IsLinkTarget(std::string_view target) {
-  constexpr std::array<std::string_view, 4> kPrefixes = {"http:", "https", "ftp:", "gopher:"};
-  for (const std::string_view prefix : kPrefixes) {
-    if (target.substr(0, prefix.size()) == prefix) return true;
-  }
-  return false;
-}
 
 std::string_view TextBlocks::Store(std::string_view text) {
   if (text.empty()) return {};
@@ -39,8 +30,8 @@ void TextBlocks::Clear() {
 
 LinkList::LinkList() { Clear(); }
 
-std::size_t LinkList::Append() {
-  entries_.emplace_back();
+std::size_t LinkList::Append(EntryKind kind) {
+  entries_.push_back(Entry{{}, {}, kind});
   return iURLCount();
 }
 

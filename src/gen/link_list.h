@@ -1,10 +1,13 @@
 #pragma once
 
 // The link list: parallel 1-based lists of targets and titles, filled by the
-// scanner and read by the page writer. An entry whose target begins with a
-// link prefix is a link entry; every other entry is a section entry.
+// scanner and read by the page writer. Each entry is of the kind it was made
+// as, whatever its text: a link (from a shortcut file; its target is the
+// address, which may be empty) or a section (from a folder; its target is
+// the folder's name).
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -12,9 +15,7 @@
 
 namespace linkloom {
 
-// Whether `target` begins, in exact case, with "http:", "https", "ftp:" or
-// "gopher:".
-bool IsLinkTarget(std::string_view target);
+enum class EntryKind : std::uint8_t { kLink, kSection };
 
 // Copies of texts, packed into large blocks that never move: a view of a
 // stored text stays valid until Clear. Far fewer allocations and pages than
@@ -39,10 +40,12 @@ class LinkList {
   // An entry's texts, valid until the entry is set again or the list is cleared.
   std::string_view strURLList(std::size_t index) const { return entries_.at(index).target; }
   std::string_view strNameList(std::size_t index) const { return entries_.at(index).title; }
-  bool IsLinkEntry(std::size_t index) const { return IsLinkTarget(strURLList(index)); }
+  EntryKind Kind(std::size_t index) const { return entries_.at(index).kind; }
+  bool IsLinkEntry(std::size_t index) const { return Kind(index) == EntryKind::kLink; }
 
-  // Appends an entry with an empty target and title and returns its index.
-  std::size_t Append();
+  // Appends an entry of `kind` with an empty target and title and returns
+  // its index.
+  std::size_t Append(EntryKind kind);
   void SetTarget(std::size_t index, std::string_view target) {
     entries_.at(index).target = texts_.Store(target);
   }
@@ -55,6 +58,7 @@ class LinkList {
   struct Entry {
     std::string_view target;
     std::string_view title;
+    EntryKind kind = EntryKind::kLink;
   };
   std::deque<Entry> entries_;  // grows without moving what it holds
   TextBlocks texts_;

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "gen/generator.h"
+#include "gen/page_lines.h"
 #include "gen/product.h"
 #include "testing/dumped_dom.h"
 #include "testing/generation.h"
@@ -110,7 +111,9 @@ std::string Shortcut(const std::string& address) {
 
 // Names and addresses that try to break out of the page: markup, quotes,
 // ampersands, script, names in Windows-1252 and in UTF-8, a shortcut
-// without an address. No name may hold "/".
+// without an address, one whose address is no web address; folders of one
+// name in two places, one named as the page's own top anchor, one named
+// like an address. No name may hold "/".
 void MakeHostileTree(const std::string& root) {
   const std::pair<std::string, std::string> files[] = {
       {"<img src=x onerror=alert(1)>", Shortcut("http://img.example/?a=1&b=2&copy=3")},
@@ -126,6 +129,7 @@ void MakeHostileTree(const std::string& root) {
        Shortcut("https://\xC3\xBC.example/p\xC3\xA4th")},
       {"\x80uro \x93quoted\x94", Shortcut("http://euro.example/")},
       {"No address", "[InternetShortcut]\r\nIconIndex=0\r\n"},
+      {"Game", Shortcut("steam://rungameid/1")},
   };
   for (const auto& [stem, content] : files) WriteFile(root + "/" + stem + ".url", content);
   WriteFile(root + "/<i>Section \"One\" & more/Inner.url", Shortcut("http://inner.example/"));
@@ -133,6 +137,11 @@ void MakeHostileTree(const std::string& root) {
   WriteFile(root + "/<script>alert(2)</s.url", Shortcut("http://s.example/"));
   WriteFile(root + "/News/Daily.url", Shortcut("http://daily.example/"));
   WriteFile(root + "/News/Deep <b>/d.url", Shortcut("http://d.example/?q=\"<x>\""));
+  WriteFile(root + "/Home/Linux/h.url", Shortcut("http://home.example/"));
+  WriteFile(root + "/Work/Linux/w.url", Shortcut("http://work.example/"));
+  WriteFile(root + "/Work/Linux-2/v.url", Shortcut("http://work2.example/"));
+  WriteFile(root + "/top/t.url", Shortcut("http://top.example/"));
+  WriteFile(root + "/https stuff/s.url", Shortcut("https://stuff.example/"));
 }
 
 struct Variant {
@@ -178,19 +187,38 @@ struct Held {
   bool link;
 };
 
+// The anchor name each section must read back with: its name, followed by
+// "-2", "-3", ... when its name as written (escaped) was an anchor already.
+std::vector<std::string> SectionAnchorNames(const std::vector<Held>& entries) {
+  std::set<std::string> written = {"top"};
+  std::vector<std::string> names;
+  for (const Held& entry : entries) {
+    if (entry.link) continue;
+    const std::string escaped = EscapeMarkup(entry.target);
+    std::string number;
+    for (int n = 2; written.count(escaped + number) != 0; ++n) number = "-" + std::to_string(n);
+    written.insert(escaped + number);
+    names.push_back(entry.target + number);
+  }
+  return names;
+}
+
 // Every <a> the page must hold but the top one: the links, the sections'
 // anchors, with the index its lines and the returns to the top, the credit.
 std::multiset<Anchor> PageAnchors(const std::vector<Held>& entries, const Variant& variant) {
   std::multiset<Anchor> anchors;
+  const std::vector<std::string> names = SectionAnchorNames(entries);
+  std::size_t section = 0;
   for (const Held& entry : entries) {
     const std::string& target = entry.target;
     if (entry.link) {
       anchors.insert({"href", target, entry.title, variant.target ? "_top" : ""});
       continue;
     }
-    anchors.insert({"name", target, target, ""});
+    const std::string& name = names[section++];
+    anchors.insert({"name", name, target, ""});
     if (variant.index) {
-      anchors.insert({"href", "#" + target, target, ""});
+      anchors.insert({"href", "#" + name, target, ""});
       anchors.insert({"href", "#top", "(Return to top)", ""});
     }
   }
@@ -242,7 +270,7 @@ class PageInBrowserTest : public ::testing::TestWithParam<Variant> {
   void CheckTheDocumentsTitleIsTheOneTheUserSet();
   void CheckEveryEntryIsExactlyOneAnchorAndThereAreNoOthers();
   void CheckNonAsciiTextReadsBackAsTheRightCharacters();
-  void CheckEveryIndexLineNamesAnAnchorThatExists();
+  void CheckEveryIndexLineNamesOneAnchorThatExists();
 
   TempDir dir_;
   std::string chromium_;
@@ -342,8 +370,11 @@ void PageInBrowserTest::CheckNonAsciiTextReadsBackAsTheRightCharacters() {
   }
 }
 
-void PageInBrowserTest::CheckEveryIndexLineNamesAnAnchorThatExists() {
-  std::set<std::string> names;
+// Each index line, and each return to the top, leads to an anchor that
+// exists, and to that one only: no two sections share an anchor, not even
+// with the top (which the browser may copy).
+void PageInBrowserTest::CheckEveryIndexLineNamesOneAnchorThatExists() {
+  std::multiset<std::string> names;
   for (const DomElement* a : Named("a")) {
     if (const std::string* name = a->Attribute("name")) names.insert(*name);
   }
@@ -352,9 +383,19 @@ void PageInBrowserTest::CheckEveryIndexLineNamesAnAnchorThatExists() {
     const std::string* href = a->Attribute("href");
     if (href == nullptr || href->empty() || href->front() != '#') continue;
     ++index_lines;
-    EXPECT_EQ(names.count(href->substr(1)), 1u) << "no anchor for " << *href;
+    const std::string name = href->substr(1);
+    if (name == "top") {
+      EXPECT_GE(names.count(name), 1u) << "no top anchor";
+    } else {
+      EXPECT_EQ(names.count(name), 1u) << "anchors for " << *href;
+    }
   }
   EXPECT_EQ(index_lines, GetParam().index ? 2 * SectionCount(held_) : 0);
+  for (auto name = names.begin(); name != names.end(); name = names.upper_bound(*name)) {
+    if (*name != "top") {
+      EXPECT_EQ(names.count(*name), 1u) << "anchor " << *name;
+    }
+  }
 }
 
 // One run of Chromium for each layout: it takes seconds to start.
@@ -376,8 +417,8 @@ TEST_P(PageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
     CheckNonAsciiTextReadsBackAsTheRightCharacters();
   }
   {
-    SCOPED_TRACE("EveryIndexLineNamesAnAnchorThatExists");
-    CheckEveryIndexLineNamesAnAnchorThatExists();
+    SCOPED_TRACE("EveryIndexLineNamesOneAnchorThatExists");
+    CheckEveryIndexLineNamesOneAnchorThatExists();
   }
 }
 

@@ -1,6 +1,9 @@
 #include "gen/page_lines.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "gen/product.h"
 #include "platform/encoding.h"
@@ -19,10 +22,14 @@ struct Outside {
 
 std::string_view CharacterReference(char c) {
   switch (c) {
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    default: return {};
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    default:
+      return {};
   }
 }
 
@@ -104,13 +111,38 @@ void WriteHead(const PageOptions& options, std::string_view created, LineWriter&
   out.Line("<p>");
 }
 
-void WriteIndex(const LinkList& links, LineWriter& out) {
-  out.Line("<p>");
-  out.Line("Click on a topic to jump to that section of links<p>");
+// The anchor of each section entry, in page order: its escaped name, or,
+// when that is already an anchor (the page's "top" is one), the name
+// followed by "-2", "-3", ..., the first number not yet used as an anchor.
+std::vector<std::string> SectionAnchors(const LinkList& links) {
+  std::vector<std::string> anchors;
+  std::unordered_set<std::string> used = {"top"};
+  // Per name, the number to try first: every number below it is used.
+  std::unordered_map<std::string, std::size_t> next_number;
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
     if (links.IsLinkEntry(i)) continue;
-    const Outside name{links.strURLList(i)};
-    out.Line("<a href=", kQ, "#", name, kQ, "><B>", name, "</B></a><br>");
+    const std::string name = EscapeMarkup(links.strURLList(i));
+    std::string anchor = name;
+    if (used.count(anchor) != 0) {
+      std::size_t& number = next_number.try_emplace(name, 2).first->second;
+      do {
+        anchor = name + "-" + std::to_string(number++);
+      } while (used.count(anchor) != 0);
+    }
+    used.insert(anchor);
+    anchors.push_back(std::move(anchor));
+  }
+  return anchors;
+}
+
+void WriteIndex(const LinkList& links, const std::vector<std::string>& anchors, LineWriter& out) {
+  out.Line("<p>");
+  out.Line("Click on a topic to jump to that section of links<p>");
+  std::size_t section = 0;
+  for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+    if (links.IsLinkEntry(i)) continue;
+    out.Line("<a href=", kQ, "#", anchors[section++], kQ, "><B>", Outside{links.strURLList(i)},
+             "</B></a><br>");
   }
   out.Line("<hr width=70%>");
 }
@@ -120,11 +152,10 @@ void WriteIndex(const LinkList& links, LineWriter& out) {
 class EntryWriter {
  public:
   EntryWriter(const PageOptions& options, LineWriter& out)
-      : options_(options),
-        out_(out),
-        target_(options.target ? "TARGET=\"_top\"" : "") {}
+      : options_(options), out_(out), target_(options.target ? "TARGET=\"_top\"" : "") {}
 
-  void Section(std::string_view target) {
+  // `anchor` is written as it is: SectionAnchors escaped it.
+  void Section(std::string_view target, std::string_view anchor) {
     const Outside name{target};
     if (options_.table) {
       if (row_open_) out_.Line("</td><td></td></tr>");
@@ -136,7 +167,7 @@ class EntryWriter {
       ReturnToTop();
       out_.Line("<P>");
     }
-    out_.Line("<a name=", kQ, name, kQ, "><B>", name, "</B></a>");
+    out_.Line("<a name=", kQ, anchor, kQ, "><B>", name, "</B></a>");
     out_.Line(options_.table ? "</td><td></td></tr>" : "<P>");
   }
 
@@ -145,8 +176,7 @@ class EntryWriter {
       out_.Line(row_open_ ? "</td><td>" : "<tr><td>");
       row_open_ = !row_open_;
     }
-    out_.Line("<A ", target_, " HREF=", kQ, Outside{target}, kQ, ">", Outside{title},
-              "</A><BR>");
+    out_.Line("<A ", target_, " HREF=", kQ, Outside{target}, kQ, ">", Outside{title}, "</A><BR>");
     if (options_.table && !row_open_) out_.Line("</td></tr>");
   }
 
@@ -161,15 +191,17 @@ class EntryWriter {
   bool row_open_ = false;  // a row holds a link in its left cell only
 };
 
-void WriteEntries(const PageOptions& options, const LinkList& links, LineWriter& out) {
+void WriteEntries(const PageOptions& options, const LinkList& links,
+                  const std::vector<std::string>& anchors, LineWriter& out) {
   out.Line("<P>");
   if (options.table) out.Line("<center><table width=100%>");
   EntryWriter entries(options, out);
+  std::size_t section = 0;
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
     if (links.IsLinkEntry(i)) {
       entries.Link(links.strURLList(i), links.strNameList(i));
     } else {
-      entries.Section(links.strURLList(i));
+      entries.Section(links.strURLList(i), anchors[section++]);
     }
   }
   if (options.table) out.Line("</table></center>");
@@ -210,9 +242,10 @@ bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
 void WritePageLines(const PageOptions& options, const LinkList& links, std::string_view created,
                     const std::function<void(std::string_view bytes)>& write) {
   LineWriter out(write);
+  const std::vector<std::string> anchors = SectionAnchors(links);
   WriteHead(options, created, out);
-  if (options.index) WriteIndex(links, out);
-  WriteEntries(options, links, out);
+  if (options.index) WriteIndex(links, anchors, out);
+  WriteEntries(options, links, anchors, out);
   WriteFooter(out);
 }
 

@@ -36,7 +36,10 @@ bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
                             std::string_view created);
 
 // Writes the page's lines, each ending in CR LF, through `write`; `created`
-// is the time stamp's text. Writes no byte-order mark.
+// is the time stamp's text. Writes no byte-order mark. Entries are written as
+// their kind says. Each section's anchor is unique in the page: its escaped
+// name, or when that is taken ("top" is), the name followed by "-2", "-3",
+// ... (the first number free); the index links to that anchor.
 void WritePageLines(const PageOptions& options, const LinkList& links, std::string_view created,
                     const std::function<void(std::string_view bytes)>& write);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace linkloom {
 namespace {
@@ -40,12 +41,19 @@ std::string JoinLines(const Lines& lines) {
   return page;
 }
 
-// Alpha (a link), Beta (a shortcut without address), the folder News and Daily in it.
+// Alpha (a link), Beta (a shortcut without address), the folder News and
+// Daily in it, another folder News (as Work/News beside Home/News) and Mail
+// in it, a link that names no web address.
 LinkList ExampleList() {
   LinkList links;
-  for (auto [target, title] : {std::pair{"http://alpha.example/", "Alpha"}, {"", "Beta"},
-                              {"News", " "}, {"ftp://daily.example/", "Daily"}}) {
-    const std::size_t i = links.Append();
+  constexpr EntryKind kLink = EntryKind::kLink, kSection = EntryKind::kSection;
+  for (auto [kind, target, title] : {std::tuple{kLink, "http://alpha.example/", "Alpha"},
+                                     {kLink, "", "Beta"},
+                                     {kSection, "News", " "},
+                                     {kLink, "ftp://daily.example/", "Daily"},
+                                     {kSection, "News", " "},
+                                     {kLink, "mailto:a@b.example", "Mail"}}) {
+    const std::size_t i = links.Append(kind);
     links.SetTarget(i, target);
     links.SetTitle(i, title);
   }
@@ -66,13 +74,15 @@ TEST(PageTest, PlainPageOfTheExampleList) {
       "<p>",
       "<P>",
       "<A  HREF=\"http://alpha.example/\">Alpha</A><BR>",
-      "<P>",
-      "<a name=\"\"><B></B></a>",
-      "<P>",
+      "<A  HREF=\"\">Beta</A><BR>",
       "<P>",
       "<a name=\"News\"><B>News</B></a>",
       "<P>",
       "<A  HREF=\"ftp://daily.example/\">Daily</A><BR>",
+      "<P>",
+      "<a name=\"News-2\"><B>News</B></a>",
+      "<P>",
+      "<A  HREF=\"mailto:a@b.example\">Mail</A><BR>",
       "<P>",
       "<hr width=70%><br>",
       kCredit,
@@ -105,19 +115,16 @@ TEST(PageTest, EveryOptionOnWithTheExampleList) {
       "<p>",
       "<p>",
       "Click on a topic to jump to that section of links<p>",
-      "<a href=\"#\"><B></B></a><br>",
       "<a href=\"#News\"><B>News</B></a><br>",
+      "<a href=\"#News-2\"><B>News</B></a><br>",
       "<hr width=70%>",
       "<P>",
       "<center><table width=100%>",
       "<tr><td>",
       "<A TARGET=\"_top\" HREF=\"http://alpha.example/\">Alpha</A><BR>",
-      "</td><td></td></tr>",
-      "</table></center><p>",
-      "<i><a href=\"#top\">(Return to top)</a></i><p>",
-      "<center><table width=100%><tr><td>",
-      "<a name=\"\"><B></B></a>",
-      "</td><td></td></tr>",
+      "</td><td>",
+      "<A TARGET=\"_top\" HREF=\"\">Beta</A><BR>",
+      "</td></tr>",
       "</table></center><p>",
       "<i><a href=\"#top\">(Return to top)</a></i><p>",
       "<center><table width=100%><tr><td>",
@@ -125,6 +132,14 @@ TEST(PageTest, EveryOptionOnWithTheExampleList) {
       "</td><td></td></tr>",
       "<tr><td>",
       "<A TARGET=\"_top\" HREF=\"ftp://daily.example/\">Daily</A><BR>",
+      "</td><td></td></tr>",
+      "</table></center><p>",
+      "<i><a href=\"#top\">(Return to top)</a></i><p>",
+      "<center><table width=100%><tr><td>",
+      "<a name=\"News-2\"><B>News</B></a>",
+      "</td><td></td></tr>",
+      "<tr><td>",
+      "<A TARGET=\"_top\" HREF=\"mailto:a@b.example\">Mail</A><BR>",
       "</table></center>",
       "<P>",
       "<hr width=70%><br>",
@@ -142,20 +157,54 @@ Lines EntryLines(const PageOptions& options, const LinkList& links) {
   return Lines(std::find(lines.begin(), lines.end(), "<P>"), lines.end() - 5);
 }
 
-// A list from a pattern: L a link to "u<i>" titled "t<i>", S a section "S".
+// What a pattern letter stands for as the i-th entry: a link (L to
+// "http://u<i>", E without an address, G to a game's address), all titled
+// "t<i>"; or a section (S "S", D "S-2", T "top", H "https stuff", Q "S\"",
+// R "S&quot;"). The kind is the letter's, whatever the text.
+struct PatternEntry {
+  EntryKind kind;
+  std::string target;
+};
+
+PatternEntry EntryOf(char letter, std::size_t i) {
+  switch (letter) {
+    case 'L':
+      return {EntryKind::kLink, "http://u" + std::to_string(i)};
+    case 'E':
+      return {EntryKind::kLink, ""};
+    case 'G':
+      return {EntryKind::kLink, "steam://rungameid/" + std::to_string(i)};
+    case 'D':
+      return {EntryKind::kSection, "S-2"};
+    case 'T':
+      return {EntryKind::kSection, "top"};
+    case 'H':
+      return {EntryKind::kSection, "https stuff"};
+    case 'Q':
+      return {EntryKind::kSection, "S\""};
+    case 'R':
+      return {EntryKind::kSection, "S&quot;"};
+    default:
+      return {EntryKind::kSection, "S"};
+  }
+}
+
 LinkList ListOf(std::string_view pattern) {
   LinkList links;
-  for (const char kind : pattern) {
-    const std::size_t i = links.Append();
-    links.SetTarget(i, kind == 'L' ? "http://u" + std::to_string(i) : "S");
-    links.SetTitle(i, kind == 'L' ? "t" + std::to_string(i) : " ");
+  for (const char letter : pattern) {
+    const PatternEntry entry = EntryOf(letter, links.iURLCount() + 1);
+    const std::size_t i = links.Append(entry.kind);
+    links.SetTarget(i, entry.target);
+    links.SetTitle(i, entry.kind == EntryKind::kLink ? "t" + std::to_string(i) : " ");
   }
   return links;
 }
 
-std::string LinkLine(int i) {
-  return "<A  HREF=\"http://u" + std::to_string(i) + "\">t" + std::to_string(i) + "</A><BR>";
+std::string LinkLine(int i, const std::string& address) {
+  return "<A  HREF=\"" + address + "\">t" + std::to_string(i) + "</A><BR>";
 }
+
+std::string LinkLine(int i) { return LinkLine(i, "http://u" + std::to_string(i)); }
 
 TEST(PageTest, TableRowsHoldTwoLinksAndSectionsCloseThem) {
   const std::string open = "<center><table width=100%>", close = "</table></center>";
@@ -173,14 +222,24 @@ TEST(PageTest, TableRowsHoldTwoLinksAndSectionsCloseThem) {
        {"<P>", open, "<tr><td>", LinkLine(1), "</td><td>", LinkLine(2), "</td></tr>", "<tr><td>",
         LinkLine(3), close}},
       {"S", {"<P>", open, close + "<p>", reopen, anchor, empty_cell, close}},
-      {"LS", {"<P>", open, "<tr><td>", LinkLine(1), empty_cell, close + "<p>", reopen, anchor,
-              empty_cell, close}},
+      {"LS",
+       {"<P>", open, "<tr><td>", LinkLine(1), empty_cell, close + "<p>", reopen, anchor, empty_cell,
+        close}},
       {"LLS",
-       {"<P>", open, "<tr><td>", LinkLine(1), "</td><td>", LinkLine(2), "</td></tr>",
-        close + "<p>", reopen, anchor, empty_cell, close}},
+       {"<P>", open, "<tr><td>", LinkLine(1), "</td><td>", LinkLine(2), "</td></tr>", close + "<p>",
+        reopen, anchor, empty_cell, close}},
       {"SLLL",
        {"<P>", open, close + "<p>", reopen, anchor, empty_cell, "<tr><td>", LinkLine(2),
         "</td><td>", LinkLine(3), "</td></tr>", "<tr><td>", LinkLine(4), close}},
+      // The kind decides, never the text: links without an address or to
+      // any scheme fill cells; a folder named like an address is a section.
+      {"EGE",
+       {"<P>", open, "<tr><td>", LinkLine(1, ""), "</td><td>", LinkLine(2, "steam://rungameid/2"),
+        "</td></tr>", "<tr><td>", LinkLine(3, ""), close}},
+      {"LHL",
+       {"<P>", open, "<tr><td>", LinkLine(1), empty_cell, close + "<p>", reopen,
+        "<a name=\"https stuff\"><B>https stuff</B></a>", empty_cell, "<tr><td>", LinkLine(3),
+        close}},
   };
   PageOptions options;
   options.table = true;
@@ -199,6 +258,60 @@ TEST(PageTest, SectionsWithoutTableAndWithIndex) {
   EXPECT_EQ(EntryLines(options, ListOf("SL")),
             (Lines{"<P>", "<i><a href=\"#top\">(Return to top)</a></i><p>", "<P>",
                    "<a name=\"S\"><B>S</B></a>", "<P>", LinkLine(2)}));
+}
+
+// Anchors are unique in the page, in page order, in every layout: a name
+// already used as an anchor ("top" is the page's own) takes the first free
+// number; the index links to it; the visible text stays the name.
+TEST(PageTest, SectionsOfOneNameGetUniqueAnchors) {
+  struct Case {
+    const char* pattern;
+    Lines anchors;  // of the sections, in page order
+  };
+  const Case cases[] = {
+      {"SS", {"S", "S-2"}},
+      {"SLSES", {"S", "S-2", "S-3"}},
+      {"SDS", {"S", "S-2", "S-3"}},
+      {"SSD", {"S", "S-2", "S-2-2"}},
+      {"DSSS", {"S-2", "S", "S-3", "S-4"}},
+      {"TT", {"top-2", "top-3"}},
+      {"HH", {"https stuff", "https stuff-2"}},
+      {"QR", {"S&quot;", "S&quot;-2"}},  // equal once escaped
+      {"HGSE", {"https stuff", "S"}},
+  };
+  struct Layout {
+    const char* name;
+    bool index, table;
+  };
+  const Layout layouts[] = {{"plain", false, false},
+                            {"index", true, false},
+                            {"table", false, true},
+                            {"both", true, true}};
+  for (const Case& c : cases) {
+    Lines names;  // the sections' names as the page shows them
+    for (std::size_t i = 0; c.pattern[i] != 0; ++i) {
+      const PatternEntry entry = EntryOf(c.pattern[i], i + 1);
+      if (entry.kind == EntryKind::kSection) names.push_back(EscapeMarkup(entry.target));
+    }
+    ASSERT_EQ(names.size(), c.anchors.size()) << c.pattern;
+    Lines anchor_lines, index_lines;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      anchor_lines.push_back("<a name=\"" + c.anchors[k] + "\"><B>" + names[k] + "</B></a>");
+      index_lines.push_back("<a href=\"#" + c.anchors[k] + "\"><B>" + names[k] + "</B></a><br>");
+    }
+    for (const Layout& layout : layouts) {
+      PageOptions options;
+      options.index = layout.index;
+      options.table = layout.table;
+      Lines anchors, index;
+      for (const std::string& line : SplitLines(Page(options, ListOf(c.pattern)))) {
+        if (line.starts_with("<a name=") && line != "<a name=\"top\">") anchors.push_back(line);
+        if (line.starts_with("<a href=\"#")) index.push_back(line);
+      }
+      EXPECT_EQ(anchors, anchor_lines) << c.pattern << " " << layout.name;
+      EXPECT_EQ(index, layout.index ? index_lines : Lines()) << c.pattern << " " << layout.name;
+    }
+  }
 }
 
 TEST(PageTest, IndexWithoutSectionsIsEmpty) {
@@ -246,13 +359,13 @@ TEST(PageTest, HeadAndBodyTagFollowTheTextOptions) {
 
 TEST(PageTest, OutsideTextIsEscapedEverywhere) {
   LinkList links;
-  auto add = [&](const char* target, const char* title) {
-    const std::size_t i = links.Append();
+  auto add = [&](EntryKind kind, const char* target, const char* title) {
+    const std::size_t i = links.Append(kind);
     links.SetTarget(i, target);
     links.SetTitle(i, title);
   };
-  add("http://x/?a=1&b=\"<2>\"", "Tom & \"Jerry\" <3>");
-  add("<script>alert(1)</script>", " ");
+  add(EntryKind::kLink, "http://x/?a=1&b=\"<2>\"", "Tom & \"Jerry\" <3>");
+  add(EntryKind::kSection, "<script>alert(1)</script>", " ");
   PageOptions options;
   options.index = true;
   const std::string page = Page(options, links);
@@ -269,9 +382,9 @@ TEST(PageTest, OutsideTextIsEscapedEverywhere) {
 
 TEST(PageTest, EscapingKeepsTheTextBetweenTheCharactersEscaped) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},          {"plain", "plain"},          {"<", "&lt;"},
+      {"", ""},           {"plain", "plain"},       {"<", "&lt;"},
       {"<>", "&lt;&gt;"}, {"\"\"", "&quot;&quot;"}, {"a<", "a&lt;"},
-      {">a", "&gt;a"},   {"a<b>c", "a&lt;b&gt;c"},
+      {">a", "&gt;a"},    {"a<b>c", "a&lt;b&gt;c"},
   };
   for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeMarkup(text), escaped) << text;
 }
@@ -288,7 +401,10 @@ TEST(PageTest, ByteOrderMarkOnlyWhenThePageHoldsNonAscii) {
   links.SetTitle(1, "Caf\xC3\xA9");  // a link's title is written
   EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
   links = ExampleList();
-  links.SetTitle(2, "Caf\xC3\xA9");  // a section entry's title is not
+  links.SetTitle(2, "Caf\xC3\xA9");  // also one without an address
+  EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
+  links = ExampleList();
+  links.SetTitle(3, "Caf\xC3\xA9");  // a section entry's title is not
   EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
   links.SetTarget(3, "Nouvelles \xC3\xA9t\xC3\xA9");
   EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, links, ""));

@@ -33,7 +33,7 @@ class PageWriterTest : public ::testing::Test {
  protected:
   PageWriterTest() : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_) {
     EXPECT_TRUE(fields_.dirHTML.SetPath(dir_.path()).ok());
-    const std::size_t i = links_.Append();
+    const std::size_t i = links_.Append(EntryKind::kLink);
     links_.SetTarget(i, "http://a.example/");
     links_.SetTitle(i, "A");
   }

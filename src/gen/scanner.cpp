@@ -6,66 +6,203 @@
 #include "platform/encoding.h"
 
 namespace linkloom {
+namespace {
+
+// The most folders the walk holds open at once. Deeper ones let go of the
+// folders nearest the top and open them again on the way back up.
+constexpr std::size_t kMostOpenFolders = 64;
+
+}  // namespace
+
+// A folder on the way down from the scanned folder, with the subfolders it
+// still has to give.
+struct Scanner::Level {
+  std::unique_ptr<WalkFolder> folder;  // null once let go
+  FolderId id;
+  std::string name;                     // in the level above; empty for the scanned folder
+  std::vector<std::string> subfolders;  // names, in listing order
+  std::size_t next = 0;                 // the next one to take
+  std::size_t path_size = 0;            // the length of its path in path_
+};
+
+// The last folder entered on each drive. Each is a copy of the walk's path
+// that is brought up to date from where the path changed since, so that a
+// deep tree's long paths are not copied whole at every folder.
+class Scanner::LastFolders {
+ public:
+  // The walk's path was cut back to `size` bytes.
+  void CutTo(std::size_t size) {
+    for (Record& record : records_) record.same = std::min(record.same, size);
+  }
+
+  // The folder at the walk's `path`, on `drive`, was entered.
+  void Entered(const std::string& drive, const std::string& path) {
+    auto record = std::find_if(records_.begin(), records_.end(),
+                               [&](const Record& r) { return r.drive == &drive; });
+    if (record == records_.end()) record = records_.insert(records_.end(), Record{&drive, {}, 0});
+    record->path.resize(record->same);
+    record->path.append(path, record->same);
+    record->same = path.size();
+  }
+
+  void MakeCurrent(DriveTable& drives) const {
+    for (const Record& record : records_) drives.SetCurrentFolder(record.path);
+  }
+
+ private:
+  struct Record {
+    const std::string* drive;
+    std::string path;
+    std::size_t same;  // how many of its first bytes are still the walk's path
+  };
+  std::vector<Record> records_;
+};
 
 Scanner::Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, LinkList& links)
     : fields_(fields), fs_(fs), drives_(drives), links_(links) {}
 
+Scanner::~Scanner() = default;
+
 void Scanner::SearchTheDirs(std::string& strPath) {
-  descent_.assign(1, fields_.dirURL.id());
-  ScanFolder(strPath);
-}
-
-void Scanner::ScanFolder(std::string& strPath) {
   if (strPath.empty() || strPath.back() != '/') strPath += '/';
-  const std::string folder = strPath.size() > 1 ? strPath.substr(0, strPath.size() - 1) : strPath;
-  FolderId id;
-  if (fs_.EnterableFolder(folder, &id).ok()) drives_.SetCurrentFolder(folder);
-  ReadShortcuts(strPath);
-  if (fields_.chkSubDir.Value() != 1) return;
-  ScanSubfolders();
+  path_ = strPath.size() > 1 ? strPath.substr(0, strPath.size() - 1) : strPath;
+  levels_.clear();
+  entered_.clear();
+  last_folders_ = std::make_unique<LastFolders>();
+  open_levels_ = let_go_below_ = 0;
+
+  Status status;
+  std::unique_ptr<WalkFolder> folder = fs_.OpenFolder(path_, nullptr, &status);
+  if (folder == nullptr) {
+    problems_.push_back({strPath, status.reason()});
+    return;
+  }
+  entered_.insert(folder->id());
+  Enter(std::move(folder), std::string(), strPath);
+  while (!levels_.empty()) {
+    if (!TakeNextSubfolder()) Leave();
+  }
+  last_folders_->MakeCurrent(drives_);
 }
 
-void Scanner::ReadShortcuts(const std::string& folder) {
-  std::vector<std::string> names;
-  const Status listed = fs_.ListShortcutFiles(folder, &names);
-  if (!listed.ok()) problems_.push_back({folder, listed.reason()});
-  std::string path;  // one buffer for every file's path
+// Lists the folder `name` at path_, reads its shortcut files and, with
+// subdirectories, puts it on the way down. A reading cut short by an error
+// is reported, and what it gave before the error is still scanned.
+void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
+                    const std::string& problem_path) {
+  const Status listed = fs_.ListFolder(*folder, path_, &listing_);
+  if (!listed.ok()) problems_.push_back({problem_path, listed.reason()});
+  last_folders_->Entered(drives_.DriveOf(path_), path_);
+  ReadShortcuts(listing_.shortcut_files);
+  if (fields_.chkSubDir.Value() != 1 || listing_.subfolders.empty()) return;
+  const FolderId id = folder->id();
+  levels_.push_back({std::move(folder), id, name, std::move(listing_.subfolders), 0, path_.size()});
+  if (++open_levels_ > kMostOpenFolders) LetOldestFolderGo();
+}
+
+void Scanner::ReadShortcuts(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    const std::size_t index = links_.Append();
+    const std::size_t index = links_.Append(EntryKind::kLink);
     links_.SetTitle(index, TitleFromFileName(name));
-    path.assign(folder).append(name);
-    ShortcutText text = ReadShortcutTarget(fs_, path);
-    links_.SetTarget(index, std::move(text.target));
-    if (!text.status.ok()) problems_.push_back({path, text.status.reason()});
+    file_path_.assign(path_);
+    if (file_path_.back() != '/') file_path_ += '/';
+    file_path_ += name;
+    ShortcutText text = ReadShortcutTarget(fs_, file_path_);
+    links_.SetTarget(index, text.target);
+    if (!text.status.ok()) problems_.push_back({file_path_, text.status.reason()});
+    if (text.target.empty()) no_address_.push_back(file_path_);
     ++files_read_;
     if (progress_) progress_(files_read_);
   }
 }
 
-void Scanner::ScanSubfolders() {
-  FolderList& dirURL = fields_.dirURL;
-  std::vector<std::string> subfolders;
-  subfolders.reserve(dirURL.ListCount());
-  for (std::size_t k = 0; k < dirURL.ListCount(); ++k) subfolders.push_back(dirURL.List(k));
-
-  for (std::string& subfolder : subfolders) {
-    const Status moved = dirURL.SetPath(subfolder);
-    const std::size_t index = links_.Append();
-    links_.SetTitle(index, " ");
-    if (!moved.ok()) {
-      // Without entering it, the list still shows the folder above: its
-      // subfolders must not be taken for this one's.
-      links_.SetTarget(index, NameToUtf8(LastComponent(subfolder)));
-      problems_.push_back({subfolder, moved.reason()});
-      continue;
-    }
-    links_.SetTarget(index, NameToUtf8(LastComponent(dirURL.Path())));
-    const FolderId id = dirURL.id();
-    if (std::find(descent_.begin(), descent_.end(), id) != descent_.end()) continue;
-    descent_.push_back(id);
-    ScanFolder(subfolder);
-    descent_.pop_back();
+// Gives the next subfolder of the deepest level its section entry and
+// enters it when it may; false when that level has none left.
+bool Scanner::TakeNextSubfolder() {
+  Level& level = levels_.back();
+  if (level.next == level.subfolders.size()) return false;
+  CutPathTo(level.path_size);
+  if (path_.back() != '/') path_ += '/';
+  const std::string name = std::move(level.subfolders[level.next++]);
+  path_ += name;
+  const std::size_t index = links_.Append(EntryKind::kSection);
+  links_.SetTitle(index, " ");
+  links_.SetTarget(index, NameToUtf8(name));
+  if (level.next == level.subfolders.size()) {
+    level.subfolders = {};  // none left: no need to keep their names
+    level.next = 0;
   }
+
+  Status status;
+  std::unique_ptr<WalkFolder> folder = fs_.OpenFolder(path_, level.folder.get(), &status);
+  if (folder == nullptr) {
+    problems_.push_back({path_, status.reason()});
+  } else if (!folder->pseudo() && entered_.insert(folder->id()).second) {
+    Enter(std::move(folder), name, path_);
+  }
+  return true;
+}
+
+// Takes the deepest level off the way down. The level above gets its folder
+// back when it let it go and still has subfolders to give.
+void Scanner::Leave() {
+  const std::unique_ptr<WalkFolder> child = std::move(levels_.back().folder);
+  if (child != nullptr) --open_levels_;
+  levels_.pop_back();
+  if (levels_.empty()) return;
+  let_go_below_ = std::min(let_go_below_, levels_.size() - 1);
+  Level& level = levels_.back();
+  if (level.folder != nullptr || level.next == level.subfolders.size()) return;
+  if (child != nullptr) level.folder = fs_.OpenParentAgain(*child, level.id);
+  if (level.folder != nullptr) {
+    ++open_levels_;
+  } else {
+    OpenAgainFromAbove();
+  }
+}
+
+// Opens the deepest level's folder again when ".." of the folder just left
+// does not lead to it (that folder was reached through a link): by name
+// from the nearest level above that holds its folder, or from the scanned
+// folder's path, opening again each level between, as a path through more
+// links than one lookup may follow could not. Those stay open as far as
+// the limit allows, since the way up passes them next. A level that cannot
+// be opened stays without its folder: its subfolders are then opened by
+// their whole path, and each that fails is reported.
+void Scanner::OpenAgainFromAbove() {
+  std::size_t first = levels_.size() - 1;  // the first level to open again
+  while (first > 0 && levels_[first - 1].folder == nullptr) --first;
+  Status ignored;
+  if (first == 0) {
+    CutPathTo(levels_[0].path_size);
+    levels_[0].folder = fs_.OpenFolder(path_, nullptr, &ignored);
+    if (levels_[0].folder != nullptr) ++open_levels_;
+    first = 1;
+  } else {
+    CutPathTo(levels_[first - 1].path_size);
+  }
+  for (std::size_t i = first; i < levels_.size(); ++i) {
+    if (path_.back() != '/') path_ += '/';
+    path_ += levels_[i].name;
+    levels_[i].folder = fs_.OpenFolder(path_, levels_[i - 1].folder.get(), &ignored);
+    if (levels_[i].folder != nullptr) ++open_levels_;
+  }
+  let_go_below_ = std::min(let_go_below_, first - 1);
+  while (open_levels_ > kMostOpenFolders) LetOldestFolderGo();
+}
+
+void Scanner::CutPathTo(std::size_t size) {
+  path_.resize(size);
+  last_folders_->CutTo(size);
+}
+
+void Scanner::LetOldestFolderGo() {
+  while (let_go_below_ < levels_.size() && levels_[let_go_below_].folder == nullptr) {
+    ++let_go_below_;
+  }
+  if (let_go_below_ == levels_.size()) return;
+  levels_[let_go_below_].folder.reset();
+  --open_levels_;
 }
 
 }  // namespace linkloom

@@ -1,12 +1,14 @@
 #pragma once
 
 // The shortcut scanner: walks the shortcut folder, and with "Include
-// subdirectories" its whole tree, depth first, appending one link-list entry
-// per shortcut file and one section entry per subfolder.
+// subdirectories" its whole tree, depth first, appending one link entry per
+// shortcut file and one section entry per subfolder.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gen/link_list.h"
@@ -26,30 +28,60 @@ struct ScanProblem {
 class Scanner {
  public:
   Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, LinkList& links);
+  ~Scanner();
 
-  // Scans the folder `strPath`, which `dirURL` shows, appending to the link
-  // list; a "/" is appended to `strPath` when it lacks one. Subfolders are
-  // listed by moving `dirURL` to each; the caller puts it back. A subfolder
-  // already on the path of the descent is not entered again.
+  // Scans the folder `strPath`, appending to the link list; a "/" is appended
+  // to `strPath` when it lacks one. Each folder is listed once, its shortcut
+  // files before its subfolders. A subfolder gets its section entry in any
+  // case, but is not entered when it cannot be, when it lies on a pseudo
+  // file system, or when its folder (device and inode) was entered already
+  // in this run. Each folder entered becomes the current folder of its
+  // drive, so that each drive ends at the last one scanned on it.
   void SearchTheDirs(std::string& strPath);
 
   // Called after each shortcut file with the number read so far.
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   const std::vector<ScanProblem>& problems() const { return problems_; }
+  // The paths of the shortcut files whose address is empty, in page order.
+  const std::vector<std::string>& no_address() const { return no_address_; }
 
  private:
-  void ScanFolder(std::string& strPath);
-  void ReadShortcuts(const std::string& folder);
-  void ScanSubfolders();
+  struct Level;
+  class LastFolders;
+  struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const {
+      return std::hash<dev_t>()(id.device) * 31 + std::hash<ino_t>()(id.inode);
+    }
+  };
+
+  void Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
+             const std::string& problem_path);
+  void ReadShortcuts(const std::vector<std::string>& names);
+  bool TakeNextSubfolder();
+  void Leave();
+  void OpenAgainFromAbove();
+  void CutPathTo(std::size_t size);
+  void LetOldestFolderGo();
 
   Fields& fields_;
   FileSystem& fs_;
   DriveTable& drives_;
   LinkList& links_;
-  std::vector<FolderId> descent_;  // folders from the first one down to the one being scanned
   std::vector<ScanProblem> problems_;
+  std::vector<std::string> no_address_;
   std::function<void(std::size_t)> progress_;
   std::size_t files_read_ = 0;
+
+  // The walk: one level per folder from the scanned one down to the one
+  // being scanned, the path of the latter, and every folder entered.
+  std::vector<Level> levels_;
+  std::string path_;
+  std::string file_path_;  // one buffer for every shortcut file's path
+  std::unordered_set<FolderId, FolderIdHash> entered_;
+  std::unique_ptr<LastFolders> last_folders_;
+  FolderListing listing_;
+  std::size_t open_levels_ = 0;   // levels holding their folder open
+  std::size_t let_go_below_ = 0;  // every level below this one has let its folder go
 };
 
 }  // namespace linkloom

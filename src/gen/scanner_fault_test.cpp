@@ -2,12 +2,14 @@
 // made of every byte, entries that change or vanish while the scan runs,
 // and a chain of folders deeper than a path can name.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,16 +42,40 @@ std::string Shortcut(const std::string& address) {
   return "[InternetShortcut]\r\nURL=" + address + "\r\n";
 }
 
+// A sanitizer's bookkeeping slows the program down and swamps the memory it
+// holds: such a build allows more time and does not measure memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// An entry as the list holds it. Expected entries name their kind by their
+// title: a section's is " ", which no shortcut's trimmed title can be.
 struct Entry {
+  Entry(const std::string& target_text, const std::string& title_text)
+      : Entry(target_text, title_text, title_text != " ") {}
+  Entry(std::string target_text, std::string title_text, bool is_link)
+      : target(std::move(target_text)), title(std::move(title_text)), link(is_link) {}
+
   std::string target;
   std::string title;
+  bool link;
 };
 
 // One line per entry, then one per problem: text to compare, also when it
 // comes back from a child process.
 std::string Render(const std::vector<Entry>& entries, const std::vector<ScanProblem>& problems) {
   std::string text;
-  for (const Entry& e : entries) text += "[" + e.target + "] [" + e.title + "]\n";
+  for (const Entry& e : entries) {
+    text += (e.link ? "link [" : "section [") + e.target + "] [" + e.title + "]\n";
+  }
   for (const ScanProblem& p : problems) text += "problem " + p.path + ": " + p.reason + "\n";
   return text;
 }
@@ -74,8 +100,8 @@ Scanned ScanEntries(const std::string& root, FileSystem& fs) {
   scanner.SearchTheDirs(strPath);
   Scanned scanned{{}, scanner.problems()};
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
-    scanned.entries.push_back(
-        {std::string(links.strURLList(i)), std::string(links.strNameList(i))});
+    scanned.entries.emplace_back(std::string(links.strURLList(i)),
+                                 std::string(links.strNameList(i)), links.IsLinkEntry(i));
   }
   return scanned;
 }
@@ -288,12 +314,11 @@ TEST(ChangingTreeTest, FoldersRemovedOrReplacedWhileTheScanRuns) {
     std::function<std::string(const std::string& root)> expected;
   };
   const Row rows[] = {
+      // It was open when it went: it reads as empty.
       {"the folder being scanned removed",
        [](const std::string& root) { std::filesystem::remove_all(root + "/a"); },
-       [](const std::string& root) {
-         return Render(
-             {{"a", " "}, {"sub", " "}, {"b", " "}, {"http://z.example/", "z"}},
-             {{root + "/a/", std::strerror(ENOENT)}, {root + "/a/sub", std::strerror(ENOENT)}});
+       [](const std::string&) {
+         return Render({{"a", " "}, {"b", " "}, {"http://z.example/", "z"}}, {});
        }},
       {"a folder still to come replaced by a file",
        [](const std::string& root) {
@@ -331,7 +356,7 @@ TEST(ChangingTreeTest, FoldersRemovedOrReplacedWhileTheScanRuns) {
     WriteFile(root + "/b/z.url", Shortcut("http://z.example/"));
     FaultyFileSystem fs;
     fs.before_listing = [&](const std::string& folder) {
-      if (folder == root + "/a/") row.change(root);
+      if (folder == root + "/a") row.change(root);
     };
     EXPECT_EQ(Scan(root, fs), row.expected(root));
   }
@@ -427,6 +452,96 @@ TEST(DeepTreeTest, AChainOf1500FoldersLongerThanAPathCanBeIsScannedWhole) {
             }),
             whole)
       << "on a thread";
+}
+
+// A fresh folder on /dev/shm (tmpfs, which the scan enters like any
+// storage) when there is one, so that a tree of many thousand folders is
+// made and removed in memory; else in the temporary folder.
+class MemoryTempDir {
+ public:
+  MemoryTempDir() {
+    std::string pattern =
+        std::filesystem::is_directory("/dev/shm")
+            ? "/dev/shm/linkloom-test-XXXXXX"
+            : (std::filesystem::temp_directory_path() / "linkloom-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  MemoryTempDir(const MemoryTempDir&) = delete;
+  MemoryTempDir& operator=(const MemoryTempDir&) = delete;
+  ~MemoryTempDir() {
+    if (!path_.empty()) testing::RemoveTree(path_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;  // empty when it could not be made
+};
+
+// Folders root/d/d/.../d, `levels` deep, each holding beside "d" an empty
+// folder "e", and so does the deepest: every level has a subfolder left to
+// give after the way down returns from "d".
+void MakeChainWithSiblings(const std::string& root, int levels) {
+  int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  for (int level = 0; level <= levels; ++level) {
+    ASSERT_EQ(::mkdirat(folder, "e", 0755), 0) << level;
+    if (level == levels) break;
+    ASSERT_EQ(::mkdirat(folder, "d", 0755), 0) << level;
+    const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder);
+    ASSERT_GE(next, 0) << level;
+    folder = next;
+  }
+  ::close(folder);
+}
+
+double ProcessSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// 20,000 levels, far beyond what a path may name: the scan takes time and
+// memory in step with the folders, a stack of constant size, and a few
+// folder descriptors however deep it goes (the limit is set low here).
+TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
+  constexpr int kLevels = 20000;
+  constexpr double kSeconds = kSanitized ? 10.0 : 2.0;
+  constexpr std::size_t kMemory = 64u << 20;
+  constexpr rlim_t kDescriptors = 100;
+  MemoryTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  MakeChainWithSiblings(dir.path(), kLevels);
+  EXPECT_EQ(InChild([&]() -> std::string {
+              const rlimit limit{kDescriptors, kDescriptors};
+              if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot limit descriptors";
+              PosixFileSystem fs;
+              const std::size_t memory_before = testing::PeakResidentBytes();
+              const double before = ProcessSeconds();
+              const Scanned scanned = ScanEntries(dir.path(), fs);
+              const double took = ProcessSeconds() - before;
+              const std::size_t grew = testing::PeakResidentBytes() - memory_before;
+              std::fprintf(stderr, "%d levels: %.2f s of processor time, %zu MiB more memory\n",
+                           kLevels, took, grew >> 20);
+              // "d" all the way down, then the "e" of each level on the way back up.
+              if (!scanned.problems.empty()) {
+                return "problem " + scanned.problems[0].path.substr(0, 200) + ": " +
+                       scanned.problems[0].reason;
+              }
+              if (scanned.entries.size() != 2 * kLevels + 1) {
+                return std::to_string(scanned.entries.size()) + " entries";
+              }
+              for (std::size_t i = 0; i < scanned.entries.size(); ++i) {
+                const Entry& entry = scanned.entries[i];
+                const std::string name = i < kLevels ? "d" : "e";
+                if (entry.link || entry.target != name) return "entry " + std::to_string(i);
+              }
+              if (took > kSeconds) return "took " + std::to_string(took) + " s";
+              if (!kSanitized && grew > kMemory)
+                return "grew by " + std::to_string(grew >> 20) + " MiB";
+              return "";
+            }),
+            "");
 }
 
 }  // namespace

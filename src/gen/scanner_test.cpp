@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "testing/test_support.h"
 
@@ -15,12 +18,23 @@ using testing::ScriptedMessageBoxes;
 using testing::TempDir;
 using testing::WriteFile;
 
+// An entry as the list holds it. Expected entries name their kind by their
+// title: a section's is " ", which no shortcut's trimmed title can be.
 struct Entry {
+  Entry(std::string target_text, std::string title_text)
+      : Entry(std::move(target_text), std::move(title_text), EntryKind::kLink) {
+    if (title == " ") kind = EntryKind::kSection;
+  }
+  Entry(std::string target_text, std::string title_text, EntryKind entry_kind)
+      : target(std::move(target_text)), title(std::move(title_text)), kind(entry_kind) {}
+
   std::string target;
   std::string title;
+  EntryKind kind;
   friend bool operator==(const Entry&, const Entry&) = default;
   friend std::ostream& operator<<(std::ostream& out, const Entry& e) {
-    return out << "{\"" << e.target << "\", \"" << e.title << "\"}";
+    return out << (e.kind == EntryKind::kLink ? "link" : "section") << "{\"" << e.target << "\", \""
+               << e.title << "\"}";
   }
 };
 using Entries = std::vector<Entry>;
@@ -47,10 +61,20 @@ class ScannerTest : public ::testing::Test {
     scanner.SearchTheDirs(strPath);
     EXPECT_EQ(strPath, root + "/");
     problems_ = scanner.problems();
+    no_address_ = scanner.no_address();
     Entries entries;
     for (std::size_t i = 1; i <= links_.iURLCount(); ++i) {
-      entries.push_back({std::string(links_.strURLList(i)), std::string(links_.strNameList(i))});
+      entries.emplace_back(std::string(links_.strURLList(i)), std::string(links_.strNameList(i)),
+                           links_.Kind(i));
     }
+    return entries;
+  }
+
+  // Scans the absolute `root` and gives the time the scan took.
+  Entries TimedScan(const std::string& root, std::chrono::duration<double>* took) {
+    const auto start = std::chrono::steady_clock::now();
+    Entries entries = Scan(root.substr(dir_.path().size() + 1));
+    *took = std::chrono::steady_clock::now() - start;
     return entries;
   }
 
@@ -61,6 +85,7 @@ class ScannerTest : public ::testing::Test {
   Fields fields_;
   LinkList links_;
   std::vector<ScanProblem> problems_;
+  std::vector<std::string> no_address_;
 };
 
 TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
@@ -71,6 +96,23 @@ TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
                              {"", "Beta"},
                              {"News", " "},
                              {"ftp://daily.example/", "Daily"}}));
+  EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "Beta.url"});
+}
+
+// Every shortcut file is a link and every folder a section, whatever their
+// text looks like.
+TEST_F(ScannerTest, EntriesAreOfTheKindTheirOriginGivesWhateverTheirText) {
+  WriteFile(dir_ / "empty.url", "");
+  WriteFile(dir_ / "no keyword.url", Shortcut("mailto:a@b.example"));
+  WriteFile(dir_ / "https stuff/in.url", Shortcut("http://in.example/"));
+  MakeFolder(dir_ / "ftp:");
+  const Entries entries = Scan();
+  EXPECT_EQ(entries, (Entries{{"", "empty", EntryKind::kLink},
+                              {"", "no keyword", EntryKind::kLink},
+                              {"ftp:", " ", EntryKind::kSection},
+                              {"https stuff", " ", EntryKind::kSection},
+                              {"http://in.example/", "in", EntryKind::kLink}}));
+  EXPECT_EQ(no_address_, (std::vector<std::string>{dir_ / "empty.url", dir_ / "no keyword.url"}));
 }
 
 TEST_F(ScannerTest, NestedEmptyAndSameNamedFolders) {
@@ -98,30 +140,142 @@ TEST_F(ScannerTest, WithoutSubdirectoriesOnlyTheFolderItself) {
   }
 }
 
-TEST_F(ScannerTest, LeavesTheFolderListAtTheLastSubfolderAndMakesItCurrent) {
+// The folder list stays where it was; each drive's current folder ends at
+// the last folder scanned on it, a folder deeper or shallower than the one
+// before it on that drive included.
+TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
   WriteFile(dir_ / "x/1/a.url", Shortcut("http://a/"));
-  MakeFolder(dir_ / "y");
-  Scan();
-  EXPECT_EQ(fields_.dirURL.Path(), dir_ / "y");
-  EXPECT_EQ(drives_.CurrentFolder("/"), dir_ / "y");
+  MakeFolder(dir_ / "x/2/deep");
+  MakeFolder(dir_ / "y/z");
+  MakeFolder(dir_ / "y/z2");
+  DriveTable drives({dir_ / "x", dir_ / "elsewhere"}, dir_.path());
+  LinkList links;
+  Scanner scanner(fields_, fs_, drives, links);
+  std::string strPath = dir_.path();
+  scanner.SearchTheDirs(strPath);
+  EXPECT_EQ(fields_.dirURL.Path(), dir_.path());
+  EXPECT_EQ(drives.CurrentFolder(dir_ / "x"), dir_ / "x/2/deep");
+  EXPECT_EQ(drives.CurrentFolder("/"), dir_ / "y/z2");
+  EXPECT_EQ(drives.CurrentFolder(dir_ / "elsewhere"), dir_ / "elsewhere");
 }
 
-TEST_F(ScannerTest, LinkCyclesGetTheirSectionButAreNotEnteredAgain) {
-  WriteFile(dir_ / "a.url", Shortcut("http://a/"));
-  WriteFile(dir_ / "sub/s.url", Shortcut("http://s/"));
-  WriteFile(dir_ / "other/o.url", Shortcut("http://o/"));
-  std::filesystem::create_directory_symlink(dir_.path(), dir_ / "sub/up");
-  std::filesystem::create_directory_symlink(dir_ / "sub", dir_ / "sub/self");
-  std::filesystem::create_directory_symlink(dir_ / "other", dir_ / "sub/sideways");
-  EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"},
-                             {"other", " "},
-                             {"http://o/", "o"},
-                             {"sub", " "},
-                             {"http://s/", "s"},
-                             {"self", " "},
-                             {"sideways", " "},  // not an ancestor: entered
-                             {"http://o/", "o"},
-                             {"up", " "}}));
+TEST_F(ScannerTest, AFolderReachedAgainGetsItsSectionButIsNotEnteredAgain) {
+  WriteFile(dir_ / "in/a.url", Shortcut("http://a/"));
+  WriteFile(dir_ / "in/sub/s.url", Shortcut("http://s/"));
+  WriteFile(dir_ / "in/other/o.url", Shortcut("http://o/"));
+  WriteFile(dir_ / "outside/t.url", Shortcut("http://t/"));
+  std::filesystem::create_directory_symlink(dir_ / "in", dir_ / "in/sub/up");
+  std::filesystem::create_directory_symlink(dir_ / "in/sub", dir_ / "in/sub/self");
+  std::filesystem::create_directory_symlink(dir_ / "in/other", dir_ / "in/sub/sideways");
+  std::filesystem::create_directory_symlink(dir_ / "outside", dir_ / "in/sub/there");
+  std::filesystem::create_directory_symlink(dir_ / "outside", dir_ / "in/there too");
+  EXPECT_EQ(Scan("in"), (Entries{{"http://a/", "a"},
+                                 {"other", " "},
+                                 {"http://o/", "o"},
+                                 {"sub", " "},
+                                 {"http://s/", "s"},
+                                 {"self", " "},
+                                 {"sideways", " "},  // entered before, though not above
+                                 {"there", " "},
+                                 {"http://t/", "t"},
+                                 {"up", " "},
+                                 {"there too", " "}}));  // a second link to one folder
+  EXPECT_TRUE(problems_.empty());
+}
+
+// Two links on each level to the next one: each level is entered once, so
+// the page grows with the levels, not with the 2^19 ways down.
+TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnceFast) {
+  constexpr int kLevels = 20;
+  Entries expected;
+  for (int level = 0; level < kLevels; ++level) {
+    const std::string folder = dir_ / ("L" + std::to_string(level));
+    WriteFile(folder + "/s.url", Shortcut("http://level" + std::to_string(level) + ".example/"));
+    expected.push_back({"http://level" + std::to_string(level) + ".example/", "s"});
+    if (level + 1 == kLevels) break;
+    const std::string next = dir_ / ("L" + std::to_string(level + 1));
+    std::filesystem::create_directory_symlink(next, folder + "/a");
+    std::filesystem::create_directory_symlink(next, folder + "/b");
+    expected.push_back({"a", " "});
+  }
+  for (int level = 0; level + 1 < kLevels; ++level) expected.push_back({"b", " "});
+  std::chrono::duration<double> took{};
+  EXPECT_EQ(TimedScan(dir_ / "L0", &took), expected);
+  EXPECT_LT(took.count(), 2.0);
+}
+
+// Deeper than the walk holds folders open: on the way back up each level
+// is found again (by "..", or past a link by name from above, as a path
+// through more links than one lookup may follow cannot be opened) and gives
+// its remaining subfolder "e" from the right folder, as the name of the
+// folder in it shows.
+TEST_F(ScannerTest, LevelsLetGoOnTheWayDownAreFoundAgainOnTheWayUp) {
+  constexpr int kLevels = 120;  // past the open folders and the links one lookup may follow
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "each level a link to the next" : "nested folders");
+    const std::string base = dir_ / (linked ? "linked" : "nested");
+    std::string folder = base + "/0";
+    Entries expected, way_up;
+    for (int level = 0; level <= kLevels; ++level) {
+      MakeFolder(folder + "/e/" + std::to_string(level));
+      way_up.insert(way_up.begin(), {{"e", " "}, {std::to_string(level), " "}});
+      if (level == kLevels) break;
+      expected.push_back({"d", " "});
+      const std::string next = linked ? base + "/" + std::to_string(level + 1) : folder + "/d";
+      MakeFolder(next);
+      if (linked) std::filesystem::create_directory_symlink(next, folder + "/d");
+      folder = next;
+    }
+    expected.insert(expected.end(), way_up.begin(), way_up.end());
+    EXPECT_EQ(Scan((linked ? "linked" : "nested") + std::string("/0")), expected);
+    EXPECT_TRUE(problems_.empty());
+  }
+}
+
+// Links into the kernel's file systems get their sections and are not
+// entered; a tmpfs folder holds shortcuts like any other.
+TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
+  WriteFile(dir_ / "in/a.url", Shortcut("http://a/"));
+  WriteFile(dir_ / "in/z/z.url", Shortcut("http://z/"));
+  std::filesystem::create_directory_symlink("/proc", dir_ / "in/p");
+  std::filesystem::create_directory_symlink("/sys", dir_ / "in/s");
+  std::filesystem::create_directory_symlink("/proc/self/fd", dir_ / "in/self fd");
+  Entries expected = {{"http://a/", "a"}, {"p", " "}, {"s", " "}, {"self fd", " "}};
+  std::string memory_folder;
+  if (std::filesystem::is_directory("/dev/shm")) {
+    char name[] = "/dev/shm/linkloom-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    memory_folder = name;
+    WriteFile(memory_folder + "/m.url", Shortcut("http://m/"));
+    std::filesystem::create_directory_symlink(memory_folder, dir_ / "in/tmpfs");
+    expected.insert(expected.end(), {{"tmpfs", " "}, {"http://m/", "m"}});
+  }
+  expected.insert(expected.end(), {{"z", " "}, {"http://z/", "z"}});
+  std::chrono::duration<double> took{};
+  EXPECT_EQ(TimedScan(dir_ / "in", &took), expected);
+  EXPECT_TRUE(problems_.empty());
+  EXPECT_LT(took.count(), 2.0);
+  if (!memory_folder.empty()) std::filesystem::remove_all(memory_folder);
+}
+
+// /proc itself as the shortcut folder: listed, but none of its subfolders
+// entered, so each name shows once and nothing from below (/proc/sys/kernel).
+TEST_F(ScannerTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string strPath = "/proc";
+  Scanner scanner(fields_, fs_, drives_, links_);
+  scanner.SearchTheDirs(strPath);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 2.0);
+  std::set<std::string> names;
+  for (std::size_t i = 1; i <= links_.iURLCount(); ++i) {
+    EXPECT_FALSE(links_.IsLinkEntry(i)) << links_.strURLList(i);
+    EXPECT_TRUE(names.insert(std::string(links_.strURLList(i))).second) << links_.strURLList(i);
+  }
+  EXPECT_EQ(names.count("sys"), 1u);
+  EXPECT_EQ(names.count("self"), 1u);
+  EXPECT_EQ(names.count("kernel"), 0u);
+  EXPECT_EQ(drives_.CurrentFolder("/"), "/proc");
 }
 
 TEST_F(ScannerTest, AFolderThatCannotBeEnteredGetsItsSectionAndNothingBelow) {
@@ -129,11 +283,9 @@ TEST_F(ScannerTest, AFolderThatCannotBeEnteredGetsItsSectionAndNothingBelow) {
   WriteFile(dir_ / "locked/inner/y.url", Shortcut("http://y/"));
   WriteFile(dir_ / "z/z.url", Shortcut("http://z/"));
   fs_.unenterable.insert(dir_ / "locked");
-  EXPECT_EQ(Scan(), (Entries{{"a", " "},
-                             {"http://x/", "x"},
-                             {"locked", " "},
-                             {"z", " "},
-                             {"http://z/", "z"}}));
+  EXPECT_EQ(
+      Scan(),
+      (Entries{{"a", " "}, {"http://x/", "x"}, {"locked", " "}, {"z", " "}, {"http://z/", "z"}}));
   ASSERT_EQ(problems_.size(), 1u);
   EXPECT_EQ(problems_[0].path, dir_ / "locked");
   EXPECT_EQ(problems_[0].reason, "Permission denied");
@@ -143,7 +295,7 @@ TEST_F(ScannerTest, FoldersThatVanishDuringTheScanAreSkipped) {
   WriteFile(dir_ / "a/x.url", Shortcut("http://x/"));
   WriteFile(dir_ / "b/deep/y.url", Shortcut("http://y/"));
   fs_.before_listing = [&](const std::string& folder) {
-    if (folder == dir_ / "a/") std::filesystem::remove_all(dir_ / "b");
+    if (folder == dir_ / "a") std::filesystem::remove_all(dir_ / "b");
   };
   EXPECT_EQ(Scan(), (Entries{{"a", " "}, {"http://x/", "x"}, {"b", " "}}));
   ASSERT_EQ(problems_.size(), 1u);
@@ -159,6 +311,7 @@ TEST_F(ScannerTest, AShortcutThatCannotBeReadKeepsItsTitle) {
   ASSERT_EQ(problems_.size(), 1u);
   EXPECT_EQ(problems_[0].path, dir_ / "bad.url");
   EXPECT_EQ(problems_[0].reason, "Input/output error");
+  EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "bad.url"});  // it has none either
 }
 
 TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gen/link_list.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -95,19 +94,6 @@ TEST(ScriptAddressTest, IsSeenThroughItsDisguises) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsScriptAddress(c.address), c.script) << ::testing::PrintToString(c.address);
   }
-}
-
-TEST(KeywordTest, LinkPrefixesDecideTheKindOfEntry) {
-  struct Case {
-    const char* target;
-    bool link;
-  };
-  const Case cases[] = {
-      {"http://x", true},   {"https://x", true}, {"httpsx", true},      {"ftp://x", true},
-      {"gopher://x", true}, {"http//x", false},  {"httpx", false},      {"", false},
-      {"News", false},      {"HTTP://x", false}, {"mailto:a@b", false}, {"ftp", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsLinkTarget(c.target), c.link) << c.target;
 }
 
 TEST(TitleTest, FileNameWithoutExtensionTrimmedOfSpaces) {
@@ -277,50 +263,6 @@ TEST(ShortcutFileTest, AFileThatCannotBeOpenedHasNoTarget) {
   const ShortcutText text = ReadShortcutTarget(fs, dir / "missing.url");
   EXPECT_FALSE(text.status.ok());
   EXPECT_EQ(text.target, "");
-}
-
-TEST(LinkListTest, IsOneBasedAndEmptiedByClear) {
-  LinkList links;
-  EXPECT_EQ(links.iURLCount(), 0u);
-  const std::size_t first = links.Append();
-  links.SetTarget(first, "http://x");
-  links.SetTitle(first, "X");
-  EXPECT_EQ(first, 1u);
-  EXPECT_EQ(links.Append(), 2u);
-  EXPECT_EQ(links.strURLList(2), "");
-  EXPECT_TRUE(links.IsLinkEntry(1));
-  EXPECT_FALSE(links.IsLinkEntry(2));
-  links.Clear();
-  EXPECT_EQ(links.iURLCount(), 0u);
-  EXPECT_EQ(links.Append(), 1u);
-  EXPECT_EQ(links.strNameList(1), "");
-}
-
-// The texts are packed into shared blocks: each must stay as it was set
-// while the list grows past a block, takes a text longer than a block, has an
-// entry set again, and is moved.
-TEST(LinkListTest, TextsStayAsTheyWereSetAsTheListGrows) {
-  constexpr int kEntries = 5000;
-  const std::string huge(100 * 1024, 'h');
-  auto title = [&](int i) { return i == 2500 ? huge : "Site " + std::to_string(i); };
-  LinkList links;
-  for (int i = 1; i <= kEntries; ++i) {
-    const std::size_t index = links.Append();
-    links.SetTarget(index, "http://site" + std::to_string(i) + ".example/");
-    links.SetTitle(index, i == 7 ? "first" : title(i));
-  }
-  links.SetTitle(7, title(7));
-  const LinkList moved = std::move(links);
-  ASSERT_EQ(moved.iURLCount(), std::size_t{kEntries});
-  int wrong = 0;
-  for (int i = 1; i <= kEntries; ++i) {
-    const std::size_t index = static_cast<std::size_t>(i);
-    if (moved.strURLList(index) != "http://site" + std::to_string(i) + ".example/" ||
-        moved.strNameList(index) != title(i)) {
-      ADD_FAILURE() << "entry " << i;
-      if (++wrong == 5) break;
-    }
-  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// The file system services the generation needs: listing shortcut files and
-// subfolders, reading text files by line, and replacing a file atomically.
-// PosixFileSystem is the real one; tests wrap it to inject failures.
+// The file system services the generation needs: walking a folder tree (each
+// folder opened and listed once), listing a folder's subfolders, reading text
+// files by line, and replacing a file atomically. PosixFileSystem is the real
+// one; tests wrap it to inject failures.
 
 #include <sys/types.h>
 
@@ -23,6 +24,27 @@ struct FolderId {
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
+// What one reading of a folder finds, each list in listing order (see
+// NameLess): the shortcut files, entries that are regular files (or links
+// to them) whose names end in ".url" in any letter case; and the subfolders
+// (links to folders included). Hidden names (a leading ".") are left out.
+struct FolderListing {
+  std::vector<std::string> shortcut_files;
+  std::vector<std::string> subfolders;
+};
+
+// A folder held open for a walk of its tree, so that its subfolders are
+// found by name in it instead of by their whole path. Made by
+// FileSystem::OpenFolder; destroying it lets the folder go.
+class WalkFolder {
+ public:
+  virtual ~WalkFolder() = default;
+  virtual FolderId id() const = 0;
+  // Whether it lies on a pseudo file system (proc, sysfs, cgroup, devtmpfs,
+  // ...; tmpfs is not one), whose folders hold no shortcuts to walk.
+  virtual bool pseudo() const = 0;
+};
+
 // A file being written in place of another. Nothing is visible at the target
 // path until Commit succeeds; destroying an uncommitted file removes it.
 class ReplacementFile {
@@ -39,10 +61,22 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Names of the shortcut files in `folder`: entries that are regular files
-  // (or links to them), end in ".url" in any letter case and are not hidden,
-  // in listing order (see NameLess).
-  virtual Status ListShortcutFiles(const std::string& folder, std::vector<std::string>* names) = 0;
+  // Opens the folder at `path` (a link to a folder counts) for a walk; it
+  // must be a folder that may be read and entered. With `parent`, the open
+  // folder that holds it, only the last component of `path` is looked up, in
+  // `parent`. Null, with the reason in `status`, when it cannot be opened.
+  virtual std::unique_ptr<WalkFolder> OpenFolder(const std::string& path, const WalkFolder* parent,
+                                                 Status* status) = 0;
+
+  // Reads `folder`, made by this file system's OpenFolder at `path`, once
+  // for both lists. On failure `listing` holds what was read before it.
+  virtual Status ListFolder(WalkFolder& folder, const std::string& path,
+                            FolderListing* listing) = 0;
+
+  // The folder that holds `child` (its ".."), opened again, when that is
+  // still the folder `id`; null otherwise, as for a child reached through a
+  // link. Lets a walk close folders it will come back to.
+  virtual std::unique_ptr<WalkFolder> OpenParentAgain(const WalkFolder& child, FolderId id) = 0;
 
   // Names of the subfolders of `folder` (links to folders included, hidden
   // names left out), in listing order.
@@ -68,14 +102,12 @@ class FileSystem {
                                                         Status* status) = 0;
 };
 
-class FolderMemo;
-
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem();
-  ~PosixFileSystem() override;
-
-  Status ListShortcutFiles(const std::string& folder, std::vector<std::string>* names) override;
+  std::unique_ptr<WalkFolder> OpenFolder(const std::string& path, const WalkFolder* parent,
+                                         Status* status) override;
+  Status ListFolder(WalkFolder& folder, const std::string& path, FolderListing* listing) override;
+  std::unique_ptr<WalkFolder> OpenParentAgain(const WalkFolder& child, FolderId id) override;
   Status ListSubfolders(const std::string& folder, std::vector<std::string>* names) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
   Status ReadLines(const std::string& path,
@@ -84,9 +116,6 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::string read_buffer_;  // reused from file to file
-  // The last folder read, so that listing its shortcut files right after its
-  // subfolders (as the scan does) reads it once when it has not changed.
-  std::unique_ptr<FolderMemo> last_folder_;
 };
 
 // Listing order: ASCII letters compared without case, other bytes by value;

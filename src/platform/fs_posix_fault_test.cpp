@@ -51,12 +51,17 @@ TEST(LongPathTest, FoldersAndFilesBeyondThePathLimitAreEnteredListedAndRead) {
     FolderId id;
     EXPECT_TRUE(fs.EnterableFolder(folder, &id).ok());
     EXPECT_NE(id.inode, 0u);
-    Names listed;
     for (const std::string& shown : {folder, folder + "/"}) {
-      Status status = fs.ListShortcutFiles(shown, &listed);
+      Status status;
+      const std::unique_ptr<WalkFolder> open = fs.OpenFolder(shown, nullptr, &status);
+      ASSERT_NE(open, nullptr) << status.reason();
+      EXPECT_EQ(open->id(), id);
+      FolderListing listing;
+      status = fs.ListFolder(*open, shown, &listing);
       EXPECT_TRUE(status.ok()) << status.reason();
-      EXPECT_EQ(listed, Names{"a.url"});
+      EXPECT_EQ(listing.shortcut_files, Names{"a.url"});
     }
+    Names listed;
     Status status = fs.ListSubfolders(JoinPath(folder, ".."), &listed);
     EXPECT_TRUE(status.ok()) << status.reason();
     EXPECT_EQ(listed, Names{names.back()});

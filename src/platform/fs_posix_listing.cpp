@@ -1,14 +1,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <ctime>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/at_path.h"
 #include "platform/file_descriptor.h"
@@ -17,17 +20,17 @@
 namespace linkloom {
 namespace {
 
-enum class EntryKind { kOther, kFile, kFolder };
+enum class DirentKind { kOther, kFile, kFolder };
 
-EntryKind KindOf(int folder_fd, const dirent& entry) {
-  if (entry.d_type == DT_REG) return EntryKind::kFile;
-  if (entry.d_type == DT_DIR) return EntryKind::kFolder;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::kOther;
+DirentKind KindOf(int folder_fd, const dirent64& entry) {
+  if (entry.d_type == DT_REG) return DirentKind::kFile;
+  if (entry.d_type == DT_DIR) return DirentKind::kFolder;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return DirentKind::kOther;
   struct stat info;  // a link counts as what it points at; a dangling one as nothing
-  if (::fstatat(folder_fd, entry.d_name, &info, 0) != 0) return EntryKind::kOther;
-  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
-  if (S_ISDIR(info.st_mode)) return EntryKind::kFolder;
-  return EntryKind::kOther;
+  if (::fstatat(folder_fd, entry.d_name, &info, 0) != 0) return DirentKind::kOther;
+  if (S_ISREG(info.st_mode)) return DirentKind::kFile;
+  if (S_ISDIR(info.st_mode)) return DirentKind::kFolder;
+  return DirentKind::kOther;
 }
 
 bool EndsWithUrl(std::string_view name) {
@@ -37,162 +40,203 @@ bool EndsWithUrl(std::string_view name) {
          (ext[3] | 0x20) == 'l';
 }
 
-// The visible entries of a folder and what each is, their names kept one
-// after another in one string so that reading a folder allocates little.
-class FolderEntries {
- public:
-  void Clear() {
-    names_.clear();
-    entries_.clear();
-  }
-  void Add(std::string_view name, EntryKind kind) {
-    entries_.push_back({names_.size(), name.size(), kind});
-    names_.append(name);
-  }
-  // Calls on_entry(name, kind) for each entry, in reading order.
-  template <typename OnEntry>
-  void ForEach(OnEntry on_entry) const {
-    for (const Entry& entry : entries_) {
-      on_entry(std::string_view(names_).substr(entry.begin, entry.size), entry.kind);
-    }
-  }
-
- private:
-  struct Entry {
-    std::size_t begin, size;
-    EntryKind kind;
-  };
-  std::string names_;
-  std::vector<Entry> entries_;
-};
-
-// Reads the visible entries of the folder at `at`. `before` gets the
-// folder's status from before its entries were read; `plain` tells whether
-// it could be taken and no entry's kind was found by following a link.
-Status ReadFolder(const AtPath& at, FolderEntries* entries, struct stat* before, bool* plain) {
-  entries->Clear();
-  const int fd = ::openat(at.folder(), at.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    return Status::FromErrno(error);
-  }
-  *plain = ::fstat(fd, before) == 0;
-  Status status;
+// Calls on_entry(name, kind) for each visible entry of the open folder
+// `folder_fd`, in reading order, from where its reading stands. The entries
+// are taken straight from the kernel in large batches, with no directory
+// stream to set up for each folder.
+template <typename OnEntry>
+Status ReadEntries(int folder_fd, OnEntry on_entry) {
+  alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) status = Status::FromErrno(errno);
-      break;
+    const ssize_t size = ::getdents64(folder_fd, buffer, sizeof buffer);
+    if (size < 0 && errno == EINTR) continue;
+    // A folder removed while open has no entries; Linux may say so with ENOENT.
+    if (size == 0 || (size < 0 && errno == ENOENT)) return Status();
+    if (size < 0) return Status::FromErrno(errno);
+    for (ssize_t at = 0; at < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] == '.') continue;
+      on_entry(std::string_view(entry->d_name), KindOf(folder_fd, *entry));
     }
-    if (entry->d_name[0] == '.') continue;
-    *plain = *plain && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
-    entries->Add(entry->d_name, KindOf(::dirfd(dir), *entry));
   }
-  ::closedir(dir);
-  return status;
 }
 
-// `folder` without a "/" at its end, as the listings' callers write it both ways.
-std::string_view WithoutEndSlash(std::string_view folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
-  return folder;
-}
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Whether no change to the folder can still come with the times it had
-// before the reading at `read_at`: both are older by more than the coarsest
-// step in which file systems keep them (two seconds) and the clock moves.
-bool Settled(const struct stat& before, const timespec& read_at) {
-  constexpr time_t kSettledSeconds = 3;
-  return before.st_mtim.tv_sec + kSettledSeconds < read_at.tv_sec &&
-         before.st_ctim.tv_sec + kSettledSeconds < read_at.tv_sec;
-}
-
-}  // namespace
-
-// The last folder read and its entries. They answer a listing of the same
-// folder while it shows no change since: the same identity and the same
-// change and modification times, which were settled when it was read, so
-// that any change since would show. A folder whose entries include links is
-// always read again, as what a link points to may change unseen.
-class FolderMemo {
- public:
-  // The entries of `folder` as last read, or null when it must be read again.
-  const FolderEntries* Find(const std::string& folder, const AtPath& at) const {
-    struct stat now;
-    if (folder_.empty() || WithoutEndSlash(folder) != folder_ ||
-        ::fstatat(at.folder(), at.rest(), &now, 0) != 0) {
-      return nullptr;
-    }
-    const bool same = now.st_dev == before_.st_dev && now.st_ino == before_.st_ino &&
-                      SameTime(now.st_mtim, before_.st_mtim) &&
-                      SameTime(now.st_ctim, before_.st_ctim);
-    return same ? &entries_ : nullptr;
-  }
-
-  // Reads `folder` afresh; its entries are then in entries().
-  Status Read(const std::string& folder, const AtPath& at) {
-    folder_.clear();
-    timespec read_at{};
-    ::clock_gettime(CLOCK_REALTIME, &read_at);
-    bool plain = false;
-    const Status status = ReadFolder(at, &entries_, &before_, &plain);
-    if (status.ok() && plain && Settled(before_, read_at)) folder_ = WithoutEndSlash(folder);
-    return status;
-  }
-
-  const FolderEntries& entries() const { return entries_; }
-
- private:
-  std::string folder_;  // empty when nothing may be reused
-  struct stat before_ {};
-  FolderEntries entries_;
-};
-
-namespace {
-
-// Lists the visible entries of `folder` of the wanted kind that `accept`
-// takes, sorted in listing order.
-template <typename Accept>
-Status ListEntries(const std::string& folder, EntryKind wanted, Accept accept, FolderMemo& memo,
-                   std::vector<std::string>* names) {
-  names->clear();
-  const AtPath at(folder);
-  if (at.error() != 0) return Status::FromErrno(at.error());
-  Status status;
-  const FolderEntries* entries = memo.Find(folder, at);
-  if (entries == nullptr) {
-    status = memo.Read(folder, at);
-    entries = &memo.entries();
-  }
-  entries->ForEach([&](std::string_view name, EntryKind kind) {
-    if (kind == wanted && accept(name)) names->emplace_back(name);
-  });
+void SortNames(std::vector<std::string>* names) {
   std::sort(names->begin(), names->end(),
             [](const std::string& a, const std::string& b) { return NameLess(a, b); });
-  return status;
+}
+
+// The magic numbers (statfs f_type) of file systems that show the kernel's
+// state rather than stored files. tmpfs is storage; devtmpfs shares its
+// number and is told apart by the mount table.
+constexpr std::array<std::uint32_t, 21> kPseudoTypes = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+    0x1cd1,      // devpts
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x73636673,  // securityfs
+    0xcafe4a11,  // bpf
+    0x6165676c,  // pstore
+    0x62656570,  // configfs
+    0x65735543,  // fusectl
+    0x19800202,  // mqueue
+    0x958458f6,  // hugetlbfs
+    0x0187,      // autofs
+    0x42494e4d,  // binfmt_misc
+    0xde5e81e4,  // efivarfs
+    0x6e736673,  // nsfs
+    0xf97cff8c,  // selinuxfs
+    0x43415d53,  // smackfs
+    0x67596969,  // rpc_pipefs
+};
+constexpr std::uint32_t kTmpfsType = 0x01021994;
+
+// Whether a mount of `device` in this process's mount table is devtmpfs.
+bool IsDevtmpfs(dev_t device) {
+  std::ifstream table("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string line;
+  while (std::getline(table, line)) {
+    // "id parent major:minor root mount-point options [fields] - type source ..."
+    std::size_t start = 0;
+    for (int field = 0; field < 2 && start != std::string::npos; ++field) {
+      start = line.find(' ', start);
+      if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos || line.compare(start, wanted.size() + 1, wanted + " ") != 0) {
+      continue;
+    }
+    const std::size_t dash = line.find(" - ");
+    if (dash != std::string::npos && line.compare(dash + 3, 9, "devtmpfs ") == 0) return true;
+  }
+  return false;
+}
+
+bool IsPseudoFileSystem(int fd, dev_t device) {
+  struct statfs info;
+  if (::fstatfs(fd, &info) != 0) return false;
+  const auto type = static_cast<std::uint32_t>(info.f_type);
+  if (type == kTmpfsType) return IsDevtmpfs(device);
+  return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end();
+}
+
+class PosixWalkFolder : public WalkFolder {
+ public:
+  PosixWalkFolder(int fd, FolderId id, bool pseudo) : fd_(fd), id_(id), pseudo_(pseudo) {}
+
+  FolderId id() const override { return id_; }
+  bool pseudo() const override { return pseudo_; }
+  int fd() const { return fd_.get(); }
+
+  // Makes its reading start from the first entry, also when it was read before.
+  Status Rewind() {
+    if (read_ && ::lseek(fd_.get(), 0, SEEK_SET) != 0) return Status::FromErrno(errno);
+    read_ = true;
+    return Status();
+  }
+
+ private:
+  FileDescriptor fd_;
+  FolderId id_;
+  bool pseudo_;
+  bool read_ = false;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Takes the open folder `fd` as a walk folder. A folder on the device of
+// `neighbour` (its parent or child, or null) shares its kind of file system,
+// which saves asking.
+std::unique_ptr<WalkFolder> MakeWalkFolder(int fd, const PosixWalkFolder* neighbour,
+                                           Status* status) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    *status = Status::FromErrno(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  const bool pseudo = neighbour != nullptr && neighbour->id().device == info.st_dev
+                          ? neighbour->pseudo()
+                          : IsPseudoFileSystem(fd, info.st_dev);
+  return std::make_unique<PosixWalkFolder>(fd, FolderId{info.st_dev, info.st_ino}, pseudo);
 }
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() : last_folder_(std::make_unique<FolderMemo>()) {}
+std::unique_ptr<WalkFolder> PosixFileSystem::OpenFolder(const std::string& path,
+                                                        const WalkFolder* parent, Status* status) {
+  const auto* posix_parent = static_cast<const PosixWalkFolder*>(parent);
+  std::optional<AtPath> at;
+  int folder = 0;
+  const char* name = nullptr;
+  if (posix_parent != nullptr) {
+    folder = posix_parent->fd();
+    name = path.c_str() + (path.size() - LastComponent(path).size());
+  } else {
+    at.emplace(path);
+    if (at->error() != 0) {
+      *status = Status::FromErrno(at->error());
+      return nullptr;
+    }
+    folder = at->folder();
+    name = at->rest();
+  }
+  const int fd = ::openat(folder, name, kFolderFlags);
+  if (fd < 0) {
+    *status = Status::FromErrno(errno);
+    return nullptr;
+  }
+  // Listing needs read permission, entering needs search permission.
+  if (::faccessat(folder, name, X_OK, 0) != 0) {
+    *status = Status::FromErrno(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return MakeWalkFolder(fd, posix_parent, status);
+}
 
-PosixFileSystem::~PosixFileSystem() = default;
+Status PosixFileSystem::ListFolder(WalkFolder& folder, const std::string&, FolderListing* listing) {
+  listing->shortcut_files.clear();
+  listing->subfolders.clear();
+  auto& posix_folder = static_cast<PosixWalkFolder&>(folder);
+  if (Status rewound = posix_folder.Rewind(); !rewound.ok()) return rewound;
+  const Status status = ReadEntries(posix_folder.fd(), [&](std::string_view name, DirentKind kind) {
+    if (kind == DirentKind::kFolder) {
+      listing->subfolders.emplace_back(name);
+    } else if (kind == DirentKind::kFile && EndsWithUrl(name)) {
+      listing->shortcut_files.emplace_back(name);
+    }
+  });
+  SortNames(&listing->shortcut_files);
+  SortNames(&listing->subfolders);
+  return status;
+}
 
-Status PosixFileSystem::ListShortcutFiles(const std::string& folder,
-                                          std::vector<std::string>* names) {
-  return ListEntries(folder, EntryKind::kFile, EndsWithUrl, *last_folder_, names);
+std::unique_ptr<WalkFolder> PosixFileSystem::OpenParentAgain(const WalkFolder& child, FolderId id) {
+  const auto& posix_child = static_cast<const PosixWalkFolder&>(child);
+  const int fd = ::openat(posix_child.fd(), "..", kFolderFlags);
+  if (fd < 0) return nullptr;
+  Status status;
+  std::unique_ptr<WalkFolder> parent = MakeWalkFolder(fd, &posix_child, &status);
+  if (parent == nullptr || parent->id() != id) return nullptr;
+  return parent;
 }
 
 Status PosixFileSystem::ListSubfolders(const std::string& folder, std::vector<std::string>* names) {
-  return ListEntries(
-      folder, EntryKind::kFolder, [](std::string_view) { return true; }, *last_folder_, names);
+  names->clear();
+  const AtPath at(folder);
+  if (at.error() != 0) return Status::FromErrno(at.error());
+  const FileDescriptor fd(::openat(at.folder(), at.rest(), kFolderFlags));
+  if (fd.get() < 0) return Status::FromErrno(errno);
+  const Status status = ReadEntries(fd.get(), [&](std::string_view name, DirentKind kind) {
+    if (kind == DirentKind::kFolder) names->emplace_back(name);
+  });
+  SortNames(names);
+  return status;
 }
 
 Status PosixFileSystem::EnterableFolder(const std::string& path, FolderId* id) {

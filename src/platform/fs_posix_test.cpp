@@ -6,11 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "platform/file_system.h"
 #include "testing/test_support.h"
@@ -33,6 +34,18 @@ std::vector<std::string> FolderContents(const std::string& folder) {
   return names;
 }
 
+// One reading of `folder`, opened by its whole path.
+FolderListing ListFolder(FileSystem& fs, const std::string& folder) {
+  Status status;
+  const std::unique_ptr<WalkFolder> open = fs.OpenFolder(folder, nullptr, &status);
+  FolderListing listing;
+  EXPECT_NE(open, nullptr) << folder << ": " << status.reason();
+  if (open != nullptr) {
+    EXPECT_TRUE(fs.ListFolder(*open, folder, &listing).ok()) << folder;
+  }
+  return listing;
+}
+
 TEST(ListingTest, ShortcutFilesInNameOrderWithoutCase) {
   TempDir dir;
   for (const char* name : {"beta.url", "Alpha.URL", "alpha.url", "_x.url", "Zed.Url", "a b.url",
@@ -40,11 +53,10 @@ TEST(ListingTest, ShortcutFilesInNameOrderWithoutCase) {
     WriteFile(dir / name, "URL=http://x/\r\n");
   }
   PosixFileSystem fs;
-  Names names;
-  ASSERT_TRUE(fs.ListShortcutFiles(dir.path(), &names).ok());
   // Letters fold to lower case, so "_" (0x5F) sorts before them and "~" after.
-  EXPECT_EQ(names, (Names{"_x.url", "a b.url", "Alpha.URL", "alpha.url", "beta.url", "Zed.Url",
-                          "~tilde.url"}));
+  EXPECT_EQ(
+      ListFolder(fs, dir.path()).shortcut_files,
+      (Names{"_x.url", "a b.url", "Alpha.URL", "alpha.url", "beta.url", "Zed.Url", "~tilde.url"}));
 }
 
 TEST(ListingTest, OnlyRegularFilesAndLinksToThemAreShortcuts) {
@@ -65,11 +77,12 @@ TEST(ListingTest, OnlyRegularFilesAndLinksToThemAreShortcuts) {
   ::close(sock);
 
   PosixFileSystem fs;
+  const FolderListing listing = ListFolder(fs, dir.path());
+  EXPECT_EQ(listing.shortcut_files, (Names{"link.url", "real.url"}));
+  EXPECT_EQ(listing.subfolders, (Names{"elsewhere", "folder.url", "linkdir.url"}));
   Names names;
-  ASSERT_TRUE(fs.ListShortcutFiles(dir.path(), &names).ok());
-  EXPECT_EQ(names, (Names{"link.url", "real.url"}));
   ASSERT_TRUE(fs.ListSubfolders(dir.path(), &names).ok());
-  EXPECT_EQ(names, (Names{"elsewhere", "folder.url", "linkdir.url"}));
+  EXPECT_EQ(names, listing.subfolders);
 }
 
 TEST(ListingTest, SubfoldersSkipHiddenAndSortWithTiesByBytes) {
@@ -81,72 +94,108 @@ TEST(ListingTest, SubfoldersSkipHiddenAndSortWithTiesByBytes) {
   Names names;
   ASSERT_TRUE(fs.ListSubfolders(dir.path(), &names).ok());
   EXPECT_EQ(names, (Names{"Archive", "b", "News", "news"}));
+  EXPECT_EQ(ListFolder(fs, dir.path()).subfolders, names);
 }
 
-TEST(ListingTest, MissingFolderIsAnError) {
+TEST(ListingTest, WhatIsNoFolderCannotBeOpenedOrListed) {
   TempDir dir;
-  PosixFileSystem fs;
-  Names names{"stale"};
-  const Status status = fs.ListShortcutFiles(dir / "gone", &names);
-  EXPECT_FALSE(status.ok());
-  EXPECT_EQ(status.reason(), "No such file or directory");
-  EXPECT_TRUE(names.empty());
-}
-
-// A listing right after another of the same folder may be answered from the
-// first reading once the folder has settled (its times are some seconds
-// old); any change made in between must still show. The folders are made,
-// then left to settle for a few seconds, all at once.
-TEST(ListingTest, AListingRightAfterAnotherSeesEveryChangeMadeBetween) {
+  WriteFile(dir / "file", "");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
   struct Case {
-    const char* folder;
-    std::function<void(const std::string& folder)> change;
-    Names files;
-    Names subfolders;
+    const char* name;
+    const char* reason;
   };
-  const Case cases[] = {
-      {"unchanged", [](const std::string&) {}, {"a.url"}, {"sub"}},
-      {"file added",
-       [](const std::string& f) { WriteFile(f + "/b.url", ""); },
-       {"a.url", "b.url"},
-       {"sub"}},
-      {"file removed",
-       [](const std::string& f) { std::filesystem::remove(f + "/a.url"); },
-       {},
-       {"sub"}},
-      {"file now a folder",
-       [](const std::string& f) {
-         std::filesystem::remove(f + "/a.url");
-         std::filesystem::create_directory(f + "/a.url");
-       },
-       {},
-       {"a.url", "sub"}},
-      {"folder replaced",
-       [](const std::string& f) {
-         std::filesystem::rename(f, f + " old");
-         WriteFile(f + "/c.url", "");
-       },
-       {"c.url"},
-       {}},
-  };
-  TempDir dir;
-  for (const Case& c : cases) {
-    WriteFile(dir / c.folder + "/a.url", "");
-    std::filesystem::create_directory(dir / c.folder + "/sub");
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+  const Case cases[] = {{"gone", "No such file or directory"},
+                        {"dangling", "No such file or directory"},
+                        {"file", "Not a directory"}};
   PosixFileSystem fs;
   for (const Case& c : cases) {
-    const std::string folder = dir / c.folder;
-    Names names;
-    ASSERT_TRUE(fs.ListSubfolders(folder, &names).ok()) << c.folder;
-    EXPECT_EQ(names, Names{"sub"}) << c.folder;
-    c.change(folder);
-    ASSERT_TRUE(fs.ListShortcutFiles(folder + "/", &names).ok()) << c.folder;
-    EXPECT_EQ(names, c.files) << c.folder;
-    ASSERT_TRUE(fs.ListSubfolders(folder, &names).ok()) << c.folder;
-    EXPECT_EQ(names, c.subfolders) << c.folder;
+    Status status;
+    EXPECT_EQ(fs.OpenFolder(dir / c.name, nullptr, &status), nullptr) << c.name;
+    EXPECT_EQ(status.reason(), c.reason) << c.name;
+    const std::unique_ptr<WalkFolder> parent = fs.OpenFolder(dir.path(), nullptr, &status);
+    ASSERT_NE(parent, nullptr);
+    status = Status();
+    EXPECT_EQ(fs.OpenFolder(dir / c.name, parent.get(), &status), nullptr) << c.name;
+    EXPECT_EQ(status.reason(), c.reason) << c.name << " in its parent";
+    Names names{"stale"};
+    status = fs.ListSubfolders(dir / c.name, &names);
+    EXPECT_EQ(status.reason(), c.reason) << c.name;
+    EXPECT_TRUE(names.empty());
   }
+}
+
+// A walk opens a subfolder by its name in its open parent, and finds the
+// parent again by "..", only where that leads back to it.
+TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
+  TempDir dir;
+  WriteFile(dir / "top/sub/s.url", "");
+  WriteFile(dir / "elsewhere/e.url", "");
+  std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "top/link");
+  PosixFileSystem fs;
+  Status status;
+  const std::unique_ptr<WalkFolder> top = fs.OpenFolder(dir / "top", nullptr, &status);
+  ASSERT_NE(top, nullptr) << status.reason();
+  FolderId id;
+  ASSERT_TRUE(fs.EnterableFolder(dir / "top", &id).ok());
+  EXPECT_EQ(top->id(), id);
+  EXPECT_FALSE(top->pseudo());
+
+  // The parent's own descriptor decides, not the path: "top" renamed meanwhile.
+  std::filesystem::rename(dir / "top", dir / "moved");
+  const std::unique_ptr<WalkFolder> sub = fs.OpenFolder(dir / "top/sub", top.get(), &status);
+  ASSERT_NE(sub, nullptr) << status.reason();
+  FolderListing listing;
+  ASSERT_TRUE(fs.ListFolder(*sub, dir / "top/sub", &listing).ok());
+  EXPECT_EQ(listing.shortcut_files, Names{"s.url"});
+  const std::unique_ptr<WalkFolder> up = fs.OpenParentAgain(*sub, top->id());
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->id(), top->id());
+  EXPECT_EQ(fs.OpenParentAgain(*sub, sub->id()), nullptr);  // not the folder asked for
+
+  const std::unique_ptr<WalkFolder> linked = fs.OpenFolder(dir / "top/link", top.get(), &status);
+  ASSERT_NE(linked, nullptr) << status.reason();
+  ASSERT_TRUE(fs.ListFolder(*linked, dir / "top/link", &listing).ok());
+  EXPECT_EQ(listing.shortcut_files, Names{"e.url"});
+  EXPECT_EQ(fs.OpenParentAgain(*linked, top->id()), nullptr);  // ".." is the link target's
+}
+
+bool IsPseudoType(const std::string& type) {
+  static const std::set<std::string> kPseudo = {
+      "proc",      "sysfs",      "cgroup",     "cgroup2",     "devpts",   "debugfs",
+      "tracefs",   "securityfs", "bpf",        "pstore",      "configfs", "fusectl",
+      "mqueue",    "hugetlbfs",  "autofs",     "binfmt_misc", "devtmpfs", "efivarfs",
+      "selinuxfs", "smackfs",    "rpc_pipefs", "nsfs"};
+  return kPseudo.count(type) != 0;
+}
+
+// Each mount point of this system that can be opened as a folder, told
+// pseudo or not by the type its mount table names: devtmpfs apart from the
+// tmpfs it shares its magic number with, proc, sysfs, cgroup and the rest
+// apart from storage.
+TEST(ListingTest, PseudoFileSystemsAreToldApartByTheirType) {
+  std::map<std::string, std::string> types;  // mount point -> type of the last mount there
+  std::istringstream table(ReadFile("/proc/self/mounts"));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string device, point, type;
+    if (fields >> device >> point >> type && point.find('\\') == std::string::npos) {
+      types[point] = type;
+    }
+  }
+  PosixFileSystem fs;
+  std::set<bool> seen;
+  for (const auto& [point, type] : types) {
+    Status status;
+    const std::unique_ptr<WalkFolder> folder = fs.OpenFolder(point, nullptr, &status);
+    if (folder == nullptr) continue;
+    struct stat info;
+    if (::stat(point.c_str(), &info) != 0 || info.st_dev != folder->id().device) continue;
+    EXPECT_EQ(folder->pseudo(), IsPseudoType(type)) << point << " (" << type << ")";
+    seen.insert(folder->pseudo());
+  }
+  EXPECT_EQ(seen, (std::set<bool>{false, true})) << "proc and a storage file system at least";
 }
 
 Names ReadAllLines(const std::string& path, Status* status = nullptr) {

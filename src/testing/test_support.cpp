@@ -58,16 +58,33 @@ int ScriptedMessageBoxes::Show(const std::string& text, int code, const std::str
   return answer;
 }
 
-Status FaultyFileSystem::ListShortcutFiles(const std::string& folder,
-                                           std::vector<std::string>* names) {
-  if (before_listing) before_listing(folder);
-  return PosixFileSystem::ListShortcutFiles(folder, names);
+namespace {
+
+std::string WithoutEndSlash(const std::string& path) {
+  std::string folder = path;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::unique_ptr<WalkFolder> FaultyFileSystem::OpenFolder(const std::string& path,
+                                                         const WalkFolder* parent, Status* status) {
+  if (unenterable.count(WithoutEndSlash(path)) != 0) {
+    *status = Status::Error("Permission denied");
+    return nullptr;
+  }
+  return PosixFileSystem::OpenFolder(path, parent, status);
+}
+
+Status FaultyFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
+                                    FolderListing* listing) {
+  if (before_listing) before_listing(path);
+  return PosixFileSystem::ListFolder(folder, path, listing);
 }
 
 Status FaultyFileSystem::EnterableFolder(const std::string& path, FolderId* id) {
-  std::string folder = path;
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (unenterable.count(folder) != 0) return Status::Error("Permission denied");
+  if (unenterable.count(WithoutEndSlash(path)) != 0) return Status::Error("Permission denied");
   return PosixFileSystem::EnterableFolder(path, id);
 }
 

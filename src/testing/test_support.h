@@ -68,18 +68,20 @@ class ScriptedMessageBoxes : public MessageBoxService {
 };
 
 // The real file system with failures injected by path: folders that cannot
-// be entered, files that cannot be read, and a hook run before each listing
-// of shortcut files (to change the tree while a scan runs).
+// be entered, files that cannot be read, and a hook run before each folder
+// of a walk is listed (to change the tree while a scan runs).
 class FaultyFileSystem : public PosixFileSystem {
  public:
-  Status ListShortcutFiles(const std::string& folder, std::vector<std::string>* names) override;
+  std::unique_ptr<WalkFolder> OpenFolder(const std::string& path, const WalkFolder* parent,
+                                         Status* status) override;
+  Status ListFolder(WalkFolder& folder, const std::string& path, FolderListing* listing) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
   Status ReadLines(const std::string& path,
                    const std::function<void(std::string_view line)>& on_line) override;
 
   std::set<std::string> unenterable;  // folder paths, without a trailing "/"
   std::set<std::string> unreadable;   // file paths
-  std::function<void(const std::string& folder)> before_listing;
+  std::function<void(const std::string& folder)> before_listing;  // gets the folder's path
 };
 
 }  // namespace linkloom::testing
