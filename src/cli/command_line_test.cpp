@@ -115,12 +115,12 @@ class CommandLineTest : public ::testing::Test {
     if (!saved_cwd_.empty() && ::chdir(saved_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
   }
 
-  // Three links (A, D in the subfolder News, and Note.url, which holds no
-  // address) and one section, News.
+  // Three links (A, D in the subfolder News, and the mail address of
+  // Note.url) and one section, News.
   static void MakeSmallTree(const std::string& folder) {
     WriteFile(folder + "/A.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
     WriteFile(folder + "/News/D.url", "[InternetShortcut]\r\nURL=ftp://d.example/\r\n");
-    WriteFile(folder + "/Note.url", "[InternetShortcut]\r\nnothing here\r\n");
+    WriteFile(folder + "/Note.url", "[InternetShortcut]\r\nURL=mailto:note@example.org\r\n");
   }
 
   static std::string Wrote(const std::string& page, const std::string& counts) {
@@ -368,6 +368,25 @@ TEST_F(CommandLineTest, PageThatCannotBeWrittenLeavesTheFolderAsItWas) {
   EXPECT_EQ(Entries(out_), before);
 }
 
+// A shortcut without an address still makes its link, HREF="", and is
+// named once on standard error, also with --quiet.
+TEST_F(CommandLineTest, AShortcutWithoutAnAddressIsWarnedAbout) {
+  MakeSmallTree(tree_);
+  WriteFile(tree_ + "/Blank.url", "[InternetShortcut]\r\nURL=\r\n");
+  WriteFile(tree_ + "/News/Script.url", "[InternetShortcut]\r\nURL=javascript:alert(1)\r\n");
+  const std::string warnings = "linkloom: warning: " + tree_ + "/Blank.url: no address\n" +
+                               "linkloom: warning: " + tree_ + "/News/Script.url: no address\n";
+  for (const char* quiet : {"", "-q"}) {
+    SCOPED_TRACE(quiet);
+    std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
+    if (*quiet != '\0') args.push_back(quiet);
+    const Outcome run = RunInProcess(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, warnings);
+    EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), "<A  HREF=\"\">Blank</A><BR>"));
+  }
+}
+
 TEST_F(CommandLineTest, UnreadableShortcutIsWarnedAboutAndTheRunGoesOn) {
   // Root can open nearly any file, but not a write-only kernel setting: a
   // link to one is a listed shortcut file that cannot be read.
@@ -388,7 +407,7 @@ TEST_F(CommandLineTest, UnreadableShortcutIsWarnedAboutAndTheRunGoesOn) {
   const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, warning);
-  // The unread shortcut is a link with no address: one more link.
+  // The unread shortcut is a link with no address, already warned about.
   EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "4 links in 1 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
 
@@ -644,7 +663,7 @@ TEST_F(CommandLineTest, DashWritesThePageToStandardOutputAndNothingElse) {
   const Outcome run = RunInProcess(args);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(WithoutCreationTime(run.out), WithoutCreationTime(file_form));
-  EXPECT_EQ(run.err, "Wrote the page to standard output: 2 links in 2 sections\n");
+  EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 sections\n");
   EXPECT_EQ(Entries(root_.path()), before);
 
   // The page went to no file, so the stored output folder and name stay.
@@ -852,11 +871,11 @@ TEST_F(ExecutableTest, StandardOutputAndDevicesGetThePageAsItIs) {
     const Outcome run = RunExecutable({"generate", tree_, "-o", output});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(WithoutCreationTime(run.out), file_form);
-    EXPECT_EQ(run.err, "Wrote the page to standard output: 2 links in 2 sections\n");
+    EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 sections\n");
   }
   const Outcome null = RunExecutable({"generate", tree_, "-o", "/dev/null"});
   EXPECT_EQ(null.status, 0);
-  EXPECT_EQ(null.out, "Wrote /dev/null: 2 links in 2 sections\n");
+  EXPECT_EQ(null.out, "Wrote /dev/null: 3 links in 1 sections\n");
   EXPECT_EQ(Entries(root_.path()), before);
   EXPECT_FALSE(std::filesystem::exists("/dev/stdout.htm"));
   EXPECT_FALSE(std::filesystem::exists("/dev/null.htm"));

@@ -103,16 +103,16 @@ TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
 // text looks like.
 TEST_F(ScannerTest, EntriesAreOfTheKindTheirOriginGivesWhateverTheirText) {
   WriteFile(dir_ / "empty.url", "");
-  WriteFile(dir_ / "no keyword.url", Shortcut("mailto:a@b.example"));
+  WriteFile(dir_ / "mail.url", Shortcut("mailto:a@b.example"));
   WriteFile(dir_ / "https stuff/in.url", Shortcut("http://in.example/"));
   MakeFolder(dir_ / "ftp:");
   const Entries entries = Scan();
   EXPECT_EQ(entries, (Entries{{"", "empty", EntryKind::kLink},
-                              {"", "no keyword", EntryKind::kLink},
+                              {"mailto:a@b.example", "mail", EntryKind::kLink},
                               {"ftp:", " ", EntryKind::kSection},
                               {"https stuff", " ", EntryKind::kSection},
                               {"http://in.example/", "in", EntryKind::kLink}}));
-  EXPECT_EQ(no_address_, (std::vector<std::string>{dir_ / "empty.url", dir_ / "no keyword.url"}));
+  EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "empty.url"});
 }
 
 TEST_F(ScannerTest, NestedEmptyAndSameNamedFolders) {
