@@ -93,21 +93,21 @@ void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
   const Status listed = fs_.ListFolder(*folder, path_, &listing_);
   if (!listed.ok()) problems_.push_back({problem_path, listed.reason()});
   last_folders_->Entered(drives_.DriveOf(path_), path_);
-  ReadShortcuts(listing_.shortcut_files);
+  ReadShortcuts(*folder, listing_.shortcut_files);
   if (fields_.chkSubDir.Value() != 1 || listing_.subfolders.empty()) return;
   const FolderId id = folder->id();
   levels_.push_back({std::move(folder), id, name, std::move(listing_.subfolders), 0, path_.size()});
   if (++open_levels_ > kMostOpenFolders) LetOldestFolderGo();
 }
 
-void Scanner::ReadShortcuts(const std::vector<std::string>& names) {
+void Scanner::ReadShortcuts(const WalkFolder& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     const std::size_t index = links_.Append(EntryKind::kLink);
     links_.SetTitle(index, TitleFromFileName(name));
     file_path_.assign(path_);
     if (file_path_.back() != '/') file_path_ += '/';
     file_path_ += name;
-    ShortcutText text = ReadShortcutTarget(fs_, file_path_);
+    ShortcutText text = ReadShortcutTarget(fs_, file_path_, &folder);
     links_.SetTarget(index, text.target);
     if (!text.status.ok()) problems_.push_back({file_path_, text.status.reason()});
     if (text.target.empty()) no_address_.push_back(file_path_);

@@ -56,7 +56,7 @@ class Scanner {
 
   void Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
              const std::string& problem_path);
-  void ReadShortcuts(const std::vector<std::string>& names);
+  void ReadShortcuts(const WalkFolder& folder, const std::vector<std::string>& names);
   bool TakeNextSubfolder();
   void Leave();
   void OpenAgainFromAbove();

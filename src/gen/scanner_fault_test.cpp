@@ -243,10 +243,10 @@ TEST(NameTest, EveryByteButSlashInFileAndFolderNames) {
 // before the scan reads it (after the folder was listed).
 class ChangingFileSystem : public PosixFileSystem {
  public:
-  Status ReadLines(const std::string& path,
-                   const std::function<void(std::string_view line)>& on_line) override {
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
+                     const std::function<void(std::string_view line)>& on_line) override {
     if (path == victim && change) std::exchange(change, nullptr)(path);
-    return PosixFileSystem::ReadLines(path, on_line);
+    return PosixFileSystem::ReadLinesIn(folder, path, on_line);
   }
 
   std::string victim;

@@ -212,10 +212,12 @@ std::string TitleFromFileName(std::string_view file_name) {
   return std::string(TrimSpaces(Windows1252ToUtf8(stem)));
 }
 
-ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path) {
+ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path, const WalkFolder* folder) {
   ShortcutText result;
   AddressReader reader(result.target);
-  result.status = fs.ReadLines(path, [&reader](std::string_view line) { reader.OnLine(line); });
+  const auto on_line = [&reader](std::string_view line) { reader.OnLine(line); };
+  result.status =
+      folder != nullptr ? fs.ReadLinesIn(*folder, path, on_line) : fs.ReadLines(path, on_line);
   reader.Finish();
   return result;
 }

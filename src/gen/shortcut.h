@@ -41,6 +41,9 @@ struct ShortcutText {
   std::string target;
   Status status;
 };
-ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path);
+// With `folder`, the open folder that holds the file, only the file's name
+// is looked up, in that folder.
+ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path,
+                                const WalkFolder* folder = nullptr);
 
 }  // namespace linkloom

@@ -94,6 +94,15 @@ class FileSystem {
   virtual Status ReadLines(const std::string& path,
                            const std::function<void(std::string_view line)>& on_line) = 0;
 
+  // ReadLines for a file of a folder being walked: `path` is the file's whole
+  // path, and only its last component is looked up, in `folder` (made by this
+  // file system's OpenFolder), so that deep trees cost no long lookups.
+  virtual Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
+                             const std::function<void(std::string_view line)>& on_line) {
+    (void)folder;
+    return ReadLines(path, on_line);
+  }
+
   // Starts writing a file that will replace `path`. A replaced file keeps its
   // permission bits (0777 only) and, where the process may set them, its owner
   // and group; a new one gets the process's file mask. While the file exists,
@@ -112,9 +121,16 @@ class PosixFileSystem : public FileSystem {
   Status EnterableFolder(const std::string& path, FolderId* id) override;
   Status ReadLines(const std::string& path,
                    const std::function<void(std::string_view line)>& on_line) override;
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
+                     const std::function<void(std::string_view line)>& on_line) override;
   std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) override;
 
  private:
+  // Reads the file `name` of the open folder `folder_fd` (AT_FDCWD: the
+  // working folder) line by line.
+  Status ReadLinesAt(int folder_fd, const char* name,
+                     const std::function<void(std::string_view line)>& on_line);
+
   std::string read_buffer_;  // reused from file to file
 };
 

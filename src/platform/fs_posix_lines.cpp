@@ -15,6 +15,7 @@
 #include "platform/encoding.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/posix_walk_folder.h"
 
 namespace linkloom {
 
@@ -211,9 +212,19 @@ Status PosixFileSystem::ReadLines(const std::string& path,
                                   const std::function<void(std::string_view line)>& on_line) {
   const AtPath at(path);
   if (at.error() != 0) return Status::FromErrno(at.error());
+  return ReadLinesAt(at.folder(), at.rest(), on_line);
+}
+
+Status PosixFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string& path,
+                                    const std::function<void(std::string_view line)>& on_line) {
+  const std::string name(LastComponent(path));
+  return ReadLinesAt(static_cast<const PosixWalkFolder&>(folder).fd(), name.c_str(), on_line);
+}
+
+Status PosixFileSystem::ReadLinesAt(int folder_fd, const char* name,
+                                    const std::function<void(std::string_view line)>& on_line) {
   // Non-blocking, so that a FIFO put in a file's place cannot stall the scan.
-  FileDescriptor file(
-      ::openat(at.folder(), at.rest(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor file(::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return Status::FromErrno(errno);
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return Status::FromErrno(errno);

@@ -16,6 +16,7 @@
 #include "platform/at_path.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/posix_walk_folder.h"
 
 namespace linkloom {
 namespace {
@@ -123,28 +124,6 @@ bool IsPseudoFileSystem(int fd, dev_t device) {
   if (type == kTmpfsType) return IsDevtmpfs(device);
   return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end();
 }
-
-class PosixWalkFolder : public WalkFolder {
- public:
-  PosixWalkFolder(int fd, FolderId id, bool pseudo) : fd_(fd), id_(id), pseudo_(pseudo) {}
-
-  FolderId id() const override { return id_; }
-  bool pseudo() const override { return pseudo_; }
-  int fd() const { return fd_.get(); }
-
-  // Makes its reading start from the first entry, also when it was read before.
-  Status Rewind() {
-    if (read_ && ::lseek(fd_.get(), 0, SEEK_SET) != 0) return Status::FromErrno(errno);
-    read_ = true;
-    return Status();
-  }
-
- private:
-  FileDescriptor fd_;
-  FolderId id_;
-  bool pseudo_;
-  bool read_ = false;
-};
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 

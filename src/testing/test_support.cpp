@@ -94,4 +94,10 @@ Status FaultyFileSystem::ReadLines(const std::string& path,
   return PosixFileSystem::ReadLines(path, on_line);
 }
 
+Status FaultyFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string& path,
+                                     const std::function<void(std::string_view line)>& on_line) {
+  if (unreadable.count(path) != 0) return Status::Error("Input/output error");
+  return PosixFileSystem::ReadLinesIn(folder, path, on_line);
+}
+
 }  // namespace linkloom::testing

@@ -78,6 +78,8 @@ class FaultyFileSystem : public PosixFileSystem {
   Status EnterableFolder(const std::string& path, FolderId* id) override;
   Status ReadLines(const std::string& path,
                    const std::function<void(std::string_view line)>& on_line) override;
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
+                     const std::function<void(std::string_view line)>& on_line) override;
 
   std::set<std::string> unenterable;  // folder paths, without a trailing "/"
   std::set<std::string> unreadable;   // file paths

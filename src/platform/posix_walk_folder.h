@@ -1,0 +1,38 @@
+#pragma once
+
+// The POSIX file system's folder held open for a walk, shared by its listing
+// and its line reading.
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_descriptor.h"
+#include "platform/file_system.h"
+
+namespace linkloom {
+
+class PosixWalkFolder : public WalkFolder {
+ public:
+  PosixWalkFolder(int fd, FolderId id, bool pseudo) : fd_(fd), id_(id), pseudo_(pseudo) {}
+
+  FolderId id() const override { return id_; }
+  bool pseudo() const override { return pseudo_; }
+  int fd() const { return fd_.get(); }
+
+  // Makes its reading start from the first entry, also when it was read before.
+  Status Rewind() {
+    if (read_ && ::lseek(fd_.get(), 0, SEEK_SET) != 0) return Status::FromErrno(errno);
+    read_ = true;
+    return Status();
+  }
+
+ private:
+  FileDescriptor fd_;
+  FolderId id_;
+  bool pseudo_;
+  bool read_ = false;
+};
+
+}  // namespace linkloom
