@@ -477,13 +477,20 @@ class MemoryTempDir {
   std::string path_;  // empty when it could not be made
 };
 
-// Folders root/d/d/.../d, `levels` deep, each holding beside "d" an empty
-// folder "e", and so does the deepest: every level has a subfolder left to
-// give after the way down returns from "d".
+// Folders root/d/d/.../d, `levels` deep, each holding a shortcut "s.url"
+// and, beside "d", an empty folder "e", and so does the deepest: every level
+// has a file to read and a subfolder left to give after the way down
+// returns from "d".
 void MakeChainWithSiblings(const std::string& root, int levels) {
+  constexpr std::string_view kShortcut = "[InternetShortcut]\r\nURL=http://s.example/\r\n";
   int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   for (int level = 0; level <= levels; ++level) {
+    const int file = ::openat(folder, "s.url", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0) << level;
+    ASSERT_EQ(::write(file, kShortcut.data(), kShortcut.size()),
+              static_cast<ssize_t>(kShortcut.size()));
+    ::close(file);
     ASSERT_EQ(::mkdirat(folder, "e", 0755), 0) << level;
     if (level == levels) break;
     ASSERT_EQ(::mkdirat(folder, "d", 0755), 0) << level;
@@ -501,9 +508,9 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// 20,000 levels, far beyond what a path may name: the scan takes time and
-// memory in step with the folders, a stack of constant size, and a few
-// folder descriptors however deep it goes (the limit is set low here).
+// 20,000 levels, far beyond what a path may name, a shortcut in each: the
+// scan takes time and memory in step with the folders and files, a stack of constant size, and a
+// few folder descriptors however deep it goes (the limit is set low here).
 TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
   constexpr int kLevels = 20000;
   constexpr double kSeconds = kSanitized ? 10.0 : 2.0;
@@ -523,18 +530,23 @@ TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
               const std::size_t grew = testing::PeakResidentBytes() - memory_before;
               std::fprintf(stderr, "%d levels: %.2f s of processor time, %zu MiB more memory\n",
                            kLevels, took, grew >> 20);
-              // "d" all the way down, then the "e" of each level on the way back up.
+              // "s" and "d" all the way down, then the "e" of each level on
+              // the way back up.
               if (!scanned.problems.empty()) {
                 return "problem " + scanned.problems[0].path.substr(0, 200) + ": " +
                        scanned.problems[0].reason;
               }
-              if (scanned.entries.size() != 2 * kLevels + 1) {
+              if (scanned.entries.size() != 3 * kLevels + 2) {
                 return std::to_string(scanned.entries.size()) + " entries";
               }
               for (std::size_t i = 0; i < scanned.entries.size(); ++i) {
                 const Entry& entry = scanned.entries[i];
-                const std::string name = i < kLevels ? "d" : "e";
-                if (entry.link || entry.target != name) return "entry " + std::to_string(i);
+                const bool down = i < 2 * kLevels + 1;
+                const bool link = down && i % 2 == 0;
+                const std::string target = link ? "http://s.example/" : down ? "d" : "e";
+                if (entry.link != link || entry.target != target) {
+                  return "entry " + std::to_string(i);
+                }
               }
               if (took > kSeconds) return "took " + std::to_string(took) + " s";
               if (!kSanitized && grew > kMemory)
