@@ -217,8 +217,9 @@ Status PosixFileSystem::ReadLines(const std::string& path,
 
 Status PosixFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string& path,
                                     const std::function<void(std::string_view line)>& on_line) {
-  const std::string name(LastComponent(path));
-  return ReadLinesAt(static_cast<const PosixWalkFolder&>(folder).fd(), name.c_str(), on_line);
+  // The name ends `path`, so it ends where the path's text does.
+  return ReadLinesAt(static_cast<const PosixWalkFolder&>(folder).fd(), LastComponent(path).data(),
+                     on_line);
 }
 
 Status PosixFileSystem::ReadLinesAt(int folder_fd, const char* name,
