@@ -79,7 +79,8 @@ TEST(TreeMakerTest, FilesAreShapedAsWindowsWritesThem) {
     EXPECT_NE(text.find("\r\nIconFile=C:\\"), std::string::npos);
     EXPECT_NE(text.find("\r\nIconIndex="), std::string::npos);
     EXPECT_TRUE(text.ends_with("\r\nHotKey=0\r\n"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              std::count(text.begin(), text.end(), '\r'));
     const std::size_t url = text.find("\r\nURL=") + 6;
     EXPECT_EQ(ReadShortcutTarget(posix, dir / ("t/" + path)).target,
               text.substr(url, text.find('\r', url) - url));
@@ -115,10 +116,10 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(linkloom && tools) << "LINKLOOM and LINKLOOM_BENCH_DIR name the programs";
   testing::TempDir work;
   const std::string dir = tools;
-  const CommandResult run = RunCommand(
-      {dir + "/linkloom_bench", "--linkloom", linkloom, "--floor", dir + "/floor", "--make-tree",
-       dir + "/make_tree", "--window", dir + "/linkloom_window_bench", "--work", work.path(),
-       "--sizes", "300,600", "--runs", "1", "--check-targets"});
+  const CommandResult run =
+      RunCommand({dir + "/linkloom_bench", "--linkloom", linkloom, "--floor", dir + "/floor",
+                  "--make-tree", dir + "/make_tree", "--window", dir + "/linkloom_window_bench",
+                  "--work", work.path(), "--sizes", "300,600", "--runs", "1", "--check-targets"});
   // Timings on trees this small say nothing: a target may be missed (1).
   ASSERT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.output;
 

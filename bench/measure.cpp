@@ -45,8 +45,8 @@ double Field(const std::string& output, const std::string& key) {
 
 // Makes the tree unless a complete one from the same seed is there; the
 // stamp beside it holds the tree maker's report.
-bool EnsureTree(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
-                double* tree_mib, std::string* error) {
+bool EnsureTree(const BenchSetup& setup, const SizePaths& paths, long shortcuts, double* tree_mib,
+                std::string* error) {
   const std::string stamp = paths.tree + ".made";
   std::ifstream stamp_in(stamp);
   std::string report((std::istreambuf_iterator<char>(stamp_in)), {});
@@ -109,8 +109,8 @@ std::string PageWithoutTimeStamp(const std::string& path) {
 // One press of OK in a window of its own, so that it runs as often and under
 // the same load as the command line does. `ms` gets the time of the run.
 bool WindowRun(const BenchSetup& setup, const SizePaths& paths,
-               const std::map<std::string, std::string>& home, CommandResult* result,
-               double* ms, std::string* error) {
+               const std::map<std::string, std::string>& home, CommandResult* result, double* ms,
+               std::string* error) {
   *result = RunCommand({setup.window, paths.tree, paths.window_page, "1"}, home);
   const double run_ms = Field(result->output, "run_ms");
   if (result->exit_status == 0 && run_ms >= 0 &&

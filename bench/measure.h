@@ -36,7 +36,6 @@ struct SizeFigures {
 // program fails or its output is not what the tree calls for (the floor
 // reading every shortcut, the page holding every link, the window's page
 // equal to the command line's but for its time stamp).
-bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures,
-                 std::string* error);
+bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures, std::string* error);
 
 }  // namespace linkloom::bench

@@ -104,8 +104,8 @@ LinkList MakeLinks(long links) {
                      "Shelf " + std::to_string(k / kShortcutsPerFolder));
     }
     const std::size_t index = list.Append(EntryKind::kLink);
-    list.SetTarget(index, "https://harbour-walnut.example/summit/meadow" + std::to_string(k % 1000) +
-                              ".html");
+    list.SetTarget(
+        index, "https://harbour-walnut.example/summit/meadow" + std::to_string(k % 1000) + ".html");
     list.SetTitle(index, "Site " + std::to_string(100000 + k) + " ember alpine");
   }
   return list;

@@ -30,8 +30,8 @@ void PrintRow(const std::vector<SizeFigures>& sizes, const Row& row, std::ostrea
 bool PrintTarget(const std::string& what, double figure, double most, std::ostream& out) {
   char line[160];
   const bool met = figure <= most;
-  std::snprintf(line, sizeof line, "target %-44s %8.2f  (at most %.2f)  %s\n", what.c_str(),
-                figure, most, met ? "met" : "NOT MET");
+  std::snprintf(line, sizeof line, "target %-44s %8.2f  (at most %.2f)  %s\n", what.c_str(), figure,
+                most, met ? "met" : "NOT MET");
   out << line;
   return met;
 }
@@ -58,9 +58,8 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream&
   for (const Row& row : rows) PrintRow(sizes, row, out);
   if (sizes.size() > 1) {
     char line[120];
-    std::snprintf(line, sizeof line, "growth %ld/%ld generate ms: %.2fx\n",
-                  sizes.back().shortcuts, sizes.front().shortcuts,
-                  sizes.back().generate_ms / sizes.front().generate_ms);
+    std::snprintf(line, sizeof line, "growth %ld/%ld generate ms: %.2fx\n", sizes.back().shortcuts,
+                  sizes.front().shortcuts, sizes.back().generate_ms / sizes.front().generate_ms);
     out << line;
   }
 }

@@ -32,8 +32,8 @@ size_t ShortcutFileText(uint64_t* state, char* text, size_t capacity) {
   const unsigned number = (unsigned)(Next(state) % 1000);
   const unsigned icon_index = (unsigned)(Next(state) % 4);
   char url[160];
-  snprintf(url, sizeof url, "%s://%s-%s.example/%s/%s%u.html", scheme, host, domain, folder,
-           page, number);
+  snprintf(url, sizeof url, "%s://%s-%s.example/%s/%s%u.html", scheme, host, domain, folder, page,
+           number);
   const int length = snprintf(text, capacity,
                               "[DEFAULT]\r\n"
                               "BASEURL=%s\r\n"

@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return linkloom::Run(std::filesystem::absolute(argv[1]).string(), std::filesystem::absolute(argv[2]),
-                       std::atoi(argv[3]));
+  return linkloom::Run(std::filesystem::absolute(argv[1]).string(),
+                       std::filesystem::absolute(argv[2]), std::atoi(argv[3]));
 }

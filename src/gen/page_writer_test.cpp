@@ -21,10 +21,14 @@ TEST(HtmExtensionTest, AppendedUnlessTheNameEndsInExactlyDotHtm) {
     const char* page;
   };
   const Case cases[] = {
-      {"links.htm", "links.htm"},       {"links", "links.htm"},
-      {"page.html", "page.html.htm"},   {"PAGE.HTM", "PAGE.HTM.htm"},
-      {"   ", "   .htm"},              {"a.htm ", "a.htm .htm"},
-      {".htm", ".htm"},                 {"htm", "htm.htm"},
+      {"links.htm", "links.htm"},
+      {"links", "links.htm"},
+      {"page.html", "page.html.htm"},
+      {"PAGE.HTM", "PAGE.HTM.htm"},
+      {"   ", "   .htm"},
+      {"a.htm ", "a.htm .htm"},
+      {".htm", ".htm"},
+      {"htm", "htm.htm"},
   };
   for (const Case& c : cases) EXPECT_EQ(WithHtmExtension(c.name), c.page) << c.name;
 }

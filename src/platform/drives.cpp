@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -13,8 +13,8 @@ namespace linkloom {
 namespace {
 
 constexpr std::array<std::string_view, 18> kStorageTypes = {
-    "ext2", "ext3",  "ext4",    "xfs",     "btrfs", "f2fs",  "vfat", "exfat", "ntfs",
-    "ntfs3", "fuseblk", "iso9660", "udf", "hfsplus", "zfs", "nfs", "nfs4", "cifs"};
+    "ext2",  "ext3",    "ext4",    "xfs", "btrfs",   "f2fs", "vfat", "exfat", "ntfs",
+    "ntfs3", "fuseblk", "iso9660", "udf", "hfsplus", "zfs",  "nfs",  "nfs4",  "cifs"};
 
 bool IsStorageType(std::string_view type) {
   return type == "smb3" ||
@@ -27,9 +27,9 @@ std::string DecodeMountPath(std::string_view field) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size()) {
       const std::string_view digits = field.substr(i + 1, 3);
-      if (std::all_of(digits.begin(), digits.end(),
-                                            [](char c) { return c >= '0' && c <= '7'; })) {
-        out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
         i += 3;
         continue;
       }
@@ -91,7 +91,8 @@ DriveTable::DriveTable() {
 }
 
 DriveTable::DriveTable(std::vector<std::string> mount_points, const std::string& working_folder) {
-  mount_points.erase(std::remove(mount_points.begin(), mount_points.end(), "/"), mount_points.end());
+  mount_points.erase(std::remove(mount_points.begin(), mount_points.end(), "/"),
+                     mount_points.end());
   std::sort(mount_points.begin(), mount_points.end());
   mount_points.erase(std::unique(mount_points.begin(), mount_points.end()), mount_points.end());
   drives_.push_back("/");

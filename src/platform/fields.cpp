@@ -73,8 +73,7 @@ Status FolderList::SetPathToDrive(const std::string& drive) {
   return SetPath(drives_.CurrentFolder(drive));
 }
 
-DriveList::DriveList(const DriveTable& drives)
-    : drives_(drives), drive_(drives.current_drive()) {}
+DriveList::DriveList(const DriveTable& drives) : drives_(drives), drive_(drives.current_drive()) {}
 
 Status DriveList::SetDrive(const std::string& text) {
   if (!drives_.IsDrive(text)) return Status::Error("No such drive");
@@ -109,29 +108,27 @@ Overloaded(Visitors...) -> Overloaded<Visitors...>;
 }  // namespace
 
 std::string MainValue(FieldRef field) {
-  return std::visit(
-      Overloaded{[](TextBox* box) { return box->Text(); },
-                 [](CheckBox* box) { return std::to_string(box->Value()); },
-                 [](FolderList* list) { return list->Path(); },
-                 [](DriveList* list) { return list->Drive(); }},
-      field);
+  return std::visit(Overloaded{[](TextBox* box) { return box->Text(); },
+                               [](CheckBox* box) { return std::to_string(box->Value()); },
+                               [](FolderList* list) { return list->Path(); },
+                               [](DriveList* list) { return list->Drive(); }},
+                    field);
 }
 
 Status SetMainValue(FieldRef field, const std::string& text) {
-  return std::visit(
-      Overloaded{[&](TextBox* box) {
-                   box->SetText(text);
-                   return Status();
-                 },
-                 [&](CheckBox* box) {
-                   if (text.size() != 1 || text[0] < '0' || text[0] > '2') {
-                     return Status::FromErrno(EINVAL);
-                   }
-                   return box->SetValue(text[0] - '0');
-                 },
-                 [&](FolderList* list) { return list->SetPath(text); },
-                 [&](DriveList* list) { return list->SetDrive(text); }},
-      field);
+  return std::visit(Overloaded{[&](TextBox* box) {
+                                 box->SetText(text);
+                                 return Status();
+                               },
+                               [&](CheckBox* box) {
+                                 if (text.size() != 1 || text[0] < '0' || text[0] > '2') {
+                                   return Status::FromErrno(EINVAL);
+                                 }
+                                 return box->SetValue(text[0] - '0');
+                               },
+                               [&](FolderList* list) { return list->SetPath(text); },
+                               [&](DriveList* list) { return list->SetDrive(text); }},
+                    field);
 }
 
 void FollowDrives(Fields& fields) {

@@ -146,8 +146,8 @@ struct Fields {
   TextBox txtColor{6}, txtText{6}, txtLink{6}, txtVlink{6};
   TextBox txtDummy;
   CheckBox chkSubDir, chkTarget, chkName, chkTable, chkSave;
-  DriveList Drive1;  // drive of the output folder
-  DriveList Drive2;  // drive of the shortcut folder
+  DriveList Drive1;    // drive of the output folder
+  DriveList Drive2;    // drive of the shortcut folder
   FolderList dirURL;   // the shortcut folder
   FolderList dirHTML;  // the output folder
   Pointer MousePointer;

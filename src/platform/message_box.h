@@ -6,9 +6,9 @@ namespace linkloom {
 
 // Button-and-icon codes of a message box.
 enum MessageCode : int {
-  kMessageWarning = 48,       // OK, exclamation icon
-  kMessageQuestionYesNo = 52, // Yes (the default) and No, exclamation icon
-  kMessageInformation = 64,   // OK, information icon
+  kMessageWarning = 48,        // OK, exclamation icon
+  kMessageQuestionYesNo = 52,  // Yes (the default) and No, exclamation icon
+  kMessageInformation = 64,    // OK, information icon
 };
 
 // What the user answered; kAnswerNone when the box was dismissed otherwise.

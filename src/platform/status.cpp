@@ -4,8 +4,6 @@
 
 namespace linkloom {
 
-Status Status::FromErrno(int error_number) {
-  return Error(std::strerror(error_number));
-}
+Status Status::FromErrno(int error_number) { return Error(std::strerror(error_number)); }
 
 }  // namespace linkloom
