@@ -1,34 +1,9 @@
 #include "cli/terminal_text.h"
 
+#include "platform/encoding.h"
+
 namespace linkloom {
 namespace {
-
-// The length of the valid UTF-8 sequence at the start of `text` (2 to 4),
-// or 0 when there is none: overlong forms, surrogates and code points past
-// U+10FFFF are not valid.
-std::size_t MultiByteLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 void AppendHex(std::string& out, unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -52,7 +27,7 @@ std::size_t AppendOne(std::string_view text, std::string& out) {
   } else if (byte < 0x80) {
     out += text[0];
   } else {
-    const std::size_t length = MultiByteLength(text);
+    const std::size_t length = Utf8SequenceLength(text);
     if (length == 0) {
       AppendHex(out, byte);
       return 1;

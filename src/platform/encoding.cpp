@@ -97,6 +97,12 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {
 
 }  // namespace
 
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  return SequenceLength(p, p + bytes.size());
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   if (IsAscii(bytes)) return true;  // the usual case, at a glance
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -13,6 +13,11 @@ namespace linkloom {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence that `bytes` starts with (1
+// for ASCII, up to 4), or 0 when it starts with none: overlong forms,
+// surrogates, values past U+10FFFF and sequences cut short are not one.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
 // Whether every byte is below 0x80.
 bool IsAscii(std::string_view bytes);
 
