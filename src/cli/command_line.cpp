@@ -6,11 +6,11 @@
 #include "cli/terminal_text.h"
 #include "cli/usage.h"
 #include "platform/encoding.h"
+#include "version.h"
 
 namespace linkloom {
 namespace {
 
-constexpr const char* kVersion = "linkloom 2.0";
 constexpr int kUsageError = 2;
 
 // The window limits the colour fields to six characters; so does the
@@ -64,7 +64,8 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
 
 int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   CLI::App app("", "linkloom");
-  app.set_version_flag("--version", kVersion);
+  const std::string version = "linkloom " + std::string(kVersion);
+  app.set_version_flag("--version", version);
   app.require_subcommand(0, 1);
   GenerateOptions options;
   CLI::App* generate = AddGenerate(app, options);
@@ -81,7 +82,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     }
     return 0;
   } catch (const CLI::CallForVersion&) {
-    terminal.out << kVersion << '\n';
+    terminal.out << version << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
     terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom "

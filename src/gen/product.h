@@ -5,10 +5,11 @@
 
 #include <string_view>
 
+#include "version.h"
+
 namespace linkloom {
 
 inline constexpr std::string_view kProductName = "Linkloom";
-inline constexpr std::string_view kVersionText = "Ver. 2.0";
 inline constexpr std::string_view kAuthorName = "Marbeck";
 inline constexpr std::string_view kAuthorEmail = "marbeck@orrisdale.example";
 inline constexpr std::string_view kHomePage = "http://www.orrisdale.example/~marbeck/";
