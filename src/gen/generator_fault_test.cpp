@@ -22,21 +22,6 @@ using testing::MakeFolder;
 using testing::ReadFile;
 using testing::TempDir;
 
-// A sanitizer's bookkeeping of memory (shadow, freed blocks held back)
-// swamps what the program itself holds: such a build checks only that a run
-// completes.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMeasuresMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMeasuresMemory = false;
-#else
-constexpr bool kMeasuresMemory = true;
-#endif
-#else
-constexpr bool kMeasuresMemory = true;
-#endif
-
 // Writes `size` bytes to `path`: `head`, then the letters a to z over and
 // over, with no line end.
 void WriteLongLine(const std::string& path, const std::string& head, std::size_t size) {
@@ -134,7 +119,7 @@ TEST(BigInputTest, AShortcutOfOne200MegabyteLineNeedsAtMostTwiceThatInMemory) {
                 const std::size_t target = run.generator.links().strURLList(1).size();
                 const std::size_t expected = row.link ? kLine - 4 : 0;  // all but "URL="
                 if (target != expected) return "target of " + std::to_string(target) + " bytes";
-                if (kMeasuresMemory && grew > 2 * kLine + kSlack) {
+                if (!testing::kSanitized && grew > 2 * kLine + kSlack) {
                   return "peak grew by " + std::to_string(grew >> 20) + " MiB";
                 }
                 return "";

@@ -42,20 +42,6 @@ std::string Shortcut(const std::string& address) {
   return "[InternetShortcut]\r\nURL=" + address + "\r\n";
 }
 
-// A sanitizer's bookkeeping slows the program down and swamps the memory it
-// holds: such a build allows more time and does not measure memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // An entry as the list holds it. Expected entries name their kind by their
 // title: a section's is " ", which no shortcut's trimmed title can be.
 struct Entry {
@@ -513,7 +499,7 @@ double ProcessSeconds() {
 // few folder descriptors however deep it goes (the limit is set low here).
 TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
   constexpr int kLevels = 20000;
-  constexpr double kSeconds = kSanitized ? 10.0 : 2.0;
+  constexpr double kSeconds = testing::kSanitized ? 10.0 : 2.0;
   constexpr std::size_t kMemory = 64u << 20;
   constexpr rlim_t kDescriptors = 100;
   MemoryTempDir dir;
@@ -549,7 +535,7 @@ TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
                 }
               }
               if (took > kSeconds) return "took " + std::to_string(took) + " s";
-              if (!kSanitized && grew > kMemory)
+              if (!testing::kSanitized && grew > kMemory)
                 return "grew by " + std::to_string(grew >> 20) + " MiB";
               return "";
             }),

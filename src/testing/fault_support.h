@@ -13,6 +13,21 @@
 
 namespace linkloom::testing {
 
+// Whether this build runs under AddressSanitizer, whose bookkeeping slows the
+// program down and swamps the memory it holds: such a build allows more time
+// and does not measure memory.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Runs `check` in a forked child and gives what it found: "" when `check`
 // returned "", else its text, or how the child ended when it crashed.
 std::string InChild(const std::function<std::string()>& check);
