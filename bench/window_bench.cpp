@@ -15,11 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
+#include "form/message_box.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "platform/message_box.h"
 #include "ui/frm_url.h"
 
 namespace linkloom {
@@ -28,14 +29,14 @@ namespace {
 // Answers Yes to every prompt and keeps the last one shown.
 class YesMessageBoxes : public MessageBoxService {
  public:
-  int Show(const std::string& text, int code, const std::string&) override {
+  MessageAnswer Show(const std::string& text, MessageCode code, const std::string&) override {
     last_text = text;
     last_code = code;
-    return kAnswerYes;
+    return MessageAnswer::kYes;
   }
 
   std::string last_text;
-  int last_code = 0;
+  std::optional<MessageCode> last_code;
 };
 
 bool SetFields(Fields& fields, const std::string& tree, const std::filesystem::path& page) {
@@ -49,12 +50,12 @@ bool SetFields(Fields& fields, const std::string& tree, const std::filesystem::p
 // Presses OK and returns how long the window took, or a negative time when
 // the run did not end at the completion prompt.
 double TimedRun(QPushButton& ok, YesMessageBoxes& boxes) {
-  boxes.last_code = 0;
+  boxes.last_code.reset();
   const auto start = std::chrono::steady_clock::now();
   ok.click();
   QCoreApplication::processEvents();
   const auto end = std::chrono::steady_clock::now();
-  if (boxes.last_code != kMessageQuestionYesNo) return -1;
+  if (boxes.last_code != MessageCode::kQuestionYesNo) return -1;
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "form/fields.h"
 #include "fuzz_support.h"
 #include "platform/drives.h"
-#include "platform/fields.h"
 #include "platform/registry_store.h"
 #include "settings/registry_access.h"
 
@@ -59,7 +59,9 @@ class Harness {
 
  private:
   class NoMessageBoxes : public MessageBoxService {
-    int Show(const std::string&, int, const std::string&) override { return kAnswerOk; }
+    MessageAnswer Show(const std::string&, MessageCode, const std::string&) override {
+      return MessageAnswer::kOk;
+    }
   };
 
   void StartAfresh() {

@@ -9,10 +9,10 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
+#include "form/fields.h"
 #include "gen/generator.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "platform/fields.h"
 #include "platform/file_system.h"
 #include "settings/settings_session.h"
 

@@ -6,19 +6,19 @@
 #include <ostream>
 #include <string>
 
+#include "form/fields.h"
+#include "form/message_box.h"
 #include "platform/drives.h"
-#include "platform/fields.h"
 #include "platform/file_system.h"
-#include "platform/message_box.h"
 
 namespace linkloom {
 
 class StderrMessageBoxes : public MessageBoxService {
  public:
   explicit StderrMessageBoxes(std::ostream& err) : err_(err) {}
-  int Show(const std::string& text, int, const std::string&) override {
+  MessageAnswer Show(const std::string& text, MessageCode, const std::string&) override {
     err_ << "linkloom: " << text << '\n';
-    return kAnswerOk;
+    return MessageAnswer::kOk;
   }
 
  private:

@@ -10,7 +10,7 @@ Generator::Generator(Fields& fields, FileSystem& fs, DriveTable& drives, Clock& 
 RunReport Generator::Run() {
   RunReport report;
   if (fields_.txtHTML.Text().empty()) {
-    fields_.message_boxes.Show(std::string(kNoFileNameMessage), kMessageInformation,
+    fields_.message_boxes.Show(std::string(kNoFileNameMessage), MessageCode::kInformation,
                                std::string(kCaption));
     report.stopped_at_file_name_check = true;
     return report;

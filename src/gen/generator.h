@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "form/fields.h"
 #include "gen/link_list.h"
 #include "gen/scanner.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
-#include "platform/fields.h"
 #include "platform/file_system.h"
 
 namespace linkloom {

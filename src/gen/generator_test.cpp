@@ -57,7 +57,7 @@ TEST_F(GeneratorTest, AnEmptyFileNameOnlyShowsTheMessage) {
   EXPECT_FALSE(report.page_written);
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, "Sorry, you need to enter a filename for the HTML file!");
-  EXPECT_EQ(boxes_.shown[0].code, 64);
+  EXPECT_EQ(boxes_.shown[0].code, MessageCode::kInformation);
   EXPECT_EQ(boxes_.shown[0].caption, "Linkloom");
   EXPECT_TRUE(pointers_.empty());
   EXPECT_EQ(generator_.links().iURLCount(), 4u);  // the last run's entries stay

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "form/fields.h"
 #include "gen/link_list.h"
 #include "gen/page_lines.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
-#include "platform/fields.h"
 #include "platform/file_system.h"
 
 namespace linkloom {

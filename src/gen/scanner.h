@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "form/fields.h"
 #include "gen/link_list.h"
 #include "platform/drives.h"
-#include "platform/fields.h"
 #include "platform/file_system.h"
 
 namespace linkloom {

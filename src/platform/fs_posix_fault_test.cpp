@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 #include "platform/file_system.h"
 #include "testing/fault_support.h"
 #include "testing/test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 #include "platform/registry_store.h"
 
 namespace linkloom {

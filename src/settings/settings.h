@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 #include "settings/registry_access.h"
 
 namespace linkloom {

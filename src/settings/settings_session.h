@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 #include "platform/registry_store.h"
 #include "settings/registry_access.h"
 #include "settings/settings.h"

@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 
-#include "gen/generator.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -201,13 +200,10 @@ TEST_F(SettingsTest, AFirstStartOnAStoreThatMayNotBeWrittenLoadsTheDefaults) {
   EXPECT_EQ(StoredSettings(), Values{});
 }
 
-TEST_F(SettingsTest, SavingStoresTheFileNameThePageWriterExtended) {
+TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
   Load();
-  fields_->txtHTML.SetText("page");
+  fields_->txtHTML.SetText("page.htm");
   ASSERT_TRUE(fields_->dirURL.SetPath(dir_ / "other").ok());
-  FixedClock clock;
-  Generator generator(*fields_, fs_, drives_, clock);
-  ASSERT_TRUE(generator.Run().page_written);
   ASSERT_TRUE(fields_->chkTarget.SetValue(1).ok());
   ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
   const Values stored = StoredSettings();

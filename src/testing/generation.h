@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "form/fields.h"
 #include "gen/generator.h"
 #include "platform/drives.h"
-#include "platform/fields.h"
 #include "platform/file_system.h"
 #include "testing/test_support.h"
 

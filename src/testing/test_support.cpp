@@ -50,10 +50,11 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
-int ScriptedMessageBoxes::Show(const std::string& text, int code, const std::string& caption) {
+MessageAnswer ScriptedMessageBoxes::Show(const std::string& text, MessageCode code,
+                                         const std::string& caption) {
   shown.push_back({text, code, caption});
-  if (answers.empty()) return kAnswerOk;
-  const int answer = answers.front();
+  if (answers.empty()) return MessageAnswer::kOk;
+  const MessageAnswer answer = answers.front();
   answers.pop_front();
   return answer;
 }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "form/message_box.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/message_box.h"
 
 namespace linkloom::testing {
 
@@ -57,14 +57,15 @@ class ScriptedMessageBoxes : public MessageBoxService {
  public:
   struct Shown {
     std::string text;
-    int code;
+    MessageCode code;
     std::string caption;
   };
 
-  int Show(const std::string& text, int code, const std::string& caption) override;
+  MessageAnswer Show(const std::string& text, MessageCode code,
+                     const std::string& caption) override;
 
   std::vector<Shown> shown;
-  std::deque<int> answers;
+  std::deque<MessageAnswer> answers;
 };
 
 // The real file system with failures injected by path: folders that cannot

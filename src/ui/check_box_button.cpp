@@ -2,7 +2,7 @@
 
 #include <QScopedValueRollback>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 
 namespace linkloom {
 namespace {

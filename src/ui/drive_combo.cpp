@@ -3,7 +3,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 
 namespace linkloom {
 

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "platform/fields.h"
+#include "form/fields.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
@@ -36,11 +36,6 @@ FolderListView::FolderListView(FolderList& model, QWidget* parent)
   ShowModel();
 }
 
-void FolderListView::SetFrozen(bool frozen) {
-  frozen_ = frozen;
-  if (!frozen_) ShowModel();
-}
-
 void FolderListView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     Open(currentItem());
@@ -51,7 +46,6 @@ void FolderListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void FolderListView::ShowModel() {
-  if (frozen_) return;
   clear();
   QTreeWidgetItem* shown = nullptr;
   for (const std::string& folder : FoldersDownTo(model_.Path())) {

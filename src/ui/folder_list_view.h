@@ -18,10 +18,6 @@ class FolderListView : public QTreeWidget {
  public:
   FolderListView(FolderList& model, QWidget* parent);
 
-  // While frozen the list does not follow the model (a run steers the model
-  // through every subfolder); unfreezing shows where the model is then.
-  void SetFrozen(bool frozen);
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   // Entries are never folded: no branch marks beside them.
@@ -33,7 +29,6 @@ class FolderListView : public QTreeWidget {
   QTreeWidgetItem* AddEntry(QTreeWidgetItem* above, const std::string& path, bool open_folder);
 
   FolderList& model_;
-  bool frozen_ = false;
 };
 
 // The folders from the root down to the absolute `path`, each a full path:

@@ -132,13 +132,11 @@ void frmURL::TextBox_Click(TextBox& field) {
 // The generation command, then the completion prompt; when the page could
 // not be written, why, instead of the prompt.
 void frmURL::cmdGrab_Click() {
-  FreezeFolderLists(true);
   const RunReport report = generator_.Run();
-  FreezeFolderLists(false);
   if (report.stopped_at_file_name_check) return;
   if (!report.page_written) {
-    fields_.message_boxes.Show(NotWrittenText(fields_.txtHTML.Text(), report), kMessageWarning,
-                               std::string(kCaption));
+    fields_.message_boxes.Show(NotWrittenText(fields_.txtHTML.Text(), report),
+                               MessageCode::kWarning, std::string(kCaption));
     return;
   }
   CompletionPrompt();
@@ -147,14 +145,14 @@ void frmURL::cmdGrab_Click() {
 void frmURL::cmdExit_Click() { QuitSequence(); }
 
 void frmURL::Image1_Click() {
-  fields_.message_boxes.Show(kIconMessage, kMessageWarning, kIconCaption);
+  fields_.message_boxes.Show(kIconMessage, MessageCode::kWarning, kIconCaption);
 }
 
 // Yes, or no answer, leaves the window as it is for another run.
 void frmURL::CompletionPrompt() {
-  const int answer = fields_.message_boxes.Show(CompletionText(fields_.txtHTML.Text()),
-                                                kMessageQuestionYesNo, std::string(kCaption));
-  if (answer == kAnswerNo) QuitSequence();
+  const MessageAnswer answer = fields_.message_boxes.Show(
+      CompletionText(fields_.txtHTML.Text()), MessageCode::kQuestionYesNo, std::string(kCaption));
+  if (answer == MessageAnswer::kNo) QuitSequence();
 }
 
 // Saves the settings when "Save these settings." is checked, closes the
@@ -175,11 +173,6 @@ void frmURL::ShowPointer() {
   } else {
     QGuiApplication::restoreOverrideCursor();
   }
-}
-
-void frmURL::FreezeFolderLists(bool frozen) {
-  dirURL->SetFrozen(frozen);
-  dirHTML->SetFrozen(frozen);
 }
 
 }  // namespace linkloom

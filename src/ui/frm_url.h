@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
+#include "form/fields.h"
 #include "gen/generator.h"
-#include "platform/fields.h"
 #include "settings/settings_session.h"
 #include "ui/window_placement.h"
 
@@ -87,7 +87,6 @@ class frmURL : public QWidget {
   void CompletionPrompt();
   void QuitSequence();
   void ShowPointer();
-  void FreezeFolderLists(bool frozen);
 
   Fields fields_;
   Generator generator_;

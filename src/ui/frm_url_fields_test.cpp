@@ -173,7 +173,7 @@ class FrmUrlFieldsTest : public QObject {
     QTest::mouseClick(f.Find(QStringLiteral("Image1")), Qt::LeftButton);
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});
     QCOMPARE(f.boxes.shown[0].text, std::string("Go Eagles! Dallas Sucks!"));
-    QCOMPARE(f.boxes.shown[0].code, 48);
+    QCOMPARE(f.boxes.shown[0].code, MessageCode::kWarning);
     QCOMPARE(f.boxes.shown[0].caption, std::string("Marbeck's NFL Analysis"));
   }
 };

@@ -79,7 +79,7 @@ class FrmUrlRunTest : public QObject {
       const QCursor* cursor = QGuiApplication::overrideCursor();
       pointers.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     };
-    f.boxes.answers = {kAnswerNone};  // the prompt dismissed: the window stays
+    f.boxes.answers = {MessageAnswer::kNone};  // the prompt dismissed: the window stays
     f.ClickTab(2);
     QTest::keyClick(&f.window(), 'T', Qt::AltModifier);
     QTest::keyClick(f.window().focusWidget(), Qt::Key_Return);
@@ -89,7 +89,7 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});
     QCOMPARE(f.boxes.shown[0].text, Prompt("links.htm"));
-    QCOMPARE(f.boxes.shown[0].code, 52);
+    QCOMPARE(f.boxes.shown[0].code, MessageCode::kQuestionYesNo);
     QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
     QVERIFY(f.window().isVisible());
   }
@@ -122,7 +122,7 @@ class FrmUrlRunTest : public QObject {
       QVERIFY2(ok->isDefault() == step.ok_default, qPrintable(where));
       QVERIFY2(exit->isDefault() == step.exit_default, qPrintable(where));
     }
-    f.boxes.answers = {kAnswerNone};
+    f.boxes.answers = {MessageAnswer::kNone};
     QTest::keyClick(&f.window(), 'T', Qt::AltModifier);
     QTest::keyClick(f.window().focusWidget(), Qt::Key_Return);
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});
@@ -132,20 +132,20 @@ class FrmUrlRunTest : public QObject {
   // A run moves the shortcut folder list through every folder of the tree;
   // the list on screen is not built again for each move, only once the run
   // is over, back where it was.
-  void theFolderListIsNotRebuiltDuringARun() {
+  void theFolderListStaysOnTheScannedFolderThroughoutARun() {
     WindowFixture f;
     f.Open();
     auto* list = f.Find<QTreeWidget>(QStringLiteral("dirURL"));
-    constexpr int kMark = Qt::UserRole + 1;
-    list->currentItem()->setData(0, kMark, true);  // an entry built again loses it
-    std::vector<bool> marked;
-    f.fs.before_listing = [&](const std::string&) {
-      marked.push_back(list->currentItem()->data(0, kMark).toBool());
+    const auto shown = [list] {
+      return list->currentItem()->data(0, Qt::UserRole).toByteArray().toStdString();
     };
-    f.boxes.answers = {kAnswerYes};
+    std::vector<std::string> shown_while_listing;
+    f.fs.before_listing = [&](const std::string&) { shown_while_listing.push_back(shown()); };
+    f.boxes.answers = {MessageAnswer::kYes};
     QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
-    QCOMPARE(marked, std::vector<bool>(3, true));  // Favorites, News and software
-    QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toByteArray().toStdString(), f.favorites);
+    // Favorites, News and software are listed; the list never leaves Favorites.
+    QCOMPARE(shown_while_listing, std::vector<std::string>(3, f.favorites));
+    QCOMPARE(shown(), f.favorites);
   }
 
   void emptyFileNameShowsItsMessageAndNothingElse() {
@@ -156,7 +156,7 @@ class FrmUrlRunTest : public QObject {
     QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});
     QCOMPARE(f.boxes.shown[0].text, std::string(kNoFileNameMessage));
-    QCOMPARE(f.boxes.shown[0].code, 64);
+    QCOMPARE(f.boxes.shown[0].code, MessageCode::kInformation);
     QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
     QVERIFY(!std::filesystem::exists(f.favorites + "/links.htm"));
     QCOMPARE(f.FieldValues(), before);
@@ -170,7 +170,7 @@ class FrmUrlRunTest : public QObject {
     f.Open();
     Retype(f.Find<QLineEdit>(QStringLiteral("txtHTML")), QStringLiteral("page"));
     Retype(f.Find<QLineEdit>(QStringLiteral("txtTitle")), QStringLiteral("My Links"));
-    f.boxes.answers = {kAnswerYes, kAnswerYes};
+    f.boxes.answers = {MessageAnswer::kYes, MessageAnswer::kYes};
     auto* ok = f.Find<QPushButton>(QStringLiteral("cmdGrab"));
     QStringList expected = f.FieldValues();
     expected.replaceInStrings(QStringLiteral("txtHTML=page"), QStringLiteral("txtHTML=page.htm"));
@@ -214,7 +214,7 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(window.fields().chkSave.Value(), save ? 1 : 0);
 
     if (how == "No") {
-      f.boxes.answers = {kAnswerNo};
+      f.boxes.answers = {MessageAnswer::kNo};
       QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
     } else if (how == "Exit") {
       QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
@@ -273,7 +273,7 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(
         f.boxes.shown[0].text,
         std::string("Sorry, the links.htm file could not be created: ") + std::strerror(error));
-    QCOMPARE(f.boxes.shown[0].code, 48);
+    QCOMPARE(f.boxes.shown[0].code, MessageCode::kWarning);
     QCOMPARE(f.boxes.shown[0].caption, std::string("Linkloom"));
     QVERIFY(f.window().isVisible());
   }

@@ -24,31 +24,33 @@ class MessageDialog : public QMessageBox {
   void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
 };
 
-int AnswerOf(QMessageBox::StandardButton button) {
+MessageAnswer AnswerOf(QMessageBox::StandardButton button) {
   switch (button) {
     case QMessageBox::Ok:
-      return kAnswerOk;
+      return MessageAnswer::kOk;
     case QMessageBox::Yes:
-      return kAnswerYes;
+      return MessageAnswer::kYes;
     case QMessageBox::No:
-      return kAnswerNo;
+      return MessageAnswer::kNo;
     default:
-      return kAnswerNone;
+      return MessageAnswer::kNone;
   }
 }
 
 }  // namespace
 
-int QtMessageBoxes::Show(const std::string& text, int code, const std::string& caption) {
+MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageCode code,
+                                   const std::string& caption) {
   MessageDialog box(parent_);
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
-  if (code == kMessageQuestionYesNo) {
+  if (code == MessageCode::kQuestionYesNo) {
     box.setIcon(QMessageBox::Warning);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
   } else {
-    box.setIcon(code == kMessageInformation ? QMessageBox::Information : QMessageBox::Warning);
+    box.setIcon(code == MessageCode::kInformation ? QMessageBox::Information
+                                                  : QMessageBox::Warning);
     box.setStandardButtons(QMessageBox::Ok);
   }
   box.exec();

@@ -1,14 +1,14 @@
 #pragma once
 
-// The message boxes of the window, shown as QMessageBox dialogs: code 48 a
-// warning with OK, 52 a warning with Yes (the default) and No, 64 an
-// information box with OK. The answer is 1 for OK, 6 for Yes, 7 for No, 0
-// when the box was dismissed without one (Escape, the close box).
+// The message boxes of the window, shown as QMessageBox dialogs: a warning
+// with OK, a warning with Yes (the default) and No, or an information box
+// with OK. A box dismissed without a button (Escape, the close box) answers
+// MessageAnswer::kNone.
 
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/message_box.h"
+#include "form/message_box.h"
 
 namespace linkloom {
 
@@ -17,7 +17,8 @@ class QtMessageBoxes : public MessageBoxService {
   // Boxes are centred over `parent` once it is set.
   void set_parent(QWidget* parent) { parent_ = parent; }
 
-  int Show(const std::string& text, int code, const std::string& caption) override;
+  MessageAnswer Show(const std::string& text, MessageCode code,
+                     const std::string& caption) override;
 
  private:
   QPointer<QWidget> parent_;

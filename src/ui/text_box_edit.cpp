@@ -6,8 +6,8 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "form/fields.h"
 #include "platform/encoding.h"
-#include "platform/fields.h"
 
 namespace linkloom {
 namespace {

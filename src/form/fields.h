@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "form/message_box.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "platform/message_box.h"
 #include "platform/status.h"
 
 namespace linkloom {

@@ -1,4 +1,4 @@
-#include "platform/fields.h"
+#include "form/fields.h"
 
 #include <cerrno>
 #include <filesystem>
