@@ -44,10 +44,10 @@ PageTarget PageTargetOf(const std::optional<std::string>& output) {
   return PageTarget::kFile;
 }
 
-std::unique_ptr<ReplacementFile> StreamPageFileSystem::BeginReplace(const std::string&,
-                                                                    Status* status) {
-  *status = Status();
-  return std::make_unique<StreamPage>(stream_);
+Status StreamPageFileSystem::BeginReplace(const std::string&,
+                                          std::unique_ptr<ReplacementFile>* file) {
+  *file = std::make_unique<StreamPage>(stream_);
+  return Status();
 }
 
 }  // namespace linkloom

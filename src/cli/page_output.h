@@ -25,7 +25,7 @@ PageTarget PageTargetOf(const std::optional<std::string>& output);
 class StreamPageFileSystem : public PosixFileSystem {
  public:
   explicit StreamPageFileSystem(std::ostream& stream) : stream_(stream) {}
-  std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) override;
+  Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) override;
 
  private:
   std::ostream& stream_;

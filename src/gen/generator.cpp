@@ -20,10 +20,11 @@ RunReport Generator::Run() {
   // Shown again so that subfolders made since the list was last read show.
   (void)fields_.dirURL.SetPath(fields_.dirURL.Path());
 
-  Scanner scanner(fields_, fs_, drives_, links_);
+  Scanner scanner(fields_, fs_, drives_, catalog_);
   scanner.set_progress(progress_);
   std::string strPath = fields_.dirURL.Path();
   scanner.SearchTheDirs(strPath);
+  ListLinks(catalog_, &links_);
 
   const PageResult page = BuildHTML(fields_, links_, fs_, drives_, clock_);
   fields_.MousePointer.Set(MousePointer::kDefault);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form/fields.h"
+#include "gen/catalog.h"
 #include "gen/link_list.h"
 #include "gen/scanner.h"
 #include "platform/clock.h"
@@ -44,7 +45,8 @@ class Generator {
   // and writes the page, under the busy pointer.
   RunReport Run();
 
-  // The last run's entries, kept until the next run.
+  // What the last run found, and its page's entries, kept until the next run.
+  const Catalog& catalog() const { return catalog_; }
   const LinkList& links() const { return links_; }
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
 
@@ -53,7 +55,8 @@ class Generator {
   FileSystem& fs_;
   DriveTable& drives_;
   Clock& clock_;
-  LinkList links_;
+  Catalog catalog_;
+  LinkList links_;  // views the catalog's texts
   std::function<void(std::size_t)> progress_;
 };
 

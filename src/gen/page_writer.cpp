@@ -47,8 +47,9 @@ PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, Driv
 
   PageResult result;
   result.path = JoinPath(folder, name);
-  std::unique_ptr<ReplacementFile> file = fs.BeginReplace(result.path, &result.status);
-  if (!file) return result;
+  std::unique_ptr<ReplacementFile> file;
+  result.status = fs.BeginReplace(result.path, &file);
+  if (!result.status.ok()) return result;
 
   const PageOptions options = ReadPageOptions(fields);
   const std::string created = clock.LocalDateTime();

@@ -19,6 +19,7 @@ constexpr std::size_t kMostOpenFolders = 64;
 struct Scanner::Level {
   std::unique_ptr<WalkFolder> folder;  // null once let go
   FolderId id;
+  std::size_t entry = 0;                // its entry in the catalog
   std::string name;                     // in the level above; empty for the scanned folder
   std::vector<std::string> subfolders;  // names, in listing order
   std::size_t next = 0;                 // the next one to take
@@ -58,8 +59,8 @@ class Scanner::LastFolders {
   std::vector<Record> records_;
 };
 
-Scanner::Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, LinkList& links)
-    : fields_(fields), fs_(fs), drives_(drives), links_(links) {}
+Scanner::Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog)
+    : fields_(fields), fs_(fs), drives_(drives), catalog_(catalog) {}
 
 Scanner::~Scanner() = default;
 
@@ -70,45 +71,48 @@ void Scanner::SearchTheDirs(std::string& strPath) {
   entered_.clear();
   last_folders_ = std::make_unique<LastFolders>();
   open_levels_ = let_go_below_ = 0;
+  catalog_.Start(path_);
 
-  Status status;
-  std::unique_ptr<WalkFolder> folder = fs_.OpenFolder(path_, nullptr, &status);
-  if (folder == nullptr) {
-    problems_.push_back({strPath, status.reason()});
+  std::unique_ptr<WalkFolder> folder;
+  if (const Status opened = fs_.OpenFolder(path_, nullptr, &folder); !opened.ok()) {
+    problems_.push_back({strPath, opened.reason()});
     return;
   }
   entered_.insert(folder->id());
-  Enter(std::move(folder), std::string(), strPath);
+  Enter(std::move(folder), std::string(), 0, strPath);
   while (!levels_.empty()) {
     if (!TakeNextSubfolder()) Leave();
   }
   last_folders_->MakeCurrent(drives_);
 }
 
-// Lists the folder `name` at path_, reads its shortcut files and, with
-// subdirectories, puts it on the way down. A reading cut short by an error
-// is reported, and what it gave before the error is still scanned.
-void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
+// Lists the folder `name` at path_, catalog entry `index`, reads its shortcut
+// files and, with subdirectories, puts it on the way down. A reading cut
+// short by an error is reported, and what it gave before the error is still
+// scanned.
+void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name, std::size_t index,
                     const std::string& problem_path) {
+  catalog_.MarkEntered(index, folder->modified());
   const Status listed = fs_.ListFolder(*folder, path_, &listing_);
   if (!listed.ok()) problems_.push_back({problem_path, listed.reason()});
   last_folders_->Entered(drives_.DriveOf(path_), path_);
-  ReadShortcuts(*folder, listing_.shortcut_files);
+  ReadShortcuts(*folder, index, listing_.shortcut_files);
   if (fields_.chkSubDir.Value() != 1 || listing_.subfolders.empty()) return;
   const FolderId id = folder->id();
-  levels_.push_back({std::move(folder), id, name, std::move(listing_.subfolders), 0, path_.size()});
+  levels_.push_back(
+      {std::move(folder), id, index, name, std::move(listing_.subfolders), 0, path_.size()});
   if (++open_levels_ > kMostOpenFolders) LetOldestFolderGo();
 }
 
-void Scanner::ReadShortcuts(const WalkFolder& folder, const std::vector<std::string>& names) {
+void Scanner::ReadShortcuts(const WalkFolder& folder, std::size_t index,
+                            const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    const std::size_t index = links_.Append(EntryKind::kLink);
-    links_.SetTitle(index, TitleFromFileName(name));
     file_path_.assign(path_);
     if (file_path_.back() != '/') file_path_ += '/';
     file_path_ += name;
-    ShortcutText text = ReadShortcutTarget(fs_, file_path_, &folder);
-    links_.SetTarget(index, text.target);
+    const ShortcutText text = ReadShortcutTarget(fs_, file_path_, &folder);
+    catalog_.AddShortcut(index, name, TitleFromFileName(name), text.target, text.icon_file,
+                         text.modified);
     if (!text.status.ok()) problems_.push_back({file_path_, text.status.reason()});
     if (text.target.empty()) no_address_.push_back(file_path_);
     ++files_read_;
@@ -125,20 +129,17 @@ bool Scanner::TakeNextSubfolder() {
   if (path_.back() != '/') path_ += '/';
   const std::string name = std::move(level.subfolders[level.next++]);
   path_ += name;
-  const std::size_t index = links_.Append(EntryKind::kSection);
-  links_.SetTitle(index, " ");
-  links_.SetTarget(index, NameToUtf8(name));
+  const std::size_t index = catalog_.AddFolder(level.entry, name, NameToUtf8(name));
   if (level.next == level.subfolders.size()) {
     level.subfolders = {};  // none left: no need to keep their names
     level.next = 0;
   }
 
-  Status status;
-  std::unique_ptr<WalkFolder> folder = fs_.OpenFolder(path_, level.folder.get(), &status);
-  if (folder == nullptr) {
-    problems_.push_back({path_, status.reason()});
+  std::unique_ptr<WalkFolder> folder;
+  if (const Status opened = fs_.OpenFolder(path_, level.folder.get(), &folder); !opened.ok()) {
+    problems_.push_back({path_, opened.reason()});
   } else if (!folder->pseudo() && entered_.insert(folder->id()).second) {
-    Enter(std::move(folder), name, path_);
+    Enter(std::move(folder), name, index, path_);
   }
   return true;
 }
@@ -172,10 +173,9 @@ void Scanner::Leave() {
 void Scanner::OpenAgainFromAbove() {
   std::size_t first = levels_.size() - 1;  // the first level to open again
   while (first > 0 && levels_[first - 1].folder == nullptr) --first;
-  Status ignored;
   if (first == 0) {
     CutPathTo(levels_[0].path_size);
-    levels_[0].folder = fs_.OpenFolder(path_, nullptr, &ignored);
+    (void)fs_.OpenFolder(path_, nullptr, &levels_[0].folder);
     if (levels_[0].folder != nullptr) ++open_levels_;
     first = 1;
   } else {
@@ -184,7 +184,7 @@ void Scanner::OpenAgainFromAbove() {
   for (std::size_t i = first; i < levels_.size(); ++i) {
     if (path_.back() != '/') path_ += '/';
     path_ += levels_[i].name;
-    levels_[i].folder = fs_.OpenFolder(path_, levels_[i - 1].folder.get(), &ignored);
+    (void)fs_.OpenFolder(path_, levels_[i - 1].folder.get(), &levels_[i].folder);
     if (levels_[i].folder != nullptr) ++open_levels_;
   }
   let_go_below_ = std::min(let_go_below_, first - 1);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The shortcut scanner: walks the shortcut folder, and with "Include
-// subdirectories" its whole tree, depth first, appending one link entry per
-// shortcut file and one section entry per subfolder.
+// subdirectories" its whole tree, depth first, into a catalog: one shortcut
+// entry per shortcut file and one folder entry per subfolder.
 
 #include <cstddef>
 #include <functional>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "form/fields.h"
-#include "gen/link_list.h"
+#include "gen/catalog.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
 
@@ -27,12 +27,12 @@ struct ScanProblem {
 
 class Scanner {
  public:
-  Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, LinkList& links);
+  Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog);
   ~Scanner();
 
-  // Scans the folder `strPath`, appending to the link list; a "/" is appended
-  // to `strPath` when it lacks one. Each folder is listed once, its shortcut
-  // files before its subfolders. A subfolder gets its section entry in any
+  // Scans the folder `strPath` into the catalog, started afresh; a "/" is
+  // appended to `strPath` when it lacks one. Each folder is listed once, its
+  // shortcut files before its subfolders. A subfolder gets its entry in any
   // case, but is not entered when it cannot be, when it lies on a pseudo
   // file system, or when its folder (device and inode) was entered already
   // in this run. Each folder entered becomes the current folder of its
@@ -54,9 +54,10 @@ class Scanner {
     }
   };
 
-  void Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
+  void Enter(std::unique_ptr<WalkFolder> folder, const std::string& name, std::size_t index,
              const std::string& problem_path);
-  void ReadShortcuts(const WalkFolder& folder, const std::vector<std::string>& names);
+  void ReadShortcuts(const WalkFolder& folder, std::size_t index,
+                     const std::vector<std::string>& names);
   bool TakeNextSubfolder();
   void Leave();
   void OpenAgainFromAbove();
@@ -66,7 +67,7 @@ class Scanner {
   Fields& fields_;
   FileSystem& fs_;
   DriveTable& drives_;
-  LinkList& links_;
+  Catalog& catalog_;
   std::vector<ScanProblem> problems_;
   std::vector<std::string> no_address_;
   std::function<void(std::size_t)> progress_;

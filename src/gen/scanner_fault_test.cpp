@@ -80,10 +80,12 @@ Scanned ScanEntries(const std::string& root, FileSystem& fs) {
   if (const Status shown = fields.dirURL.SetPath(root); !shown.ok()) {
     return {{}, {{root, "cannot be shown: " + shown.reason()}}};
   }
-  LinkList links;
-  Scanner scanner(fields, fs, drives, links);
+  Catalog catalog;
+  Scanner scanner(fields, fs, drives, catalog);
   std::string strPath = root;
   scanner.SearchTheDirs(strPath);
+  LinkList links;
+  ListLinks(catalog, &links);
   Scanned scanned{{}, scanner.problems()};
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
     scanned.entries.emplace_back(std::string(links.strURLList(i)),
@@ -229,10 +231,10 @@ TEST(NameTest, EveryByteButSlashInFileAndFolderNames) {
 // before the scan reads it (after the folder was listed).
 class ChangingFileSystem : public PosixFileSystem {
  public:
-  Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
-                     const std::function<void(std::string_view line)>& on_line) override {
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path, const LineHandler& on_line,
+                     FileTime* modified) override {
     if (path == victim && change) std::exchange(change, nullptr)(path);
-    return PosixFileSystem::ReadLinesIn(folder, path, on_line);
+    return PosixFileSystem::ReadLinesIn(folder, path, on_line, modified);
   }
 
   std::string victim;

@@ -1,6 +1,8 @@
 #include "gen/scanner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -55,10 +57,10 @@ class ScannerTest : public ::testing::Test {
   Entries Scan(const std::string& folder = "") {
     const std::string root = folder.empty() ? dir_.path() : dir_ / folder;
     EXPECT_TRUE(fields_.dirURL.SetPath(root).ok());
-    links_.Clear();
-    Scanner scanner(fields_, fs_, drives_, links_);
+    Scanner scanner(fields_, fs_, drives_, catalog_);
     std::string strPath = root;
     scanner.SearchTheDirs(strPath);
+    ListLinks(catalog_, &links_);
     EXPECT_EQ(strPath, root + "/");
     problems_ = scanner.problems();
     no_address_ = scanner.no_address();
@@ -83,6 +85,7 @@ class ScannerTest : public ::testing::Test {
   DriveTable drives_;
   ScriptedMessageBoxes boxes_;
   Fields fields_;
+  Catalog catalog_;
   LinkList links_;
   std::vector<ScanProblem> problems_;
   std::vector<std::string> no_address_;
@@ -149,8 +152,8 @@ TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
   MakeFolder(dir_ / "y/z");
   MakeFolder(dir_ / "y/z2");
   DriveTable drives({dir_ / "x", dir_ / "elsewhere"}, dir_.path());
-  LinkList links;
-  Scanner scanner(fields_, fs_, drives, links);
+  Catalog catalog;
+  Scanner scanner(fields_, fs_, drives, catalog);
   std::string strPath = dir_.path();
   scanner.SearchTheDirs(strPath);
   EXPECT_EQ(fields_.dirURL.Path(), dir_.path());
@@ -263,14 +266,15 @@ TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
 TEST_F(ScannerTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
   const auto start = std::chrono::steady_clock::now();
   std::string strPath = "/proc";
-  Scanner scanner(fields_, fs_, drives_, links_);
+  Scanner scanner(fields_, fs_, drives_, catalog_);
   scanner.SearchTheDirs(strPath);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took.count(), 2.0);
   std::set<std::string> names;
-  for (std::size_t i = 1; i <= links_.iURLCount(); ++i) {
-    EXPECT_FALSE(links_.IsLinkEntry(i)) << links_.strURLList(i);
-    EXPECT_TRUE(names.insert(std::string(links_.strURLList(i))).second) << links_.strURLList(i);
+  for (std::size_t i = 1; i < catalog_.size(); ++i) {
+    EXPECT_EQ(catalog_[i].kind, EntryKind::kSection) << catalog_[i].name;
+    EXPECT_FALSE(catalog_[i].entered) << catalog_[i].name;
+    EXPECT_TRUE(names.insert(std::string(catalog_[i].name)).second) << catalog_[i].name;
   }
   EXPECT_EQ(names.count("sys"), 1u);
   EXPECT_EQ(names.count("self"), 1u);
@@ -319,12 +323,54 @@ TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {
   EXPECT_EQ(Scan(), (Entries{{"Caf\xC3\xA9", " "}}));
 }
 
+// The catalog holds the tree behind the page: each entry's folder, depth,
+// name, path and modification time, each shortcut's icon, and which folders
+// were walked.
+TEST_F(ScannerTest, TheCatalogHoldsTheTreeWithPathsTimesAndIcons) {
+  WriteFile(dir_ / "a.url",
+            "[InternetShortcut]\r\nURL=http://a/\r\nIconFile=http://a/favicon.ico\r\n");
+  WriteFile(dir_ / "s/b.url", Shortcut("http://b/"));
+  MakeFolder(dir_ / "locked");
+  fs_.unenterable.insert(dir_ / "locked");
+  const timespec when[2] = {{1700000000, 250}, {1700000000, 250}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "s/b.url").c_str(), when, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "s").c_str(), when, 0), 0);
+  EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"}, {"locked", " "}, {"s", " "}, {"http://b/", "b"}}));
+
+  struct Expected {
+    EntryKind kind;
+    std::uint32_t parent, depth;
+    std::string path, icon_file;
+    bool entered;
+  };
+  const Expected expected[] = {
+      {EntryKind::kSection, 0, 0, dir_.path(), "", true},
+      {EntryKind::kLink, 0, 1, dir_ / "a.url", "http://a/favicon.ico", false},
+      {EntryKind::kSection, 0, 1, dir_ / "locked", "", false},
+      {EntryKind::kSection, 0, 1, dir_ / "s", "", true},
+      {EntryKind::kLink, 3, 2, dir_ / "s/b.url", "", false},
+  };
+  ASSERT_EQ(catalog_.size(), std::size(expected));
+  for (std::size_t i = 0; i < catalog_.size(); ++i) {
+    const Catalog::Entry& entry = catalog_[i];
+    EXPECT_EQ(entry.kind, expected[i].kind) << i;
+    EXPECT_EQ(entry.parent, expected[i].parent) << i;
+    EXPECT_EQ(entry.depth, expected[i].depth) << i;
+    EXPECT_EQ(catalog_.PathOf(i), expected[i].path) << i;
+    EXPECT_EQ(entry.icon_file, expected[i].icon_file) << i;
+    EXPECT_EQ(entry.entered, expected[i].entered) << i;
+  }
+  EXPECT_EQ(catalog_[3].modified, (FileTime{1700000000, 250}));
+  EXPECT_EQ(catalog_[4].modified, (FileTime{1700000000, 250}));
+  EXPECT_NE(catalog_[1].modified, FileTime{});
+}
+
 TEST_F(ScannerTest, ReportsProgressAfterEachShortcut) {
   WriteFile(dir_ / "a.url", "");
   WriteFile(dir_ / "s/b.url", "");
   std::vector<std::size_t> counts;
   EXPECT_TRUE(fields_.dirURL.SetPath(dir_.path()).ok());
-  Scanner scanner(fields_, fs_, drives_, links_);
+  Scanner scanner(fields_, fs_, drives_, catalog_);
   scanner.set_progress([&](std::size_t read) { counts.push_back(read); });
   std::string strPath = dir_.path();
   scanner.SearchTheDirs(strPath);

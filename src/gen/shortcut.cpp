@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kPlainSection = "InternetShortcut";
 constexpr std::string_view kWideSection = "InternetShortcut.W";
 constexpr std::string_view kAddressKey = "URL";
+constexpr std::string_view kIconKey = "IconFile";
 
 // `text` without leading and trailing spaces and tabs.
 std::string_view TrimBlanks(std::string_view text) {
@@ -43,10 +44,12 @@ std::optional<std::string> DecodeWideValue(std::string_view value) {
 // Follows a shortcut file's sections and keys line by line and keeps what its
 // address is made from. Until a `URL` key of an [InternetShortcut] section is
 // seen, `address` holds the target of the keyword rule; then the value of the
-// first section's key, or nothing when only a later section had one.
+// first section's key, or nothing when only a later section had one. The
+// first `IconFile` key of the first section goes to `icon_file`.
 class AddressReader {
  public:
-  explicit AddressReader(std::string& address) : address_(address) {}
+  AddressReader(std::string& address, std::string& icon_file)
+      : address_(address), icon_file_(icon_file) {}
 
   void OnLine(std::string_view line) {
     // Lines end at CR or LF, never inside a UTF-8 sequence, so the file is
@@ -55,22 +58,24 @@ class AddressReader {
     const std::string_view text = TrimBlanks(line);
     if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
       EnterSection(text.substr(1, text.size() - 2));
-    } else if (LooksForUrl()) {
+    } else if (section_ != Section::kOther) {
       ReadKey(text);
     }
     if (plain_url_seen_) return;
     if (const auto target = FindTarget(line)) address_.assign(*target);
   }
 
-  // Makes `address` the shortcut's address.
+  // Makes `address` the shortcut's address, and both texts UTF-8.
   void Finish() {
+    if (!valid_utf8_) icon_file_ = Windows1252ToUtf8(icon_file_);
+    bool address_is_text = valid_utf8_;
     if (has_wide_url_) {
       if (std::optional<std::string> decoded = DecodeWideValue(wide_url_)) {
         address_ = std::move(*decoded);
-        valid_utf8_ = true;
+        address_is_text = true;
       }
     }
-    if (!valid_utf8_) address_ = Windows1252ToUtf8(address_);
+    if (!address_is_text) address_ = Windows1252ToUtf8(address_);
     if (IsScriptAddress(address_)) address_.clear();
   }
 
@@ -107,8 +112,17 @@ class AddressReader {
   void ReadKey(std::string_view text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) return;
-    if (!EqualsIgnoringCase(TrimBlanks(text.substr(0, equals)), kAddressKey)) return;
+    const std::string_view key = TrimBlanks(text.substr(0, equals));
     const std::string_view value = TrimBlanks(text.substr(equals + 1));
+    if (EqualsIgnoringCase(key, kAddressKey)) {
+      if (LooksForUrl()) ReadUrl(value);
+    } else if (section_ == Section::kPlain && !seen_icon_ && EqualsIgnoringCase(key, kIconKey)) {
+      icon_file_.assign(value);
+      seen_icon_ = true;
+    }
+  }
+
+  void ReadUrl(std::string_view value) {
     if (section_ == Section::kWide) {
       wide_url_.assign(value);
       has_wide_url_ = true;
@@ -123,11 +137,13 @@ class AddressReader {
   }
 
   std::string& address_;
+  std::string& icon_file_;
   std::string wide_url_;
   Section section_ = Section::kOther;
   bool seen_plain_ = false, seen_wide_ = false;
   bool plain_url_seen_ = false;  // in any [InternetShortcut] section: no keyword rule
   bool has_wide_url_ = false;
+  bool seen_icon_ = false;
   bool valid_utf8_ = true;
 };
 
@@ -214,10 +230,10 @@ std::string TitleFromFileName(std::string_view file_name) {
 
 ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path, const WalkFolder* folder) {
   ShortcutText result;
-  AddressReader reader(result.target);
+  AddressReader reader(result.target, result.icon_file);
   const auto on_line = [&reader](std::string_view line) { reader.OnLine(line); };
-  result.status =
-      folder != nullptr ? fs.ReadLinesIn(*folder, path, on_line) : fs.ReadLines(path, on_line);
+  result.status = folder != nullptr ? fs.ReadLinesIn(*folder, path, on_line, &result.modified)
+                                    : fs.ReadLines(path, on_line);
   reader.Finish();
   return result;
 }

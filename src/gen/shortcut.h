@@ -39,10 +39,12 @@ std::string TitleFromFileName(std::string_view file_name);
 // error stands.
 struct ShortcutText {
   std::string target;
+  std::string icon_file;  // the first IconFile of the first [InternetShortcut] section
+  FileTime modified;      // read only with `folder`
   Status status;
 };
 // With `folder`, the open folder that holds the file, only the file's name
-// is looked up, in that folder.
+// is looked up, in that folder, and its modification time is read too.
 ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path,
                                 const WalkFolder* folder = nullptr);
 

@@ -257,6 +257,33 @@ TEST(ShortcutFileTest, TheAddressIsWhereWindowsWouldGo) {
   }
 }
 
+TEST(ShortcutFileTest, TheIconIsTheFirstIconFileOfTheFirstSection) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string icon_file;
+  };
+  const Case cases[] = {
+      {"after the address", CrLf({"[InternetShortcut]", "URL=http://a/", "IconFile=C:\\a.ico"}),
+       "C:\\a.ico"},
+      {"first of two, spaced, any case",
+       CrLf({"[InternetShortcut]", " iconfile = http://a/1.ico ", "IconFile=http://a/2.ico"}),
+       "http://a/1.ico"},
+      {"only in a later section",
+       CrLf({"[InternetShortcut]", "URL=http://a/", "[Other]", "IconFile=http://a/o.ico",
+             "[InternetShortcut]", "IconFile=http://a/later.ico"}),
+       ""},
+      {"Windows-1252", CrLf({"[InternetShortcut]", "URL=http://a/", "IconFile=C:\\caf\xE9.ico"}),
+       "C:\\caf\xC3\xA9.ico"},
+  };
+  TempDir dir;
+  PosixFileSystem fs;
+  for (const Case& c : cases) {
+    WriteFile(dir / "s.url", c.content);
+    EXPECT_EQ(ReadShortcutTarget(fs, dir / "s.url").icon_file, c.icon_file) << c.what;
+  }
+}
+
 TEST(ShortcutFileTest, AFileThatCannotBeOpenedHasNoTarget) {
   TempDir dir;
   PosixFileSystem fs;

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,16 @@ struct FolderId {
   ino_t inode = 0;
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
+
+// When a file or folder was last modified, from the epoch.
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::int32_t nanoseconds = 0;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+// Takes the lines of a text file one at a time.
+using LineHandler = std::function<void(std::string_view line)>;
 
 // What one reading of a folder finds, each list in listing order (see
 // NameLess): the shortcut files, entries that are regular files (or links
@@ -43,6 +54,8 @@ class WalkFolder {
   // Whether it lies on a pseudo file system (proc, sysfs, cgroup, devtmpfs,
   // ...; tmpfs is not one), whose folders hold no shortcuts to walk.
   virtual bool pseudo() const = 0;
+  // When it was last modified, as it was when opened.
+  virtual FileTime modified() const = 0;
 };
 
 // A file being written in place of another. Nothing is visible at the target
@@ -64,9 +77,9 @@ class FileSystem {
   // Opens the folder at `path` (a link to a folder counts) for a walk; it
   // must be a folder that may be read and entered. With `parent`, the open
   // folder that holds it, only the last component of `path` is looked up, in
-  // `parent`. Null, with the reason in `status`, when it cannot be opened.
-  virtual std::unique_ptr<WalkFolder> OpenFolder(const std::string& path, const WalkFolder* parent,
-                                                 Status* status) = 0;
+  // `parent`. On failure *folder is null.
+  virtual Status OpenFolder(const std::string& path, const WalkFolder* parent,
+                            std::unique_ptr<WalkFolder>* folder) = 0;
 
   // Reads `folder`, made by this file system's OpenFolder at `path`, once
   // for both lists. On failure `listing` holds what was read before it.
@@ -91,45 +104,41 @@ class FileSystem {
   // that byte order; a UTF-8 byte-order mark at the start and NUL characters
   // are not passed on. Reading always ends; lines passed before a read error
   // stand.
-  virtual Status ReadLines(const std::string& path,
-                           const std::function<void(std::string_view line)>& on_line) = 0;
+  virtual Status ReadLines(const std::string& path, const LineHandler& on_line) = 0;
 
   // ReadLines for a file of a folder being walked: `path` is the file's whole
   // path, and only its last component is looked up, in `folder` (made by this
   // file system's OpenFolder), so that deep trees cost no long lookups.
+  // *modified (may be null) becomes the file's modification time.
   virtual Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
-                             const std::function<void(std::string_view line)>& on_line) {
-    (void)folder;
-    return ReadLines(path, on_line);
-  }
+                             const LineHandler& on_line, FileTime* modified) = 0;
 
   // Starts writing a file that will replace `path`. A replaced file keeps its
   // permission bits (0777 only) and, where the process may set them, its owner
   // and group; a new one gets the process's file mask. While the file exists,
-  // SIGINT, SIGTERM and SIGHUP remove it before they end the process.
-  virtual std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path,
-                                                        Status* status) = 0;
+  // SIGINT, SIGTERM and SIGHUP remove it before they end the process. On
+  // failure *file is null.
+  virtual Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::unique_ptr<WalkFolder> OpenFolder(const std::string& path, const WalkFolder* parent,
-                                         Status* status) override;
+  Status OpenFolder(const std::string& path, const WalkFolder* parent,
+                    std::unique_ptr<WalkFolder>* folder) override;
   Status ListFolder(WalkFolder& folder, const std::string& path, FolderListing* listing) override;
   std::unique_ptr<WalkFolder> OpenParentAgain(const WalkFolder& child, FolderId id) override;
   Status ListSubfolders(const std::string& folder, std::vector<std::string>* names) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
-  Status ReadLines(const std::string& path,
-                   const std::function<void(std::string_view line)>& on_line) override;
-  Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
-                     const std::function<void(std::string_view line)>& on_line) override;
-  std::unique_ptr<ReplacementFile> BeginReplace(const std::string& path, Status* status) override;
+  Status ReadLines(const std::string& path, const LineHandler& on_line) override;
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path, const LineHandler& on_line,
+                     FileTime* modified) override;
+  Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) override;
 
  private:
   // Reads the file `name` of the open folder `folder_fd` (AT_FDCWD: the
   // working folder) line by line.
-  Status ReadLinesAt(int folder_fd, const char* name,
-                     const std::function<void(std::string_view line)>& on_line);
+  Status ReadLinesAt(int folder_fd, const char* name, const LineHandler& on_line,
+                     FileTime* modified);
 
   std::string read_buffer_;  // reused from file to file
 };

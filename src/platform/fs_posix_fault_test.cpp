@@ -52,9 +52,9 @@ TEST(LongPathTest, FoldersAndFilesBeyondThePathLimitAreEnteredListedAndRead) {
     EXPECT_TRUE(fs.EnterableFolder(folder, &id).ok());
     EXPECT_NE(id.inode, 0u);
     for (const std::string& shown : {folder, folder + "/"}) {
-      Status status;
-      const std::unique_ptr<WalkFolder> open = fs.OpenFolder(shown, nullptr, &status);
-      ASSERT_NE(open, nullptr) << status.reason();
+      std::unique_ptr<WalkFolder> open;
+      Status status = fs.OpenFolder(shown, nullptr, &open);
+      ASSERT_TRUE(status.ok()) << status.reason();
       EXPECT_EQ(open->id(), id);
       FolderListing listing;
       status = fs.ListFolder(*open, shown, &listing);
@@ -104,9 +104,9 @@ std::size_t TemporaryFiles(const std::string& folder) {
 // Replaces `page` with "new page"; "" when that worked, else why not.
 std::string ReplaceWithNewPage(const std::string& page) {
   PosixFileSystem fs;
-  Status status;
-  auto file = fs.BeginReplace(page, &status);
-  if (!file) return "begin: " + status.reason();
+  std::unique_ptr<ReplacementFile> file;
+  Status status = fs.BeginReplace(page, &file);
+  if (!status.ok()) return "begin: " + status.reason();
   file->Write("new page");
   status = file->Commit();
   return status.ok() ? "" : "commit: " + status.reason();
@@ -160,10 +160,10 @@ TEST(ReplacementSignalTest, AnEndingSignalRemovesTheTemporaryFilesAndEndsTheProc
     testing::WriteFile(dir / "other.htm", "old other");
     const std::string found = testing::InChild([&] {
       PosixFileSystem fs;
-      Status status;
-      auto page = fs.BeginReplace(dir / "links.htm", &status);
-      auto other = fs.BeginReplace(dir / "other.htm", &status);
-      if (!page || !other) return "begin: " + status.reason();
+      std::unique_ptr<ReplacementFile> page, other;
+      Status status = fs.BeginReplace(dir / "links.htm", &page);
+      if (status.ok()) status = fs.BeginReplace(dir / "other.htm", &other);
+      if (!status.ok()) return "begin: " + status.reason();
       for (ReplacementFile* file : {page.get(), other.get()}) {
         file->Write(std::string(200 * 1024, 'p'));  // past the buffer, into the file
       }
@@ -209,19 +209,19 @@ TEST(ReplacementSignalTest, TheProcessHandlersComeBackWhenNoTemporaryFileIsLeft)
                        HandlerOf(SIGHUP) == SIG_IGN;
               };
               PosixFileSystem fs;
-              Status status;
-              auto a = fs.BeginReplace(dir / "a.htm", &status);
-              if (!a || !ours()) return "not ours while writing";
+              std::unique_ptr<ReplacementFile> a, b, c;
+              if (!fs.BeginReplace(dir / "a.htm", &a).ok() || !ours()) {
+                return "not ours while writing";
+              }
               a->Write("new page");
-              auto b = fs.BeginReplace(dir / "b.htm", &status);
-              if (!b || !a->Commit().ok() || !ours()) {
+              if (!fs.BeginReplace(dir / "b.htm", &b).ok() || !a->Commit().ok() || !ours()) {
                 return "not ours while a second file is written";
               }
               b.reset();
               if (!theirs()) return "not theirs once every file is done";
 
-              auto c = fs.BeginReplace(dir / "c.htm", &status);
-              if (!c) return "begin: " + status.reason();
+              const Status status = fs.BeginReplace(dir / "c.htm", &c);
+              if (!status.ok()) return "begin: " + status.reason();
               c->Write("new");
               ::raise(SIGHUP);
               if (TemporaryFiles(dir.path()) != 1) return "an ignored signal removed the file";

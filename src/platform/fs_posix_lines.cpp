@@ -208,28 +208,28 @@ class LineSplitter {
 
 }  // namespace
 
-Status PosixFileSystem::ReadLines(const std::string& path,
-                                  const std::function<void(std::string_view line)>& on_line) {
+Status PosixFileSystem::ReadLines(const std::string& path, const LineHandler& on_line) {
   const AtPath at(path);
   if (at.error() != 0) return Status::FromErrno(at.error());
-  return ReadLinesAt(at.folder(), at.rest(), on_line);
+  return ReadLinesAt(at.folder(), at.rest(), on_line, nullptr);
 }
 
 Status PosixFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string& path,
-                                    const std::function<void(std::string_view line)>& on_line) {
+                                    const LineHandler& on_line, FileTime* modified) {
   // The name ends `path`, so it ends where the path's text does.
   return ReadLinesAt(static_cast<const PosixWalkFolder&>(folder).fd(), LastComponent(path).data(),
-                     on_line);
+                     on_line, modified);
 }
 
-Status PosixFileSystem::ReadLinesAt(int folder_fd, const char* name,
-                                    const std::function<void(std::string_view line)>& on_line) {
+Status PosixFileSystem::ReadLinesAt(int folder_fd, const char* name, const LineHandler& on_line,
+                                    FileTime* modified) {
   // Non-blocking, so that a FIFO put in a file's place cannot stall the scan.
   FileDescriptor file(::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return Status::FromErrno(errno);
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return Status::FromErrno(errno);
   if (!S_ISREG(info.st_mode)) return Status::Error("Not a regular file");
+  if (modified != nullptr) *modified = ModifiedTime(info);
 
   LineSplitter lines(file.get(), read_buffer_, static_cast<std::size_t>(info.st_size));
   std::string_view line;

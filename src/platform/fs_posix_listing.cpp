@@ -130,24 +130,27 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_
 // Takes the open folder `fd` as a walk folder. A folder on the device of
 // `neighbour` (its parent or child, or null) shares its kind of file system,
 // which saves asking.
-std::unique_ptr<WalkFolder> MakeWalkFolder(int fd, const PosixWalkFolder* neighbour,
-                                           Status* status) {
+Status MakeWalkFolder(int fd, const PosixWalkFolder* neighbour,
+                      std::unique_ptr<WalkFolder>* folder) {
   struct stat info;
   if (::fstat(fd, &info) != 0) {
-    *status = Status::FromErrno(errno);
+    const Status status = Status::FromErrno(errno);
     ::close(fd);
-    return nullptr;
+    return status;
   }
   const bool pseudo = neighbour != nullptr && neighbour->id().device == info.st_dev
                           ? neighbour->pseudo()
                           : IsPseudoFileSystem(fd, info.st_dev);
-  return std::make_unique<PosixWalkFolder>(fd, FolderId{info.st_dev, info.st_ino}, pseudo);
+  *folder = std::make_unique<PosixWalkFolder>(fd, FolderId{info.st_dev, info.st_ino}, pseudo,
+                                              ModifiedTime(info));
+  return Status();
 }
 
 }  // namespace
 
-std::unique_ptr<WalkFolder> PosixFileSystem::OpenFolder(const std::string& path,
-                                                        const WalkFolder* parent, Status* status) {
+Status PosixFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
+                                   std::unique_ptr<WalkFolder>* folder_out) {
+  folder_out->reset();
   const auto* posix_parent = static_cast<const PosixWalkFolder*>(parent);
   std::optional<AtPath> at;
   int folder = 0;
@@ -157,25 +160,19 @@ std::unique_ptr<WalkFolder> PosixFileSystem::OpenFolder(const std::string& path,
     name = path.c_str() + (path.size() - LastComponent(path).size());
   } else {
     at.emplace(path);
-    if (at->error() != 0) {
-      *status = Status::FromErrno(at->error());
-      return nullptr;
-    }
+    if (at->error() != 0) return Status::FromErrno(at->error());
     folder = at->folder();
     name = at->rest();
   }
   const int fd = ::openat(folder, name, kFolderFlags);
-  if (fd < 0) {
-    *status = Status::FromErrno(errno);
-    return nullptr;
-  }
+  if (fd < 0) return Status::FromErrno(errno);
   // Listing needs read permission, entering needs search permission.
   if (::faccessat(folder, name, X_OK, 0) != 0) {
-    *status = Status::FromErrno(errno);
+    const Status status = Status::FromErrno(errno);
     ::close(fd);
-    return nullptr;
+    return status;
   }
-  return MakeWalkFolder(fd, posix_parent, status);
+  return MakeWalkFolder(fd, posix_parent, folder_out);
 }
 
 Status PosixFileSystem::ListFolder(WalkFolder& folder, const std::string&, FolderListing* listing) {
@@ -199,9 +196,8 @@ std::unique_ptr<WalkFolder> PosixFileSystem::OpenParentAgain(const WalkFolder& c
   const auto& posix_child = static_cast<const PosixWalkFolder&>(child);
   const int fd = ::openat(posix_child.fd(), "..", kFolderFlags);
   if (fd < 0) return nullptr;
-  Status status;
-  std::unique_ptr<WalkFolder> parent = MakeWalkFolder(fd, &posix_child, &status);
-  if (parent == nullptr || parent->id() != id) return nullptr;
+  std::unique_ptr<WalkFolder> parent;
+  if (!MakeWalkFolder(fd, &posix_child, &parent).ok() || parent->id() != id) return nullptr;
   return parent;
 }
 

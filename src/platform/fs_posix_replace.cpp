@@ -203,31 +203,26 @@ Status TakeOwnerAndMode(int fd, const struct stat* old) {
 
 }  // namespace
 
-std::unique_ptr<ReplacementFile> PosixFileSystem::BeginReplace(const std::string& path,
-                                                               Status* status) {
+Status PosixFileSystem::BeginReplace(const std::string& path,
+                                     std::unique_ptr<ReplacementFile>* file) {
+  file->reset();
   struct stat old;
   const bool replacing = ::lstat(path.c_str(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) {
-    *status = Status::FromErrno(EISDIR);
-    return nullptr;
-  }
+  if (replacing && S_ISDIR(old.st_mode)) return Status::FromErrno(EISDIR);
   const bool keep_old = replacing && S_ISREG(old.st_mode);
   const std::size_t slash = path.rfind('/');
   auto temp = std::make_unique<GuardedPath>(
       (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) +
       "/.linkloom-XXXXXX");
   const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
-  if (fd < 0) {
-    *status = Status::FromErrno(errno);
-    return nullptr;
-  }
-  *status = TakeOwnerAndMode(fd, keep_old ? &old : nullptr);
-  if (!status->ok()) {
+  if (fd < 0) return Status::FromErrno(errno);
+  if (Status owned = TakeOwnerAndMode(fd, keep_old ? &old : nullptr); !owned.ok()) {
     ::close(fd);
     ::unlink(temp->data());
-    return nullptr;
+    return owned;
   }
-  return std::make_unique<PosixReplacementFile>(path, std::move(temp), fd);
+  *file = std::make_unique<PosixReplacementFile>(path, std::move(temp), fd);
+  return Status();
 }
 
 }  // namespace linkloom

@@ -36,8 +36,8 @@ std::vector<std::string> FolderContents(const std::string& folder) {
 
 // One reading of `folder`, opened by its whole path.
 FolderListing ListFolder(FileSystem& fs, const std::string& folder) {
-  Status status;
-  const std::unique_ptr<WalkFolder> open = fs.OpenFolder(folder, nullptr, &status);
+  std::unique_ptr<WalkFolder> open;
+  const Status status = fs.OpenFolder(folder, nullptr, &open);
   FolderListing listing;
   EXPECT_NE(open, nullptr) << folder << ": " << status.reason();
   if (open != nullptr) {
@@ -110,16 +110,16 @@ TEST(ListingTest, WhatIsNoFolderCannotBeOpenedOrListed) {
                         {"file", "Not a directory"}};
   PosixFileSystem fs;
   for (const Case& c : cases) {
-    Status status;
-    EXPECT_EQ(fs.OpenFolder(dir / c.name, nullptr, &status), nullptr) << c.name;
-    EXPECT_EQ(status.reason(), c.reason) << c.name;
-    const std::unique_ptr<WalkFolder> parent = fs.OpenFolder(dir.path(), nullptr, &status);
-    ASSERT_NE(parent, nullptr);
-    status = Status();
-    EXPECT_EQ(fs.OpenFolder(dir / c.name, parent.get(), &status), nullptr) << c.name;
-    EXPECT_EQ(status.reason(), c.reason) << c.name << " in its parent";
+    std::unique_ptr<WalkFolder> folder;
+    EXPECT_EQ(fs.OpenFolder(dir / c.name, nullptr, &folder).reason(), c.reason) << c.name;
+    EXPECT_EQ(folder, nullptr) << c.name;
+    std::unique_ptr<WalkFolder> parent;
+    ASSERT_TRUE(fs.OpenFolder(dir.path(), nullptr, &parent).ok());
+    EXPECT_EQ(fs.OpenFolder(dir / c.name, parent.get(), &folder).reason(), c.reason)
+        << c.name << " in its parent";
+    EXPECT_EQ(folder, nullptr) << c.name;
     Names names{"stale"};
-    status = fs.ListSubfolders(dir / c.name, &names);
+    const Status status = fs.ListSubfolders(dir / c.name, &names);
     EXPECT_EQ(status.reason(), c.reason) << c.name;
     EXPECT_TRUE(names.empty());
   }
@@ -133,9 +133,9 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
   WriteFile(dir / "elsewhere/e.url", "");
   std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "top/link");
   PosixFileSystem fs;
-  Status status;
-  const std::unique_ptr<WalkFolder> top = fs.OpenFolder(dir / "top", nullptr, &status);
-  ASSERT_NE(top, nullptr) << status.reason();
+  std::unique_ptr<WalkFolder> top, sub, linked;
+  Status status = fs.OpenFolder(dir / "top", nullptr, &top);
+  ASSERT_TRUE(status.ok()) << status.reason();
   FolderId id;
   ASSERT_TRUE(fs.EnterableFolder(dir / "top", &id).ok());
   EXPECT_EQ(top->id(), id);
@@ -143,8 +143,8 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
 
   // The parent's own descriptor decides, not the path: "top" renamed meanwhile.
   std::filesystem::rename(dir / "top", dir / "moved");
-  const std::unique_ptr<WalkFolder> sub = fs.OpenFolder(dir / "top/sub", top.get(), &status);
-  ASSERT_NE(sub, nullptr) << status.reason();
+  status = fs.OpenFolder(dir / "top/sub", top.get(), &sub);
+  ASSERT_TRUE(status.ok()) << status.reason();
   FolderListing listing;
   ASSERT_TRUE(fs.ListFolder(*sub, dir / "top/sub", &listing).ok());
   EXPECT_EQ(listing.shortcut_files, Names{"s.url"});
@@ -153,8 +153,8 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
   EXPECT_EQ(up->id(), top->id());
   EXPECT_EQ(fs.OpenParentAgain(*sub, sub->id()), nullptr);  // not the folder asked for
 
-  const std::unique_ptr<WalkFolder> linked = fs.OpenFolder(dir / "top/link", top.get(), &status);
-  ASSERT_NE(linked, nullptr) << status.reason();
+  status = fs.OpenFolder(dir / "top/link", top.get(), &linked);
+  ASSERT_TRUE(status.ok()) << status.reason();
   ASSERT_TRUE(fs.ListFolder(*linked, dir / "top/link", &listing).ok());
   EXPECT_EQ(listing.shortcut_files, Names{"e.url"});
   EXPECT_EQ(fs.OpenParentAgain(*linked, top->id()), nullptr);  // ".." is the link target's
@@ -187,9 +187,8 @@ TEST(ListingTest, PseudoFileSystemsAreToldApartByTheirType) {
   PosixFileSystem fs;
   std::set<bool> seen;
   for (const auto& [point, type] : types) {
-    Status status;
-    const std::unique_ptr<WalkFolder> folder = fs.OpenFolder(point, nullptr, &status);
-    if (folder == nullptr) continue;
+    std::unique_ptr<WalkFolder> folder;
+    if (!fs.OpenFolder(point, nullptr, &folder).ok()) continue;
     struct stat info;
     if (::stat(point.c_str(), &info) != 0 || info.st_dev != folder->id().device) continue;
     EXPECT_EQ(folder->pseudo(), IsPseudoType(type)) << point << " (" << type << ")";
@@ -341,9 +340,8 @@ TEST(ReplacementTest, ReplacesOnlyOnCommitAndKeepsTheOldMode) {
   WriteFile(page, "old page");
   ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
   PosixFileSystem fs;
-  Status status;
-  auto file = fs.BeginReplace(page, &status);
-  ASSERT_TRUE(status.ok());
+  std::unique_ptr<ReplacementFile> file;
+  ASSERT_TRUE(fs.BeginReplace(page, &file).ok());
   file->Write("new ");
   file->Write(std::string(200 * 1024, 'p'));
   EXPECT_EQ(ReadFile(page), "old page");
@@ -372,9 +370,8 @@ TEST(ReplacementTest, AReplacedFileKeepsOnlyItsPermissionBits) {
     ASSERT_EQ(::chmod(page.c_str(), c.old_mode), 0);
     ASSERT_EQ(ModeOf(page), c.old_mode);
     PosixFileSystem fs;
-    Status status;
-    auto file = fs.BeginReplace(page, &status);
-    ASSERT_TRUE(status.ok());
+    std::unique_ptr<ReplacementFile> file;
+    ASSERT_TRUE(fs.BeginReplace(page, &file).ok());
     file->Write("new page");
     ASSERT_TRUE(file->Commit().ok());
     EXPECT_EQ(ModeOf(page), c.new_mode) << std::oct << ModeOf(page);
@@ -386,8 +383,8 @@ TEST(ReplacementTest, ANewFileTakesTheFileMask) {
   TempDir dir;
   const mode_t old_mask = ::umask(027);
   PosixFileSystem fs;
-  Status status;
-  auto file = fs.BeginReplace(dir / "new.htm", &status);
+  std::unique_ptr<ReplacementFile> file;
+  const Status status = fs.BeginReplace(dir / "new.htm", &file);
   ::umask(old_mask);
   ASSERT_TRUE(status.ok());
   ASSERT_TRUE(file->Commit().ok());
@@ -401,8 +398,10 @@ TEST(ReplacementTest, AnAbandonedFileLeavesNothingBehind) {
   TempDir dir;
   WriteFile(dir / "links.htm", "old page");
   PosixFileSystem fs;
-  Status status;
-  fs.BeginReplace(dir / "links.htm", &status)->Write("half a page");
+  std::unique_ptr<ReplacementFile> file;
+  ASSERT_TRUE(fs.BeginReplace(dir / "links.htm", &file).ok());
+  file->Write("half a page");
+  file.reset();
   EXPECT_EQ(ReadFile(dir / "links.htm"), "old page");
   EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
 }
@@ -411,11 +410,12 @@ TEST(ReplacementTest, FailsBeforeWritingWhenThePathCannotTakeAFile) {
   TempDir dir;
   std::filesystem::create_directory(dir / "links.htm");
   PosixFileSystem fs;
-  Status status;
-  EXPECT_EQ(fs.BeginReplace(dir / "links.htm", &status), nullptr);
-  EXPECT_EQ(status.reason(), "Is a directory");
-  EXPECT_EQ(fs.BeginReplace(dir / "no/such/folder/x.htm", &status), nullptr);
-  EXPECT_EQ(status.reason(), "No such file or directory");
+  std::unique_ptr<ReplacementFile> file;
+  EXPECT_EQ(fs.BeginReplace(dir / "links.htm", &file).reason(), "Is a directory");
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(fs.BeginReplace(dir / "no/such/folder/x.htm", &file).reason(),
+            "No such file or directory");
+  EXPECT_EQ(file, nullptr);
 }
 
 TEST(ReplacementTest, AWriteThatFailsForRealKeepsTheOldFile) {
@@ -429,11 +429,10 @@ TEST(ReplacementTest, AWriteThatFailsForRealKeepsTheOldFile) {
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     PosixFileSystem fs;
-    Status status;
-    auto file = fs.BeginReplace(page, &status);
-    if (!file) ::_exit(3);
+    std::unique_ptr<ReplacementFile> file;
+    if (!fs.BeginReplace(page, &file).ok()) ::_exit(3);
     file->Write(std::string(100 * 1024, 'p'));
-    status = file->Commit();
+    const Status status = file->Commit();
     ::_exit(!status.ok() && status.reason() == "File too large" ? 0 : 4);
   }
   int wait_status = 0;

@@ -69,13 +69,13 @@ std::string WithoutEndSlash(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<WalkFolder> FaultyFileSystem::OpenFolder(const std::string& path,
-                                                         const WalkFolder* parent, Status* status) {
+Status FaultyFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
+                                    std::unique_ptr<WalkFolder>* folder) {
   if (unenterable.count(WithoutEndSlash(path)) != 0) {
-    *status = Status::Error("Permission denied");
-    return nullptr;
+    folder->reset();
+    return Status::Error("Permission denied");
   }
-  return PosixFileSystem::OpenFolder(path, parent, status);
+  return PosixFileSystem::OpenFolder(path, parent, folder);
 }
 
 Status FaultyFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
@@ -89,16 +89,15 @@ Status FaultyFileSystem::EnterableFolder(const std::string& path, FolderId* id) 
   return PosixFileSystem::EnterableFolder(path, id);
 }
 
-Status FaultyFileSystem::ReadLines(const std::string& path,
-                                   const std::function<void(std::string_view line)>& on_line) {
+Status FaultyFileSystem::ReadLines(const std::string& path, const LineHandler& on_line) {
   if (unreadable.count(path) != 0) return Status::Error("Input/output error");
   return PosixFileSystem::ReadLines(path, on_line);
 }
 
 Status FaultyFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string& path,
-                                     const std::function<void(std::string_view line)>& on_line) {
+                                     const LineHandler& on_line, FileTime* modified) {
   if (unreadable.count(path) != 0) return Status::Error("Input/output error");
-  return PosixFileSystem::ReadLinesIn(folder, path, on_line);
+  return PosixFileSystem::ReadLinesIn(folder, path, on_line, modified);
 }
 
 }  // namespace linkloom::testing

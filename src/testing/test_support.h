@@ -73,14 +73,13 @@ class ScriptedMessageBoxes : public MessageBoxService {
 // of a walk is listed (to change the tree while a scan runs).
 class FaultyFileSystem : public PosixFileSystem {
  public:
-  std::unique_ptr<WalkFolder> OpenFolder(const std::string& path, const WalkFolder* parent,
-                                         Status* status) override;
+  Status OpenFolder(const std::string& path, const WalkFolder* parent,
+                    std::unique_ptr<WalkFolder>* folder) override;
   Status ListFolder(WalkFolder& folder, const std::string& path, FolderListing* listing) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
-  Status ReadLines(const std::string& path,
-                   const std::function<void(std::string_view line)>& on_line) override;
-  Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
-                     const std::function<void(std::string_view line)>& on_line) override;
+  Status ReadLines(const std::string& path, const LineHandler& on_line) override;
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path, const LineHandler& on_line,
+                     FileTime* modified) override;
 
   std::set<std::string> unenterable;  // folder paths, without a trailing "/"
   std::set<std::string> unreadable;   // file paths
