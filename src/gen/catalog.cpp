@@ -11,8 +11,7 @@ void Catalog::Start(std::string_view path) {
   root.name = root.title = texts_.Store(LastComponent(path));
 }
 
-std::size_t Catalog::AddFolder(std::size_t parent, std::string_view name,
-                               std::string_view title) {
+std::size_t Catalog::AddFolder(std::size_t parent, std::string_view name, std::string_view title) {
   Entry& folder = entries_.emplace_back();
   folder.kind = EntryKind::kSection;
   folder.parent = static_cast<std::uint32_t>(parent);
@@ -64,10 +63,13 @@ void ListLinks(const Catalog& catalog, LinkList* links) {
   links->Clear();
   for (std::size_t i = 1; i < catalog.size(); ++i) {
     const Catalog::Entry& entry = catalog[i];
+    const std::size_t index = links->Append(entry.kind);
     if (entry.kind == EntryKind::kLink) {
-      links->AppendViews(EntryKind::kLink, entry.title, entry.address);
+      links->SetTitle(index, entry.title);
+      links->SetTarget(index, entry.address);
     } else {
-      links->AppendViews(EntryKind::kSection, " ", entry.title);
+      links->SetTitle(index, " ");
+      links->SetTarget(index, entry.title);
     }
   }
 }

@@ -27,11 +27,11 @@ class Catalog {
     EntryKind kind = EntryKind::kSection;  // kLink: a shortcut; kSection: a folder
     std::uint32_t parent = 0;              // the index of the folder holding it
     std::uint32_t depth = 0;               // 0 for the scanned folder, 1 for its entries
-    std::string_view name;     // the file or folder name, as its bytes stand
-    std::string_view title;    // a shortcut's title, a folder's name, as text
-    std::string_view address;  // a shortcut's address, as text; empty for a folder
-    std::string_view icon_file;  // a shortcut's IconFile value, as text
-    FileTime modified;           // zero when it could not be read
+    std::string_view name;                 // the file or folder name, as its bytes stand
+    std::string_view title;                // a shortcut's title, a folder's name, as text
+    std::string_view address;              // a shortcut's address, as text; empty for a folder
+    std::string_view icon_file;            // a shortcut's IconFile value, as text
+    FileTime modified;                     // zero when it could not be read
     ShortcutKind shortcut_kind = ShortcutKind::kInternetShortcut;
     bool entered = false;  // a folder whose contents were walked
   };
@@ -43,8 +43,7 @@ class Catalog {
   std::size_t AddFolder(std::size_t parent, std::string_view name, std::string_view title);
   // Appends a shortcut of the folder `parent` and returns its index.
   std::size_t AddShortcut(std::size_t parent, std::string_view name, std::string_view title,
-                          std::string_view address, std::string_view icon_file,
-                          FileTime modified);
+                          std::string_view address, std::string_view icon_file, FileTime modified);
   // Records that the folder `index` was walked, last modified at `modified`.
   void MarkEntered(std::size_t index, FileTime modified);
   void Clear();
@@ -65,8 +64,7 @@ class Catalog {
 
 // The link list of the page: one entry per catalog entry after the scanned
 // folder, in the same order. A shortcut is a link titled with its title and
-// targeting its address; a folder is a section targeting its name. The list
-// views the catalog's texts, so the catalog must outlive it unchanged.
+// targeting its address; a folder is a section targeting its name.
 void ListLinks(const Catalog& catalog, LinkList* links);
 
 }  // namespace linkloom

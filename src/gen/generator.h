@@ -56,7 +56,7 @@ class Generator {
   DriveTable& drives_;
   Clock& clock_;
   Catalog catalog_;
-  LinkList links_;  // views the catalog's texts
+  LinkList links_;
   std::function<void(std::size_t)> progress_;
 };
 

@@ -35,11 +35,6 @@ std::size_t LinkList::Append(EntryKind kind) {
   return iURLCount();
 }
 
-std::size_t LinkList::AppendViews(EntryKind kind, std::string_view title, std::string_view target) {
-  entries_.push_back(Entry{target, title, kind});
-  return iURLCount();
-}
-
 void LinkList::Clear() {
   entries_.assign(1, Entry{});
   texts_.Clear();

@@ -46,9 +46,6 @@ class LinkList {
   // Appends an entry of `kind` with an empty target and title and returns
   // its index.
   std::size_t Append(EntryKind kind);
-  // Appends an entry whose texts stay where they are: the caller keeps them
-  // unchanged until the list is cleared. Returns its index.
-  std::size_t AppendViews(EntryKind kind, std::string_view title, std::string_view target);
   void SetTarget(std::size_t index, std::string_view target) {
     entries_.at(index).target = texts_.Store(target);
   }

@@ -207,14 +207,4 @@ std::size_t CountCharacters(std::string_view text) {
   return count;
 }
 
-std::size_t ByteOffsetOfCharacter(std::string_view text, std::size_t index) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (seen == index) return i;
-    ++seen;
-  }
-  return text.size();
-}
-
 }  // namespace linkloom

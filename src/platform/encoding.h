@@ -55,7 +55,4 @@ std::optional<std::string> Utf7ToUtf8(std::string_view utf7);
 // The number of characters (code points) in valid UTF-8 text.
 std::size_t CountCharacters(std::string_view text);
 
-// The byte offset of the character at `index`, or text.size() past the end.
-std::size_t ByteOffsetOfCharacter(std::string_view text, std::size_t index);
-
 }  // namespace linkloom

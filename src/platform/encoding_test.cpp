@@ -116,11 +116,7 @@ TEST(EncodingTest, DecodesUtf7AsIconvDoes) {
   }
 }
 
-TEST(EncodingTest, CountsCharactersNotBytes) {
-  EXPECT_EQ(CountCharacters("caf\xC3\xA9"), 4u);
-  EXPECT_EQ(ByteOffsetOfCharacter("caf\xC3\xA9!", 4), 5u);
-  EXPECT_EQ(ByteOffsetOfCharacter("ab", 7), 2u);
-}
+TEST(EncodingTest, CountsCharactersNotBytes) { EXPECT_EQ(CountCharacters("caf\xC3\xA9"), 4u); }
 
 }  // namespace
 }  // namespace linkloom

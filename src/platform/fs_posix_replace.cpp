@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -16,13 +17,22 @@
 namespace linkloom {
 namespace {
 
+// The process's file mask as it is now: read from /proc/self/status, which
+// leaves it alone, or else by setting it and putting it back.
 mode_t FileMask() {
-  static const mode_t mask = [] {
-    const mode_t current = ::umask(0);
-    ::umask(current);
-    return current;
-  }();
-  return mask;
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t current = ::umask(0);
+  ::umask(current);
+  return current;
 }
 
 // --- Temporary files removed when a signal ends the process ----------------

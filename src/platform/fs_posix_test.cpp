@@ -388,10 +388,7 @@ TEST(ReplacementTest, ANewFileTakesTheFileMask) {
   ::umask(old_mask);
   ASSERT_TRUE(status.ok());
   ASSERT_TRUE(file->Commit().ok());
-  // The mask is read once per process, so accept either the one set here or
-  // the one the process started with.
-  const mode_t mode = ModeOf(dir / "new.htm");
-  EXPECT_TRUE(mode == (0666 & ~027) || mode == (0666 & ~old_mask)) << std::oct << mode;
+  EXPECT_EQ(ModeOf(dir / "new.htm"), 0666u & ~027u) << std::oct << ModeOf(dir / "new.htm");
 }
 
 TEST(ReplacementTest, AnAbandonedFileLeavesNothingBehind) {
