@@ -70,9 +70,8 @@ class Harness {
     const std::string path = ProcessTempDir() + "/registry.db";
     ::unlink(path.c_str());
     std::string notice;
-    Status status;
-    store_ = OpenRegistryStore(path, &notice, &status);
-    FUZZ_CHECK(store_ != nullptr, status.reason());
+    const Status opened = OpenRegistryStore(path, RegistryOpenMode::kReadWrite, &store_, &notice);
+    FUZZ_CHECK(opened.ok(), opened.reason());
     access_ = std::make_unique<RegistryAccess>(*store_, fields_);
   }
 
@@ -140,6 +139,11 @@ class Run {
     FUZZ_CHECK(status == expected,
                what + " gave " + std::to_string(status) + ", expected " + std::to_string(expected));
   }
+  // The access layer's Status: ok exactly when its code is 0.
+  void Expect(const Status& status, std::int32_t expected, const std::string& what) {
+    FUZZ_CHECK(status.ok() == (status.code() == kErrorSuccess), what + ": " + status.reason());
+    Expect(status.code(), expected, what);
+  }
 
   // A new name, or one used before with the case of its letters changed.
   std::string Name() {
@@ -159,8 +163,10 @@ class Run {
 
   static bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
 
-  // Expects `status` from a write of `value` under `name`, and records it.
-  void Written(const std::string& name, std::int32_t status, const Value& value) {
+  // Expects `status` (the store's number, or the access layer's Status) from
+  // a write of `value` under `name`, and records it.
+  template <typename Outcome>
+  void Written(const std::string& name, const Outcome& status, const Value& value) {
     const std::string what = "writing " + Quoted(name);
     if (HasNul(name)) return Expect(status, kErrorInvalidParameter, what);
     Expect(status, kErrorSuccess, what);
@@ -181,7 +187,7 @@ class Run {
 
   void SetIntegerFromText() {
     const std::string name = Name(), text = input_.Text(12);
-    const std::int32_t status = access_.SetValueEx(key_, name, kRegDword, text);
+    const Status status = access_.SetValueEx(key_, name, kRegDword, text);
     std::int32_t number = 0;
     if (!ParseInt32(text, &number)) return Expect(status, kErrorInvalidParameter, Quoted(text));
     Written(name, status, {kRegDword, LittleEndian(static_cast<std::uint32_t>(number))});
@@ -214,7 +220,7 @@ class Run {
     const std::string name = Name();
     const RegValue unchanged = std::string("unchanged");
     RegValue read = unchanged;
-    const std::int32_t status = access_.QueryValueEx(key_, name, read);
+    const Status status = access_.QueryValueEx(key_, name, &read);
     const std::string what = "QueryValueEx " + Quoted(name);
     const Value* value = Modelled(name);
     std::int32_t expected = kErrorSuccess;
@@ -287,7 +293,7 @@ class Run {
     RegValue read;
     std::uint32_t size = 0;
     const unsigned char byte = 0;
-    Expect(access_.QueryValueEx(closed, "v", read), kErrorInvalidHandle, "closed handle");
+    Expect(access_.QueryValueEx(closed, "v", &read), kErrorInvalidHandle, "closed handle");
     Expect(access_.SetValueEx(closed, "v", kRegString, std::string("x")), kErrorInvalidHandle,
            "closed handle");
     Expect(store_.QueryValue(closed, "v", nullptr, nullptr, &size), kErrorInvalidHandle,

@@ -603,9 +603,10 @@ TEST_F(CommandLineTest, AStoredFolderThatIsGoneStopsTheRunBeforeAnythingIsWritte
 TEST_F(CommandLineTest, SettingsNotStoredAreNoted) {
   // A store that holds the mark of an earlier start but no settings.
   std::string notice;
-  Status status;
-  const auto store = OpenRegistryStore(config_ / "linkloom/registry.db", &notice, &status);
-  ASSERT_NE(store, nullptr) << status.reason();
+  std::unique_ptr<RegistryStore> store;
+  const Status status = OpenRegistryStore(config_ / "linkloom/registry.db",
+                                          RegistryOpenMode::kReadWrite, &store, &notice);
+  ASSERT_TRUE(status.ok()) << status.reason();
   RegistryKey key = 0;
   ASSERT_EQ(store->CreateKey(kHkeyLocalMachine, "Software\\Orrisdale\\Linkloom", kKeyAllAccess,
                              &key, nullptr),

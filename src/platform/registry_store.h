@@ -100,14 +100,13 @@ enum class RegistryOpenMode {
   kReadOnly,   // never changes, creates or moves anything
 };
 
-// Opens the store kept in the SQLite file at `path`. In kReadWrite mode a
-// missing file is made (mode 0600) in a folder made as needed (mode 0700),
-// and a file that is not a valid store is renamed to `path` +
-// ".corrupt-" + UTC time (20261213T142233Z) and replaced by a new store;
-// *notice then says so in one sentence, and is empty otherwise. Returns null
-// with *status set when no usable store can be had.
-std::unique_ptr<RegistryStore> OpenRegistryStore(
-    const std::string& path, std::string* notice, Status* status,
-    RegistryOpenMode mode = RegistryOpenMode::kReadWrite);
+// Opens the store kept in the SQLite file at `path` into *store. In
+// kReadWrite mode a missing file is made (mode 0600) in a folder made as
+// needed (mode 0700), and a file that is not a valid store is renamed to
+// `path` + ".corrupt-" + UTC time (20261213T142233Z) and replaced by a new
+// store; *notice then says so in one sentence, and is empty otherwise. When
+// no usable store can be had, returns why and leaves *store null.
+Status OpenRegistryStore(const std::string& path, RegistryOpenMode mode,
+                         std::unique_ptr<RegistryStore>* store, std::string* notice);
 
 }  // namespace linkloom

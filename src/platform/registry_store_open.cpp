@@ -57,8 +57,6 @@ constexpr const char* kStoreChecks[] = {
     "SELECT 1 FROM pragma_quick_check WHERE quick_check = 'ok'",
 };
 
-enum class Verdict { kStore, kNotAStore, kFailed };
-
 // Makes `folder` and the missing folders above it, each with mode 0700
 // whatever the file mask.
 Status MakeFolders(const std::string& folder) {
@@ -113,9 +111,10 @@ int SetUpIfEmpty(sqlite3* db) {
   return transaction.Commit();
 }
 
-// Opens `path` with SQLite and tells whether it holds a sound store; *status
-// says why not.
-Verdict OpenStore(const std::string& path, RegistryOpenMode mode, Database* db, Status* status) {
+// Opens `path` with SQLite into *db and checks that it holds a sound store.
+// A file that is not one fails with kErrorRegistryCorrupt; a file that could
+// not be read fails with the store's number for SQLite's reason.
+Status OpenStore(const std::string& path, RegistryOpenMode mode, Database* db) {
   const int flags =
       mode == RegistryOpenMode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   sqlite3* opened = nullptr;
@@ -139,11 +138,13 @@ Verdict OpenStore(const std::string& path, RegistryOpenMode mode, Database* db, 
     sound = pages.Step() && ::stat(path.c_str(), &file) == 0 && file.st_size >= pages.Integer(0);
     rc = pages.rc();
   }
-  if (sound) return Verdict::kStore;
-  *status = Status::Error(rc != SQLITE_OK ? sqlite3_errstr(rc) : "Not a Linkloom settings store");
-  const bool corrupt = rc == SQLITE_OK || ErrorFromSqlite(rc) == kErrorRegistryCorrupt;
-  return corrupt ? Verdict::kNotAStore : Verdict::kFailed;
+  if (sound) return Status();
+  if (rc == SQLITE_OK)
+    return Status::StoreError(kErrorRegistryCorrupt, "Not a Linkloom settings store");
+  return Status::StoreError(ErrorFromSqlite(rc), sqlite3_errstr(rc));
 }
+
+bool IsNotAStore(const Status& status) { return status.code() == kErrorRegistryCorrupt; }
 
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
@@ -160,14 +161,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // OpenStore in a shared opening turn (when it can be had: a reader may lack
 // the right to open the folder). *examined is the file checked; a bad one is
 // closed before the turn ends.
-Verdict ExamineStore(const std::string& path, RegistryOpenMode mode, Database* db,
-                     struct stat* examined, Status* status) {
+Status ExamineStore(const std::string& path, RegistryOpenMode mode, Database* db,
+                    struct stat* examined) {
   const OpeningTurn turn(ParentFolder(path), LOCK_SH);
   *examined = {};
   (void)::stat(path.c_str(), examined);
-  const Verdict verdict = OpenStore(path, mode, db, status);
-  if (verdict != Verdict::kStore) db->reset();
-  return verdict;
+  Status status = OpenStore(path, mode, db);
+  if (!status.ok()) db->reset();
+  return status;
 }
 
 // Gives the file at `path` a second name, `path` + ".corrupt-" + UTC time,
@@ -217,29 +218,32 @@ std::string DefaultRegistryPath() {
   return JoinPath(JoinPath(base, "linkloom"), "registry.db");
 }
 
-std::unique_ptr<RegistryStore> OpenRegistryStore(const std::string& path, std::string* notice,
-                                                 Status* status, RegistryOpenMode mode) {
+Status OpenRegistryStore(const std::string& path, RegistryOpenMode mode,
+                         std::unique_ptr<RegistryStore>* store, std::string* notice) {
+  store->reset();
   notice->clear();
   const bool read_only = mode == RegistryOpenMode::kReadOnly;
-  *status = read_only ? Status() : MakeFileIfMissing(path);
-  if (!status->ok()) return nullptr;
+  if (!read_only) {
+    const Status made = MakeFileIfMissing(path);
+    if (!made.ok()) return made;
+  }
   Database db;
   struct stat examined;
-  Verdict verdict = ExamineStore(path, mode, &db, &examined, status);
-  if (verdict == Verdict::kNotAStore && !read_only) {
+  Status status = ExamineStore(path, mode, &db, &examined);
+  if (IsNotAStore(status) && !read_only) {
     std::string aside;
-    *status = ReplaceBadFile(path, examined, &aside);
-    if (!status->ok()) return nullptr;
-    verdict = ExamineStore(path, mode, &db, &examined, status);
-    if (verdict == Verdict::kStore && !aside.empty()) {
+    const Status replaced = ReplaceBadFile(path, examined, &aside);
+    if (!replaced.ok()) return replaced;
+    status = ExamineStore(path, mode, &db, &examined);
+    if (status.ok() && !aside.empty()) {
       *notice = "The settings store " + path +
                 " was damaged or not Linkloom's, so it was moved to " + aside +
                 " and a new, empty one was made.";
     }
   }
-  if (verdict != Verdict::kStore) return nullptr;
-  *status = Status();
-  return sqlite_store::MakeStore(std::move(db), read_only);
+  if (!status.ok()) return status;
+  *store = sqlite_store::MakeStore(std::move(db), read_only);
+  return Status();
 }
 
 }  // namespace linkloom

@@ -59,8 +59,9 @@ std::int32_t ReadBytes(RegistryStore& store, RegistryKey key, std::string_view n
 
 std::unique_ptr<RegistryStore> OpenOrFail(const std::string& path, std::string* notice = nullptr) {
   std::string ignored;
-  Status status;
-  auto store = OpenRegistryStore(path, notice != nullptr ? notice : &ignored, &status);
+  std::unique_ptr<RegistryStore> store;
+  const Status status = OpenRegistryStore(path, RegistryOpenMode::kReadWrite, &store,
+                                          notice != nullptr ? notice : &ignored);
   EXPECT_TRUE(status.ok()) << status.reason();
   return store;
 }
@@ -416,8 +417,10 @@ TEST(RegistryFileTest, AFolderThatCannotBeMadeGivesNoStore) {
   TempDir dir;
   WriteFile(dir / "config", "a file where a folder should be");
   std::string notice = "stale";
-  Status status;
-  EXPECT_EQ(OpenRegistryStore(dir / "config/linkloom/registry.db", &notice, &status), nullptr);
+  std::unique_ptr<RegistryStore> store;
+  const Status status = OpenRegistryStore(dir / "config/linkloom/registry.db",
+                                          RegistryOpenMode::kReadWrite, &store, &notice);
+  EXPECT_EQ(store, nullptr);
   EXPECT_EQ(status.reason(), "Not a directory");
   EXPECT_EQ(notice, "");
 }
@@ -512,8 +515,8 @@ TEST(RegistryFileTest, AFileThatIsNotAStoreIsSetAsideAndANewStoreMade) {
 // written; returns what is wrong, or "".
 std::string ReadOnlyProblem(const std::string& path, RegistryOpenMode mode) {
   std::string notice;
-  Status status;
-  const auto store = OpenRegistryStore(path, &notice, &status, mode);
+  std::unique_ptr<RegistryStore> store;
+  const Status status = OpenRegistryStore(path, mode, &store, &notice);
   if (store == nullptr || !notice.empty()) return "open: " + status.reason() + notice;
   RegistryKey key = 0;
   std::string bytes;
@@ -570,9 +573,10 @@ TEST_F(RegistryReadOnlyTest, ReadOnlyModeReadsAndWritesNothing) {
 
   WriteFile(path_, "Not a database at all.\n");  // is neither repaired nor set aside
   std::string notice;
-  Status status;
-  EXPECT_EQ(OpenRegistryStore(path_, &notice, &status, RegistryOpenMode::kReadOnly), nullptr);
-  EXPECT_FALSE(status.ok());
+  std::unique_ptr<RegistryStore> store;
+  const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadOnly, &store, &notice);
+  EXPECT_EQ(store, nullptr);
+  EXPECT_EQ(status.code(), kErrorRegistryCorrupt);
   EXPECT_EQ(ReadFile(path_), "Not a database at all.\n");
   EXPECT_EQ(SetAsideFiles(dir_ / "linkloom"), Rows{});
 }
@@ -604,8 +608,8 @@ std::string SharedValue(int writer, int round) {
 std::string WriterProblem(const std::string& path, int writer, int rounds,
                           const std::set<std::string>& all_shared) {
   std::string notice;
-  Status status;
-  const auto store = OpenRegistryStore(path, &notice, &status);
+  std::unique_ptr<RegistryStore> store;
+  const Status status = OpenRegistryStore(path, RegistryOpenMode::kReadWrite, &store, &notice);
   if (store == nullptr || !notice.empty()) return "open: " + status.reason() + notice;
   RegistryKey key = 0;
   const std::int32_t created =
@@ -672,8 +676,8 @@ TEST(RegistryConcurrencyTest, ABadFileOpenedByManyAtOnceIsSetAsideOnce) {
   for (int opener = 0; opener < kOpeners; ++opener) {
     children.push_back(InChild([&] {
       std::string notice;
-      Status status;
-      const auto store = OpenRegistryStore(path, &notice, &status);
+      std::unique_ptr<RegistryStore> store;
+      const Status status = OpenRegistryStore(path, RegistryOpenMode::kReadWrite, &store, &notice);
       if (store == nullptr) return "open: " + status.reason();
       const std::string name = "Opener" + std::to_string(opener);
       const std::int32_t error = SetBytes(*store, kHkeyLocalMachine, name, "here");

@@ -32,110 +32,139 @@ std::string ValueAsText(const RegValue& value) {
   return std::string();
 }
 
-void RegistryAccess::CreateNewKey(const std::string& sNewKeyName, RegistryKey lPredefinedKey) {
-  RegistryKey key = 0;
-  std::uint32_t disposition = 0;
-  store_.CreateKey(lPredefinedKey, sNewKeyName, kKeyAccess, &key, &disposition);
-  store_.CloseKey(key);
+Status StoreStatus(std::int32_t code) {
+  switch (code) {
+    case kErrorSuccess:
+      return Status();
+    case kErrorFileNotFound:
+      return Status::StoreError(code, "the store holds no such key");
+    case kErrorAccessDenied:
+      return Status::StoreError(code, "the store may not be written");
+    case kErrorRegistryCorrupt:
+      return Status::StoreError(code, "the store file is damaged");
+    case kErrorRegistryIoFailed:
+      return Status::StoreError(code, "the store file could not be read or written");
+    case kWrongType:
+      return Status::StoreError(code, "the value is neither a string nor a 32-bit integer");
+    default:
+      return Status::StoreError(code, "the store answered " + std::to_string(code));
+  }
 }
 
-std::int32_t RegistryAccess::SetKeyValue(const std::string& sKeyName, const std::string& sValueName,
-                                         const RegWriteValue& vValueSetting,
-                                         std::uint32_t lValueType) {
+Status RegistryAccess::CreateNewKey(const std::string& key_path, RegistryKey root) {
   RegistryKey key = 0;
-  const std::int32_t opened = store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyAccess, &key);
-  if (opened != kErrorSuccess) return opened;
-  const std::int32_t written = SetValueEx(key, sValueName, lValueType, vValueSetting);
+  std::uint32_t disposition = 0;
+  const Status created =
+      StoreStatus(store_.CreateKey(root, key_path, kKeyAccess, &key, &disposition));
+  store_.CloseKey(key);
+  return created;
+}
+
+Status RegistryAccess::SetKeyValue(const std::string& key_path, const std::string& value_name,
+                                   const RegWriteValue& value, std::uint32_t type) {
+  RegistryKey key = 0;
+  const Status opened = StoreStatus(store_.OpenKey(kHkeyLocalMachine, key_path, kKeyAccess, &key));
+  if (!opened.ok()) return opened;
+  const Status written = SetValueEx(key, value_name, type, value);
   store_.CloseKey(key);
   return written;
 }
 
-Status RegistryAccess::QueryValue(const std::string& sKeyName, const std::string& sValueName,
-                                  const std::string& strDummy, FieldRef Ctl,
-                                  std::string* handed_on) {
-  const RegistryKey key = OpenKeyToRead(sKeyName);
+QueryOutcome RegistryAccess::QueryValue(const std::string& key_path, const std::string& value_name,
+                                        Routing routing, FieldRef field) {
+  RegistryKey key = 0;
   RegValue value;
-  vLastStatus_ = QueryValueEx(key, sValueName, value);
+  QueryOutcome outcome;
+  outcome.read = OpenKeyToRead(key_path, &key);
+  if (outcome.read.ok()) outcome.read = QueryValueEx(key, value_name, &value);
   store_.CloseKey(key);
-  const std::string text = ValueAsText(value);
-  if (handed_on != nullptr) *handed_on = text;
-  return Route(strDummy, text, Ctl);
+  outcome.text = ValueAsText(value);
+  outcome.handed_on = Route(routing, outcome.text, field);
+  return outcome;
 }
 
-std::int32_t RegistryAccess::SetValueEx(RegistryKey hKey, const std::string& sValueName,
-                                        std::uint32_t lType, const RegWriteValue& vValue) {
-  if (lType == kRegString) {
-    const std::string text = WriteValueAsText(vValue);
-    return store_.SetValue(hKey, sValueName, kRegString,
-                           reinterpret_cast<const unsigned char*>(text.data()),
-                           static_cast<std::uint32_t>(text.size()));
+Status RegistryAccess::SetValueEx(RegistryKey key, const std::string& value_name,
+                                  std::uint32_t type, const RegWriteValue& value) {
+  if (type == kRegString) {
+    const std::string text = WriteValueAsText(value);
+    return StoreStatus(store_.SetValue(key, value_name, kRegString,
+                                       reinterpret_cast<const unsigned char*>(text.data()),
+                                       static_cast<std::uint32_t>(text.size())));
   }
-  if (lType == kRegDword) {
-    const std::optional<std::int32_t> number = WriteValueAsInteger(vValue);
-    if (!number) return kErrorInvalidParameter;
+  if (type == kRegDword) {
+    const std::optional<std::int32_t> number = WriteValueAsInteger(value);
+    if (!number) return StoreStatus(kErrorInvalidParameter);
     const auto bits = static_cast<std::uint32_t>(*number);
     unsigned char bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-    return store_.SetValue(hKey, sValueName, kRegDword, bytes, sizeof bytes);
+    return StoreStatus(store_.SetValue(key, value_name, kRegDword, bytes, sizeof bytes));
   }
-  return kErrorSuccess;
+  return Status();
 }
 
-std::int32_t RegistryAccess::QueryValueEx(RegistryKey lhKey, const std::string& szValueName,
-                                          RegValue& vValue) {
+Status RegistryAccess::QueryValueEx(RegistryKey key, const std::string& value_name,
+                                    RegValue* value) {
   // Another process may replace the value between the read of its size and
   // the read of its bytes; then both reads are made again, a few times.
   constexpr int kRereads = 8;
   for (int attempt = 0;; ++attempt) {
     std::uint32_t type = 0;
     std::uint32_t size = 0;
-    std::int32_t status = store_.QueryValue(lhKey, szValueName, &type, nullptr, &size);
-    if (status != kErrorSuccess) return status;
-    if (type != kRegString && type != kRegDword) return kWrongType;
+    std::int32_t status = store_.QueryValue(key, value_name, &type, nullptr, &size);
+    if (status != kErrorSuccess) return StoreStatus(status);
+    if (type != kRegString && type != kRegDword) return StoreStatus(kWrongType);
     const std::uint32_t expected = size;
     std::string bytes(type == kRegDword ? 4 : size, '\0');
     std::uint32_t read_type = type;
     size = static_cast<std::uint32_t>(bytes.size());
-    status = store_.QueryValue(lhKey, szValueName, &read_type,
+    status = store_.QueryValue(key, value_name, &read_type,
                                reinterpret_cast<unsigned char*>(bytes.data()), &size);
     const bool replaced = (status == kErrorSuccess && read_type != type) ||
                           (status == kErrorMoreData && size != expected) ||
                           status == kErrorFileNotFound;
     if (replaced && attempt < kRereads) continue;
-    if (status == kErrorSuccess && read_type != type) return kWrongType;
+    if (status == kErrorSuccess && read_type != type) return StoreStatus(kWrongType);
     if (type == kRegString) {
       if (status == kErrorSuccess) {
         bytes.resize(size);
-        vValue = std::move(bytes);
+        *value = std::move(bytes);
       } else {
-        vValue = std::monostate();
+        *value = std::monostate();
       }
-      return status;
+      return StoreStatus(status);
     }
     if (status == kErrorSuccess) {
       std::uint32_t number = 0;
       for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(bytes[i]);
-      vValue = static_cast<std::int32_t>(number);
+      *value = static_cast<std::int32_t>(number);
     }
-    return status;
+    return StoreStatus(status);
   }
 }
 
-RegistryKey RegistryAccess::OpenKeyToRead(const std::string& sKeyName) {
-  RegistryKey key = 0;
-  if (store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyAccess, &key) == kErrorAccessDenied) {
-    store_.OpenKey(kHkeyLocalMachine, sKeyName, kKeyRead, &key);
-  }
-  return key;
+Status RegistryAccess::OpenKeyToRead(const std::string& key_path, RegistryKey* key) {
+  std::int32_t opened = store_.OpenKey(kHkeyLocalMachine, key_path, kKeyAccess, key);
+  if (opened == kErrorAccessDenied)
+    opened = store_.OpenKey(kHkeyLocalMachine, key_path, kKeyRead, key);
+  return StoreStatus(opened);
 }
 
-Status RegistryAccess::Route(const std::string& strDummy, const std::string& text, FieldRef Ctl) {
-  if (strDummy == "DriveH") return fields_.Drive1.SetDrive(text);
-  if (strDummy == "DriveU") return fields_.Drive2.SetDrive(text);
-  if (strDummy == "URL") return fields_.dirURL.SetPath(text);
-  if (strDummy == "HTML") return fields_.dirHTML.SetPath(text);
-  if (strDummy == "dummy") return Status();
-  return SetMainValue(Ctl, text);
+Status RegistryAccess::Route(Routing routing, const std::string& text, FieldRef field) {
+  switch (routing) {
+    case Routing::kOutputDrive:
+      return fields_.Drive1.SetDrive(text);
+    case Routing::kShortcutDrive:
+      return fields_.Drive2.SetDrive(text);
+    case Routing::kShortcutFolder:
+      return fields_.dirURL.SetPath(text);
+    case Routing::kOutputFolder:
+      return fields_.dirHTML.SetPath(text);
+    case Routing::kNowhere:
+      return Status();
+    case Routing::kField:
+      break;
+  }
+  return SetMainValue(field, text);
 }
 
 }  // namespace linkloom

@@ -20,11 +20,11 @@ class RegistryAccessTest : public ::testing::Test {
     testing::MakeFolder(dir_ / "usb/sub");
     testing::MakeFolder(dir_ / "folder");
     std::string notice;
-    Status status;
-    store_ = OpenRegistryStore(dir_ / "registry.db", &notice, &status);
-    EXPECT_NE(store_, nullptr) << status.reason();
+    const Status opened =
+        OpenRegistryStore(dir_ / "registry.db", RegistryOpenMode::kReadWrite, &store_, &notice);
+    EXPECT_TRUE(opened.ok()) << opened.reason();
     registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
-    registry_->CreateNewKey("Software\\Test", kHkeyLocalMachine);
+    EXPECT_TRUE(registry_->CreateNewKey("Software\\Test", kHkeyLocalMachine).ok());
     EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_),
               kErrorSuccess);
   }
@@ -68,29 +68,29 @@ TEST_F(RegistryAccessTest, ValuesRoundTripWithTheirType) {
       {std::string("17"), kRegDword, std::int32_t{17}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(registry_->SetValueEx(key_, "v", c.type, c.written), kErrorSuccess);
+    EXPECT_TRUE(registry_->SetValueEx(key_, "v", c.type, c.written).ok()) << ValueAsText(c.read);
     RegValue read;
-    EXPECT_EQ(registry_->QueryValueEx(key_, "v", read), kErrorSuccess);
+    EXPECT_TRUE(registry_->QueryValueEx(key_, "v", &read).ok()) << ValueAsText(c.read);
     EXPECT_EQ(read, c.read) << ValueAsText(c.read);
   }
 }
 
 TEST_F(RegistryAccessTest, IntegersAreFourLittleEndianBytes) {
-  ASSERT_EQ(registry_->SetValueEx(key_, "n", kRegDword, std::int32_t{0x01020304}), kErrorSuccess);
+  ASSERT_TRUE(registry_->SetValueEx(key_, "n", kRegDword, std::int32_t{0x01020304}).ok());
   unsigned char bytes[8] = {};
   std::uint32_t size = sizeof bytes, type = 0;
   ASSERT_EQ(store_->QueryValue(key_, "n", &type, bytes, &size), kErrorSuccess);
   EXPECT_EQ(type, kRegDword);
   ASSERT_EQ(size, 4u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "\x04\x03\x02\x01");
-  EXPECT_EQ(registry_->SetValueEx(key_, "n", kRegDword, std::string("twelve")),
+  EXPECT_EQ(registry_->SetValueEx(key_, "n", kRegDword, std::string("twelve")).code(),
             kErrorInvalidParameter);
 }
 
 TEST_F(RegistryAccessTest, StringsKeepEveryStoredByte) {
   SetRaw("nul", kRegString, std::string_view("abc\0", 4));
   RegValue read;
-  EXPECT_EQ(registry_->QueryValueEx(key_, "nul", read), kErrorSuccess);
+  EXPECT_TRUE(registry_->QueryValueEx(key_, "nul", &read).ok());
   EXPECT_EQ(read, RegValue(std::string("abc\0", 4)));
 }
 
@@ -104,11 +104,11 @@ TEST_F(RegistryAccessTest, FailedReadsLeaveTheValueAlone) {
   for (const Case& c : {Case{"missing", kErrorFileNotFound}, Case{"binary", kWrongType},
                         Case{"long", kErrorMoreData}}) {
     RegValue value = std::string("kept");
-    EXPECT_EQ(registry_->QueryValueEx(key_, c.name, value), c.status) << c.name;
+    EXPECT_EQ(registry_->QueryValueEx(key_, c.name, &value).code(), c.status) << c.name;
     EXPECT_EQ(value, RegValue(std::string("kept"))) << c.name;
   }
   RegValue value;
-  EXPECT_EQ(registry_->QueryValueEx(0, "v", value), kErrorInvalidHandle);
+  EXPECT_EQ(registry_->QueryValueEx(0, "v", &value).code(), kErrorInvalidHandle);
 }
 
 // Forwards to a store and, after each of the first `changes` size reads,
@@ -164,31 +164,30 @@ TEST_F(RegistryAccessTest, AValueReplacedBetweenItsTwoReadsIsReadAgain) {
     ChangingStore store(*store_, c.change, c.changes);
     RegistryAccess registry(store, fields_);
     RegValue value;
-    EXPECT_EQ(registry.QueryValueEx(key_, "v", value), kErrorSuccess) << c.name;
+    EXPECT_TRUE(registry.QueryValueEx(key_, "v", &value).ok()) << c.name;
     EXPECT_EQ(value, c.read) << c.name;
   }
 }
 
 TEST_F(RegistryAccessTest, OtherTypesWriteNothing) {
-  EXPECT_EQ(registry_->SetValueEx(key_, "x", kRegBinary, std::string("data")), kErrorSuccess);
+  EXPECT_TRUE(registry_->SetValueEx(key_, "x", kRegBinary, std::string("data")).ok());
   RegValue value;
-  EXPECT_EQ(registry_->QueryValueEx(key_, "x", value), kErrorFileNotFound);
+  EXPECT_EQ(registry_->QueryValueEx(key_, "x", &value).code(), kErrorFileNotFound);
 }
 
 TEST_F(RegistryAccessTest, SetKeyValueNeverCreatesAKey) {
-  EXPECT_EQ(registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString),
+  EXPECT_EQ(registry_->SetKeyValue("Software\\Missing", "v", std::string("x"), kRegString).code(),
             kErrorFileNotFound);
   RegistryKey key = 0;
   EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Missing", kKeyAccess, &key),
             kErrorFileNotFound);
-  EXPECT_EQ(registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString),
-            kErrorSuccess);
+  EXPECT_TRUE(registry_->SetKeyValue("Software\\Test", "v", std::string("x"), kRegString).ok());
   RegValue value;
-  EXPECT_EQ(registry_->QueryValueEx(key_, "v", value), kErrorSuccess);
+  EXPECT_TRUE(registry_->QueryValueEx(key_, "v", &value).ok());
   EXPECT_EQ(value, RegValue(std::string("x")));
 }
 
-TEST_F(RegistryAccessTest, RoutingWordsChooseTheDestination) {
+TEST_F(RegistryAccessTest, TheRoutingChoosesTheDestination) {
   const std::string usb = dir_ / "usb", folder = dir_ / "folder";
   SetRaw("drive", kRegString, usb);
   SetRaw("folder", kRegString, folder);
@@ -196,64 +195,81 @@ TEST_F(RegistryAccessTest, RoutingWordsChooseTheDestination) {
   fields_.txtTitle.SetText("untouched");
   struct Case {
     const char* name;
-    const char* word;
+    Routing routing;
+    const char* what;
     std::function<std::string()> destination;
     std::string expected;
   };
   const Case cases[] = {
-      {"drive", "DriveH", [&] { return fields_.Drive1.Drive(); }, usb},
-      {"drive", "DriveU", [&] { return fields_.Drive2.Drive(); }, usb},
-      {"folder", "URL", [&] { return fields_.dirURL.Path(); }, folder},
-      {"folder", "HTML", [&] { return fields_.dirHTML.Path(); }, folder},
-      {"text", "dummy", [&] { return fields_.txtTitle.Text(); }, "untouched"},
-      {"text", "data", [&] { return fields_.txtTitle.Text(); }, "hello"},
-      {"folder", "other", [&] { return fields_.txtTitle.Text(); }, folder},
-      {"missing", "data", [&] { return fields_.txtTitle.Text(); }, ""},
+      {"drive", Routing::kOutputDrive, "output drive", [&] { return fields_.Drive1.Drive(); }, usb},
+      {"drive", Routing::kShortcutDrive, "shortcut drive", [&] { return fields_.Drive2.Drive(); },
+       usb},
+      {"folder", Routing::kShortcutFolder, "shortcut folder", [&] { return fields_.dirURL.Path(); },
+       folder},
+      {"folder", Routing::kOutputFolder, "output folder", [&] { return fields_.dirHTML.Path(); },
+       folder},
+      {"text", Routing::kNowhere, "nowhere", [&] { return fields_.txtTitle.Text(); }, "untouched"},
+      {"text", Routing::kField, "field", [&] { return fields_.txtTitle.Text(); }, "hello"},
+      {"missing", Routing::kField, "missing", [&] { return fields_.txtTitle.Text(); }, ""},
   };
   for (const Case& c : cases) {
-    (void)registry_->QueryValue("Software\\Test", c.name, c.word, &fields_.txtTitle);
-    EXPECT_EQ(c.destination(), c.expected) << c.word;
-    EXPECT_EQ(registry_->vLastStatus() == kErrorSuccess, std::string(c.name) != "missing");
+    const QueryOutcome outcome =
+        registry_->QueryValue("Software\\Test", c.name, c.routing, &fields_.txtTitle);
+    EXPECT_EQ(c.destination(), c.expected) << c.what;
+    EXPECT_TRUE(outcome.handed_on.ok()) << c.what;
+    EXPECT_EQ(outcome.read.ok(), std::string(c.name) != "missing") << c.what;
   }
 }
 
+// The field's refusal comes back beside the read's own status: a value read
+// and refused, and a value missing and refused, are told apart.
 TEST_F(RegistryAccessTest, FieldsRefuseWhatTheyCannotShow) {
   SetRaw("bad", kRegString, "maybe");
   SetRaw("two", kRegString, "2");
-  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "bad", "data", &fields_.chkName).ok());
-  EXPECT_EQ(fields_.chkName.Value(), 0);
-  EXPECT_TRUE(registry_->QueryValue("Software\\Test", "two", "data", &fields_.chkName).ok());
+  struct Case {
+    const char* name;
+    Routing routing;
+    bool read;
+    bool handed_on;
+  };
+  const Case cases[] = {
+      {"bad", Routing::kField, true, false},
+      {"two", Routing::kField, true, true},
+      {"bad", Routing::kShortcutFolder, true, false},
+      {"missing", Routing::kOutputDrive, false, false},
+  };
+  for (const Case& c : cases) {
+    const QueryOutcome outcome =
+        registry_->QueryValue("Software\\Test", c.name, c.routing, &fields_.chkName);
+    EXPECT_EQ(outcome.read.ok(), c.read) << c.name;
+    EXPECT_EQ(outcome.handed_on.ok(), c.handed_on) << c.name;
+  }
   EXPECT_EQ(fields_.chkName.Value(), 2);
-  EXPECT_FALSE(registry_->QueryValue("Software\\Test", "bad", "URL", &fields_.txtDummy).ok());
-  EXPECT_FALSE(
-      registry_->QueryValue("Software\\Test", "missing", "DriveH", &fields_.txtDummy).ok());
   EXPECT_EQ(fields_.Drive1.Drive(), "/");
 }
 
 TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenIsReadWithReadAccessAlone) {
   SetRaw("text", kRegString, "hello");
   std::string notice;
-  Status status;
-  auto read_only =
-      OpenRegistryStore(dir_ / "registry.db", &notice, &status, RegistryOpenMode::kReadOnly);
-  ASSERT_NE(read_only, nullptr) << status.reason();
+  std::unique_ptr<RegistryStore> read_only;
+  ASSERT_TRUE(
+      OpenRegistryStore(dir_ / "registry.db", RegistryOpenMode::kReadOnly, &read_only, &notice)
+          .ok());
   RegistryAccess registry(*read_only, fields_);
   fields_.txtTitle.SetText("before");
-  std::string handed_on;
-  EXPECT_TRUE(
-      registry.QueryValue("Software\\Test", "text", "data", &fields_.txtTitle, &handed_on).ok());
-  EXPECT_EQ(registry.vLastStatus(), kErrorSuccess);
+  const QueryOutcome outcome =
+      registry.QueryValue("Software\\Test", "text", Routing::kField, &fields_.txtTitle);
+  EXPECT_TRUE(outcome.read.ok()) << outcome.read.reason();
+  EXPECT_TRUE(outcome.handed_on.ok());
   EXPECT_EQ(fields_.txtTitle.Text(), "hello");
-  EXPECT_EQ(handed_on, "hello");
+  EXPECT_EQ(outcome.text, "hello");
 
   // Writes still ask for the program's usual access, which such a store refuses.
-  EXPECT_EQ(registry.SetKeyValue("Software\\Test", "text", std::string("changed"), kRegString),
-            kErrorAccessDenied);
-  RegistryKey key = 0;
-  EXPECT_EQ(read_only->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key),
-            kErrorAccessDenied);
+  EXPECT_EQ(
+      registry.SetKeyValue("Software\\Test", "text", std::string("changed"), kRegString).code(),
+      kErrorAccessDenied);
   RegValue value;
-  EXPECT_EQ(registry_->QueryValueEx(key_, "text", value), kErrorSuccess);
+  EXPECT_TRUE(registry_->QueryValueEx(key_, "text", &value).ok());
   EXPECT_EQ(value, RegValue(std::string("hello")));
 }
 

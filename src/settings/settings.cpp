@@ -13,18 +13,19 @@ bool IsFolderOrDrive(const Setting& setting) {
          std::holds_alternative<DriveList*>(setting.field);
 }
 
+// Each write is a step of its own: one that fails is skipped, and shows
+// when the value is read back.
 void WriteDefaults(RegistryAccess& registry, const std::vector<Setting>& table) {
-  registry.CreateNewKey(kProduct, kHkeyLocalMachine);
-  registry.SetKeyValue(kProduct, "Install", std::string("Eagles"), kRegString);
-  registry.CreateNewKey(kSettings, kHkeyLocalMachine);
+  (void)registry.CreateNewKey(kProduct, kHkeyLocalMachine);
+  (void)registry.SetKeyValue(kProduct, "Install", std::string("Eagles"), kRegString);
+  (void)registry.CreateNewKey(kSettings, kHkeyLocalMachine);
   // Plain values first, then the two folders and the two drives.
-  for (const Setting& setting : table) {
-    if (IsFolderOrDrive(setting)) continue;
-    registry.SetKeyValue(kSettings, std::string(setting.name), setting.default_value, kRegString);
-  }
-  for (const Setting& setting : table) {
-    if (!IsFolderOrDrive(setting)) continue;
-    registry.SetKeyValue(kSettings, std::string(setting.name), setting.default_value, kRegString);
+  for (const bool folder_or_drive : {false, true}) {
+    for (const Setting& setting : table) {
+      if (IsFolderOrDrive(setting) != folder_or_drive) continue;
+      (void)registry.SetKeyValue(kSettings, std::string(setting.name), setting.default_value,
+                                 kRegString);
+    }
   }
 }
 
@@ -32,39 +33,40 @@ void WriteDefaults(RegistryAccess& registry, const std::vector<Setting>& table) 
 
 std::vector<Setting> SettingsTable(Fields& f, const FolderDefaults& defaults) {
   return {
-      {"Background Color", &f.txtColor, "data", ""},
-      {"Background Graphic", &f.txtPicture, "data", ""},
-      {"Text Color", &f.txtText, "data", ""},
-      {"Title", &f.txtTitle, "data", ""},
-      {"Link Color", &f.txtLink, "data", ""},
-      {"Visited Link Color", &f.txtVlink, "data", ""},
-      {"URL Directory", &f.dirURL, "URL", defaults.folder},
-      {"HTML Directory", &f.dirHTML, "HTML", defaults.folder},
-      {"DriveH", &f.Drive1, "DriveH", defaults.drive},
-      {"DriveU", &f.Drive2, "DriveU", defaults.drive},
-      {"Filename", &f.txtHTML, "data", "links.htm"},
-      {"Target", &f.chkTarget, "data", "0"},
-      {"Name List", &f.chkName, "data", "0"},
-      {"Build Table", &f.chkTable, "data", "0"},
-      {"SubDir", &f.chkSubDir, "data", "1"},
-      {"Save", &f.chkSave, "data", "1"},
+      {"Background Color", &f.txtColor, Routing::kField, ""},
+      {"Background Graphic", &f.txtPicture, Routing::kField, ""},
+      {"Text Color", &f.txtText, Routing::kField, ""},
+      {"Title", &f.txtTitle, Routing::kField, ""},
+      {"Link Color", &f.txtLink, Routing::kField, ""},
+      {"Visited Link Color", &f.txtVlink, Routing::kField, ""},
+      {"URL Directory", &f.dirURL, Routing::kShortcutFolder, defaults.folder},
+      {"HTML Directory", &f.dirHTML, Routing::kOutputFolder, defaults.folder},
+      {"DriveH", &f.Drive1, Routing::kOutputDrive, defaults.drive},
+      {"DriveU", &f.Drive2, Routing::kShortcutDrive, defaults.drive},
+      {"Filename", &f.txtHTML, Routing::kField, "links.htm"},
+      {"Target", &f.chkTarget, Routing::kField, "0"},
+      {"Name List", &f.chkName, Routing::kField, "0"},
+      {"Build Table", &f.chkTable, Routing::kField, "0"},
+      {"SubDir", &f.chkSubDir, Routing::kField, "1"},
+      {"Save", &f.chkSave, Routing::kField, "1"},
   };
 }
 
 SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields,
                           const FolderDefaults& defaults) {
   const std::vector<Setting> table = SettingsTable(fields, defaults);
-  (void)registry.QueryValue(kProduct, "Install", "dummy", &fields.txtDummy);
-  const bool first_start = registry.vLastStatus() != kErrorSuccess;
+  const QueryOutcome install =
+      registry.QueryValue(kProduct, "Install", Routing::kNowhere, &fields.txtDummy);
+  const bool first_start = !install.read.ok();
   if (first_start) WriteDefaults(registry, table);
   SettingTexts loaded;
   for (const Setting& setting : table) {
-    // A value its field refuses is skipped; the next one is loaded.
-    std::string text;
-    (void)registry.QueryValue(kSettings, std::string(setting.name), std::string(setting.routing),
-                              setting.field, &text);
-    if (registry.vLastStatus() == kErrorSuccess) {
-      loaded.emplace_back(setting.name, std::move(text));
+    // A value its field refuses (outcome.handed_on) is skipped; the next one
+    // is loaded.
+    QueryOutcome outcome =
+        registry.QueryValue(kSettings, std::string(setting.name), setting.routing, setting.field);
+    if (outcome.read.ok()) {
+      loaded.emplace_back(setting.name, std::move(outcome.text));
     } else if (first_start) {
       (void)SetMainValue(setting.field, setting.default_value);
       loaded.emplace_back(setting.name, setting.default_value);
@@ -80,30 +82,13 @@ Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
   Status outcome;
   for (const Setting& setting : SettingsTable(fields, FolderDefaults{})) {
     if (std::find(unchanged.begin(), unchanged.end(), setting.name) != unchanged.end()) continue;
-    const std::int32_t status =
+    const Status saved =
         registry.SetKeyValue(kSettings, std::string(setting.name), setting.field, kRegString);
-    if (status != kErrorSuccess && outcome.ok()) {
-      outcome = Status::Error(std::string(setting.name) + ": " + StoreStatusText(status));
+    if (!saved.ok() && outcome.ok()) {
+      outcome = Status::StoreError(saved.code(), std::string(setting.name) + ": " + saved.reason());
     }
   }
   return outcome;
-}
-
-std::string StoreStatusText(std::int32_t status) {
-  switch (status) {
-    case kErrorSuccess:
-      return "done";
-    case kErrorFileNotFound:
-      return "the store holds no such key";
-    case kErrorAccessDenied:
-      return "the store may not be written";
-    case kErrorRegistryCorrupt:
-      return "the store file is damaged";
-    case kErrorRegistryIoFailed:
-      return "the store file could not be read or written";
-    default:
-      return "the store answered " + std::to_string(status);
-  }
 }
 
 }  // namespace linkloom

@@ -18,12 +18,12 @@ namespace linkloom {
 inline constexpr std::string_view kProductKey = "Software\\Orrisdale\\Linkloom";
 inline constexpr std::string_view kSettingsKey = "Software\\Orrisdale\\Linkloom\\Data";
 
-// One setting: its value name, its field, the routing word by which a read
-// value reaches the field, and its first-start default.
+// One setting: its value name, its field, the way a read value reaches the
+// field, and its first-start default.
 struct Setting {
   std::string_view name;
   FieldRef field;
-  std::string_view routing;
+  Routing routing;
   std::string default_value;
 };
 
@@ -50,12 +50,9 @@ std::vector<Setting> SettingsTable(Fields& fields, const FolderDefaults& default
 SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults);
 
 // Saves every setting from its field into the existing settings key, except
-// those named in `unchanged`. Returns why a value could not be saved; the
-// others are saved all the same.
+// those named in `unchanged`. Returns why the first value that could not be
+// saved was not ("Title: ..."); the others are saved all the same.
 Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
                       const std::vector<std::string_view>& unchanged = {});
-
-// The store's status code (registry_store.h) as words for the user.
-std::string StoreStatusText(std::int32_t status);
 
 }  // namespace linkloom

@@ -19,7 +19,7 @@ std::string WhyNotWritable(const std::string& path) {
   if (::access(folder.c_str(), W_OK) != 0) {
     return "its folder " + folder + ": " + std::strerror(errno);
   }
-  return StoreStatusText(kErrorAccessDenied);
+  return StoreStatus(kErrorAccessDenied).reason();
 }
 
 // Whether the store refuses the access the program writes with.
@@ -35,10 +35,9 @@ bool RefusesWrites(RegistryStore& store) {
 SettingsSession::SettingsSession(Fields& fields, const std::string& path)
     : fields_(fields), path_(path.empty() ? DefaultRegistryPath() : path) {
   std::string notice;
-  Status status;
-  store_ = OpenRegistryStore(path_, &notice, &status);
+  const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadWrite, &store_, &notice);
   if (!notice.empty()) notices_.push_back(notice);
-  if (!store_) {
+  if (!status.ok()) {
     notices_.push_back("cannot open the settings store " + path_ + ": " + status.reason() +
                        "; the settings will not be kept");
     unsaved_ =
@@ -46,7 +45,9 @@ SettingsSession::SettingsSession(Fields& fields, const std::string& path)
     std::string folder = (std::filesystem::temp_directory_path() / "linkloom-XXXXXX").string();
     if (::mkdtemp(folder.data()) != nullptr) {
       scratch_folder_ = folder;
-      store_ = OpenRegistryStore(folder + "/registry.db", &notice, &status);
+      // Without this one either, Load loads nothing and Save fails.
+      (void)OpenRegistryStore(folder + "/registry.db", RegistryOpenMode::kReadWrite, &store_,
+                              &notice);
     }
   } else if (RefusesWrites(*store_)) {
     const std::string reason = WhyNotWritable(path_);
@@ -76,17 +77,20 @@ Status SettingsSession::Save(const std::vector<std::string_view>& unchanged) {
   if (!registry_) return Status::Error("no settings store could be opened");
   const Status saved = UpdateRegistry(*registry_, fields_, unchanged);
   if (saved.ok()) return saved;
-  return Status::Error("the settings store " + path_ + " did not take " + saved.reason());
+  return Status::StoreError(saved.code(),
+                            "the settings store " + path_ + " did not take " + saved.reason());
 }
 
 SettingTexts SettingsSession::ReadAll() {
   SettingTexts values;
   if (!registry_) return values;
-  const RegistryKey key = registry_->OpenKeyToRead(std::string(kSettingsKey));
+  RegistryKey key = 0;
+  // A key that cannot be opened leaves every setting unread.
+  const Status opened = registry_->OpenKeyToRead(std::string(kSettingsKey), &key);
   for (const Setting& setting : SettingsTable(fields_, FolderDefaults{})) {
     RegValue value;
     const bool read =
-        registry_->QueryValueEx(key, std::string(setting.name), value) == kErrorSuccess;
+        opened.ok() && registry_->QueryValueEx(key, std::string(setting.name), &value).ok();
     values.emplace_back(setting.name, read ? std::optional(ValueAsText(value)) : std::nullopt);
   }
   store_->CloseKey(key);

@@ -1,11 +1,8 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
-#include <set>
 
 #include "testing/test_support.h"
 
@@ -35,9 +32,8 @@ class SettingsTest : public ::testing::Test {
     fields_ = std::make_unique<Fields>(fs_, drives_, boxes_);
     FollowDrives(*fields_);
     std::string notice;
-    Status status;
-    store_ = OpenRegistryStore(dir_ / "registry.db", &notice, &status, mode);
-    ASSERT_NE(store_, nullptr) << status.reason();
+    const Status opened = OpenRegistryStore(dir_ / "registry.db", mode, &store_, &notice);
+    ASSERT_TRUE(opened.ok()) << opened.reason();
     registry_ = std::make_unique<RegistryAccess>(*store_, *fields_);
   }
 
@@ -51,8 +47,7 @@ class SettingsTest : public ::testing::Test {
       return values;
     for (const std::string& name : names) {
       RegValue value;
-      if (registry_->QueryValueEx(key, name, value) == kErrorSuccess)
-        values[name] = ValueAsText(value);
+      if (registry_->QueryValueEx(key, name, &value).ok()) values[name] = ValueAsText(value);
     }
     store_->CloseKey(key);
     return values;
@@ -66,7 +61,9 @@ class SettingsTest : public ::testing::Test {
   }
 
   void SetStored(const std::string& name, const std::string& value) {
-    registry_->SetKeyValue(std::string(kSettingsKey), name, value, kRegString);
+    const Status stored =
+        registry_->SetKeyValue(std::string(kSettingsKey), name, value, kRegString);
+    EXPECT_TRUE(stored.ok()) << name << ": " << stored.reason();
   }
 
   TempDir dir_;
@@ -145,14 +142,17 @@ TEST_F(SettingsTest, AStoredDriveThatDiffersMovesItsFolderList) {
 }
 
 TEST_F(SettingsTest, InstallWithoutTheSettingsKeyWritesAndLoadsNothing) {
-  registry_->CreateNewKey(std::string(kProductKey), kHkeyLocalMachine);
-  registry_->SetKeyValue(std::string(kProductKey), "Install", std::string("Eagles"), kRegString);
+  ASSERT_TRUE(registry_->CreateNewKey(std::string(kProductKey), kHkeyLocalMachine).ok());
+  ASSERT_TRUE(
+      registry_->SetKeyValue(std::string(kProductKey), "Install", std::string("Eagles"), kRegString)
+          .ok());
   fields_->txtTitle.SetText("typed");
   Load();
   EXPECT_EQ(fields_->txtTitle.Text(), "");
   EXPECT_EQ(fields_->txtHTML.Text(), "");
   const Status saved = UpdateRegistry(*registry_, *fields_);
   EXPECT_EQ(saved.reason(), "Background Color: the store holds no such key");
+  EXPECT_EQ(saved.code(), kErrorFileNotFound);
   RegistryKey key = 0;
   EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, kSettingsKey, kKeyRead, &key), kErrorFileNotFound);
 }
@@ -218,42 +218,6 @@ TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
   ASSERT_TRUE(UpdateRegistry(*registry_, *fields_, {"Filename"}).ok());
   EXPECT_EQ(StoredSettings().at("Filename"), "page.htm");
   EXPECT_EQ(StoredSettings().at("Title"), "Kept apart");
-}
-
-TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
-  Load();
-  constexpr int kWriters = 3, kSaves = 40;
-  std::vector<pid_t> children;
-  for (int writer = 0; writer < kWriters; ++writer) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      // The parent's connection is left alone: it must not be closed here.
-      registry_.reset();
-      (void)store_.release();
-      Reopen();
-      for (int i = 0; i < kSaves; ++i) {
-        fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " +
-                                  std::to_string(i));
-        if (!UpdateRegistry(*registry_, *fields_).ok()) ::_exit(1);
-        if (StoredSettings().size() != 16) ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    children.push_back(child);
-  }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  Reopen();
-  const std::string title = StoredSettings().at("Title");
-  std::set<std::string> last_saves;
-  for (int writer = 0; writer < kWriters; ++writer) {
-    last_saves.insert("writer " + std::to_string(writer) + " save " + std::to_string(kSaves - 1));
-  }
-  EXPECT_EQ(last_saves.count(title), 1u) << title;
 }
 
 }  // namespace

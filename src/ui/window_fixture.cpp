@@ -59,7 +59,8 @@ void WindowFixture::StoreSettings(const std::function<void(Fields&)>& edit) {
   SettingsSession settings(fields, store_path);
   settings.Load();
   edit(fields);
-  (void)settings.Save();
+  const Status saved = settings.Save();
+  QVERIFY2(saved.ok(), saved.reason().c_str());
 }
 
 std::map<std::string, std::string> WindowFixture::StoredSettings() {
