@@ -1,12 +1,11 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <set>
 
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -223,11 +222,9 @@ TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
 TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
   Load();
   constexpr int kWriters = 3, kSaves = 40;
-  std::vector<pid_t> children;
+  std::vector<testing::ChildProcess> children;
   for (int writer = 0; writer < kWriters; ++writer) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    children.emplace_back([&]() -> std::string {
       // The parent's connection is left alone: it must not be closed here.
       registry_.reset();
       (void)store_.release();
@@ -235,18 +232,13 @@ TEST_F(SettingsTest, ConcurrentSavesLoseNothingAndKeepTheStoreValid) {
       for (int i = 0; i < kSaves; ++i) {
         fields_->txtTitle.SetText("writer " + std::to_string(writer) + " save " +
                                   std::to_string(i));
-        if (!UpdateRegistry(*registry_, *fields_).ok()) ::_exit(1);
-        if (StoredSettings().size() != 16) ::_exit(1);
+        if (!UpdateRegistry(*registry_, *fields_).ok()) return "save " + std::to_string(i);
+        if (StoredSettings().size() != 16) return "settings lost at " + std::to_string(i);
       }
-      ::_exit(0);
-    }
-    children.push_back(child);
+      return "";
+    });
   }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (testing::ChildProcess& child : children) EXPECT_EQ(child.Wait(), "");
   Reopen();
   const std::string title = StoredSettings().at("Title");
   std::set<std::string> last_saves;
