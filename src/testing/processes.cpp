@@ -202,8 +202,10 @@ constexpr const char* kStartSteps[] = {"cannot give it its standard streams",
                                        "cannot enter its folder", "its set-up failed",
                                        "cannot run it"};
 
+// Runs the program in the child. `program_fd`, when not -1, is the program
+// opened before the set-up, which it is run from.
 [[noreturn]] void StartInChild(const ProgramRun& run, char* const* argv, char* const* envp,
-                               const int streams[3], int failure_fd) {
+                               const int streams[3], int program_fd, int failure_fd) {
   const auto fail = [failure_fd](int step) {
     const StartFailure failure{step, errno};
     WriteAll(failure_fd, std::string_view(reinterpret_cast<const char*>(&failure), sizeof failure));
@@ -219,7 +221,11 @@ constexpr const char* kStartSteps[] = {"cannot give it its standard streams",
   if (!run.folder.empty() && ::chdir(run.folder.c_str()) != 0) fail(1);
   errno = 0;
   if (run.before_start && !run.before_start()) fail(2);
-  ::execve(argv[0], argv, envp);
+  if (program_fd >= 0) {
+    ::syscall(SYS_execveat, program_fd, "", argv, envp, AT_EMPTY_PATH);
+  } else {
+    ::execve(argv[0], argv, envp);
+  }
   fail(3);
   ::_exit(127);
 }
@@ -246,16 +252,20 @@ RunningProgram::RunningProgram(const ProgramRun& run)
   }
   std::vector<std::string> arguments = run.command, variables = ChangedEnvironment(run.environment);
   const std::vector<char*> argv = Pointers(arguments), envp = Pointers(variables);
+  // A set-up may give up the rights to reach the program by its path.
+  int program = run.before_start ? ::open(run.command[0].c_str(), O_PATH | O_CLOEXEC) : -1;
   int input = InputFile(run.input), out[2] = {-1, -1}, err[2] = {-1, -1}, failure[2] = {-1, -1};
-  if (input < 0 || !OpenPipe(out) || !OpenPipe(err) || !OpenPipe(failure)) {
+  if (run.before_start && program < 0) {
+    start_failure_ = ErrorText((run.command[0] + ": cannot run it").c_str());
+  } else if (input < 0 || !OpenPipe(out) || !OpenPipe(err) || !OpenPipe(failure)) {
     start_failure_ = ErrorText("cannot make its standard streams");
   } else if ((pid_ = ::fork()) == 0) {
     const int streams[3] = {input, out[1], err[1]};
-    StartInChild(run, argv.data(), envp.data(), streams, failure[1]);
+    StartInChild(run, argv.data(), envp.data(), streams, program, failure[1]);
   } else if (pid_ < 0) {
     start_failure_ = ErrorText("fork");
   }
-  for (int* fd : {&input, &out[1], &err[1], &failure[1]}) Close(fd);
+  for (int* fd : {&program, &input, &out[1], &err[1], &failure[1]}) Close(fd);
   out_fd_ = out[0];
   err_fd_ = err[0];
   if (pid_ > 0) {

@@ -53,6 +53,8 @@ std::string InChild(const ChildProcess::Body& check);
 // environment for it, what it reads on standard input, the folder it starts
 // in ("" for ours), how long it may take before it is killed, and set-up
 // done in the child before the program starts (false: it does not start).
+// A program run after a set-up is opened before it, so that a set-up that
+// gives up rights does not stop it; such a program cannot be a script.
 struct ProgramRun {
   std::vector<std::string> command = {};  // the program's path, then its arguments
   EnvironmentChanges environment = {};

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
+
+#include "testing/fault_support.h"
 
 namespace linkloom::testing {
 namespace {
@@ -87,6 +90,16 @@ TEST(RunProgramTest, SaysWhyAProgramDidNotStart) {
     EXPECT_EQ(result.ending, row.ending);
     EXPECT_EQ(result.exit_code, -1) << row.ending;
   }
+}
+
+TEST(RunProgramTest, ASetUpThatGivesUpTheRightToReachTheProgramStillStartsIt) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;  // only its owner may enter it
+  std::filesystem::copy_file("/bin/true", dir / "true");
+  const ProgramResult run =
+      RunProgram({.command = {dir / "true"}, .before_start = [] { return BecomeNobodyIfRoot(); }});
+  EXPECT_EQ(run.ending, "");
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 // Whether the process `pid` ends within ten seconds, or has ended already.
