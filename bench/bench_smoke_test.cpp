@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "gen/shortcut.h"
-#include "run_command.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 #include "tree_maker.h"
 
@@ -116,34 +116,35 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(linkloom && tools) << "LINKLOOM and LINKLOOM_BENCH_DIR name the programs";
   testing::TempDir work;
   const std::string dir = tools;
-  const CommandResult run =
-      RunCommand({dir + "/linkloom_bench", "--linkloom", linkloom, "--floor", dir + "/floor",
-                  "--make-tree", dir + "/make_tree", "--window", dir + "/linkloom_window_bench",
-                  "--work", work.path(), "--sizes", "300,600", "--runs", "1", "--check-targets"});
+  const testing::ProgramResult run = testing::RunProgram(
+      {.command = {dir + "/linkloom_bench", "--linkloom", linkloom, "--floor", dir + "/floor",
+                   "--make-tree", dir + "/make_tree", "--window", dir + "/linkloom_window_bench",
+                   "--work", work.path(), "--sizes", "300,600", "--runs", "1", "--check-targets"}});
+  const std::string output = run.ending + run.out + run.err;
   // Timings on trees this small say nothing: a target may be missed (1).
-  ASSERT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.output;
+  ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << output;
 
-  EXPECT_EQ(RowCells(run.output, "shortcuts"), (std::vector<double>{300, 600})) << run.output;
+  EXPECT_EQ(RowCells(output, "shortcuts"), (std::vector<double>{300, 600})) << output;
   for (const char* row : {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms",
                           "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB",
                           "window OK ms", "window/generate", "window peak RSS MiB"}) {
-    const std::vector<double> cells = RowCells(run.output, row);
-    ASSERT_EQ(cells.size(), 2u) << row << "\n" << run.output;
-    for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << run.output;
+    const std::vector<double> cells = RowCells(output, row);
+    ASSERT_EQ(cells.size(), 2u) << row << "\n" << output;
+    for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << output;
   }
-  const auto ms = RowCells(run.output, "generate ms");
-  const auto ratio = RowCells(run.output, "generate/floor");
-  EXPECT_NEAR(ratio[1], ms[1] / RowCells(run.output, "floor ms")[1], 0.01);
+  const auto ms = RowCells(output, "generate ms");
+  const auto ratio = RowCells(output, "generate/floor");
+  EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01);
 
   const std::regex target(R"(target (.+?) +([0-9.]+)  \(at most ([0-9.]+)\)  (met|NOT MET))");
   int targets = 0;
-  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), target);
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), target);
        it != std::sregex_iterator(); ++it, ++targets) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  EXPECT_EQ(targets, 4) << run.output;
-  EXPECT_EQ(run.exit_status == 0, run.output.find("NOT MET") == std::string::npos);
+  EXPECT_EQ(targets, 4) << output;
+  EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
 }
 
 }  // namespace

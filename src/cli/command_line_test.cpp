@@ -2,18 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -25,13 +21,17 @@
 
 #include "platform/drives.h"
 #include "platform/registry_store.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
 using linkloom::testing::MakeFolder;
+using linkloom::testing::ProgramResult;
+using linkloom::testing::ProgramRun;
 using linkloom::testing::ReadFile;
+using linkloom::testing::RunLinkloom;
 using linkloom::testing::TempDir;
 using linkloom::testing::WriteFile;
 
@@ -90,28 +90,14 @@ std::string WithoutCreationTime(std::string page) {
 class CommandLineTest : public ::testing::Test {
  protected:
   CommandLineTest() {
-    if (const char* home = std::getenv("HOME")) saved_home_ = home;
     std::array<char, 4096> cwd{};
     if (::getcwd(cwd.data(), cwd.size()) != nullptr) saved_cwd_ = cwd.data();
     MakeFolder(home_);
     MakeFolder(out_);
-    ::setenv("HOME", home_.c_str(), 1);
-    if (const char* config = std::getenv("XDG_CONFIG_HOME")) saved_config_ = config;
-    ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     if (::chdir(root_.path().c_str()) != 0) ADD_FAILURE() << "cannot enter " << root_.path();
   }
 
   ~CommandLineTest() override {
-    if (saved_config_) {
-      ::setenv("XDG_CONFIG_HOME", saved_config_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-    if (saved_home_) {
-      ::setenv("HOME", saved_home_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
     if (!saved_cwd_.empty() && ::chdir(saved_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
   }
 
@@ -134,8 +120,8 @@ class CommandLineTest : public ::testing::Test {
   const std::string out_ = root_ / "out";
 
  private:
-  std::optional<std::string> saved_home_;
-  std::optional<std::string> saved_config_;
+  const testing::ScopedEnvironment environment_{
+      {{"HOME", home_}, {"XDG_CONFIG_HOME", config_.path()}}};
   std::string saved_cwd_;
 };
 
@@ -699,7 +685,7 @@ TEST_F(CommandLineTest, SaveThatCannotStoreTheSettingsWritesThePageAndExitsThree
   MakeSmallTree(tree_);
   const std::string not_a_folder = config_ / "file";
   WriteFile(not_a_folder, "a file where the settings folder should be");
-  ::setenv("XDG_CONFIG_HOME", not_a_folder.c_str(), 1);
+  const testing::ScopedEnvironment environment({{"XDG_CONFIG_HOME", not_a_folder}});
   const std::string store = not_a_folder + "/linkloom/registry.db";
   const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"});
   EXPECT_EQ(run.status, 3);
@@ -732,103 +718,22 @@ TEST_F(CommandLineTest, ADamagedStoreIsSetAsideAndAFreshOneUsed) {
   EXPECT_TRUE(Contains(RunInProcess({"settings"}).out, "Filename=links.htm\n"));
 }
 
-class ExecutableTest : public CommandLineTest {
- protected:
-  struct ChildSetup {
-    std::optional<rlim_t> file_size;
-    std::vector<std::string> unset_environment;
-  };
+// Runs the executable itself, with HOME and the working folder of the test.
+class ExecutableTest : public CommandLineTest {};
 
-  // Runs the program named by $LINKLOOM with `args`, HOME and the working
-  // folder of the test.
-  static Outcome RunExecutable(const std::vector<std::string>& args, ChildSetup setup = {}) {
-    const char* program = std::getenv("LINKLOOM");
-    if (program == nullptr || *program == '\0') {
-      ADD_FAILURE() << "set LINKLOOM to the path of the linkloom executable";
-      return {};
-    }
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
-      return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::dup2(out_pipe[1], STDOUT_FILENO);
-      ::dup2(err_pipe[1], STDERR_FILENO);
-      // The program must ignore SIGXFSZ itself, not inherit that from us.
-      ::signal(SIGXFSZ, SIG_DFL);
-      if (setup.file_size) {
-        const rlimit limit{*setup.file_size, *setup.file_size};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-      }
-      for (const std::string& name : setup.unset_environment) ::unsetenv(name.c_str());
-      ::execv(program, argv.data());
-      ::_exit(127);
-    }
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    Outcome outcome;
-    if (child < 0) {
-      ADD_FAILURE() << "fork: " << std::strerror(errno);
-      ::close(out_pipe[0]);
-      ::close(err_pipe[0]);
-      return outcome;
-    }
-    ReadBoth(out_pipe[0], &outcome.out, err_pipe[0], &outcome.err);
-    int wait_status = 0;
-    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(wait_status)) {
-      outcome.status = WEXITSTATUS(wait_status);
-    } else {
-      ADD_FAILURE() << "linkloom did not exit: status " << wait_status;
-    }
-    return outcome;
-  }
-
- private:
-  // Reads two pipes to their ends together, so that neither can fill up.
-  static void ReadBoth(int out_fd, std::string* out, int err_fd, std::string* err) {
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-    std::string* sinks[2] = {out, err};
-    int open = 2;
-    while (open > 0) {
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-          ::close(fds[i].fd);
-          fds[i].fd = -1;
-          --open;
-        }
-      }
-    }
-    for (const pollfd& fd : fds) {
-      if (fd.fd >= 0) ::close(fd.fd);
-    }
-  }
-};
+// No display to open the window on.
+const testing::EnvironmentChanges kNoDisplay = {{"DISPLAY", std::nullopt},
+                                                {"WAYLAND_DISPLAY", std::nullopt},
+                                                {"QT_QPA_PLATFORM", std::nullopt}};
 
 TEST_F(ExecutableTest, HelpAndVersion) {
-  const Outcome version = RunExecutable({"--version"});
-  EXPECT_EQ(version.status, 0);
+  const ProgramResult version = RunLinkloom({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "linkloom 2.0\n");
   EXPECT_EQ(version.err, "");
 
-  const Outcome help = RunExecutable({"generate", "--help"});
-  EXPECT_EQ(help.status, 0);
+  const ProgramResult help = RunLinkloom({"generate", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(Contains(help.out, "--output"));
   EXPECT_EQ(help.err, "");
 }
@@ -839,21 +744,18 @@ TEST_F(ExecutableTest, HelpAndVersion) {
 TEST_F(ExecutableTest, TheWindowModuleLoadsAndRefusesWhatIsNotQts) {
   for (const bool display_variables : {true, false}) {
     SCOPED_TRACE(display_variables ? "as the tests run" : "without display variables");
-    ChildSetup setup;
-    if (!display_variables)
-      setup.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    const Outcome outcome = RunExecutable({"-platform", "offscreen", "--bogus"}, setup);
-    EXPECT_EQ(outcome.status, 2);
+    ProgramRun run;
+    if (!display_variables) run.environment = kNoDisplay;
+    const ProgramResult outcome = RunLinkloom({"-platform", "offscreen", "--bogus"}, run);
+    EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_TRUE(Contains(outcome.err, "linkloom: unknown option --bogus")) << outcome.err;
   }
 }
 
 // Qt would abort with nowhere to show the window.
 TEST_F(ExecutableTest, WithoutADisplayTheWindowIsNotTriedAndTheCommandLineIsNamed) {
-  const Outcome outcome =
-      RunExecutable({}, {.file_size = std::nullopt,
-                         .unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
-  EXPECT_EQ(outcome.status, 2);
+  const ProgramResult outcome = RunLinkloom({}, {.environment = kNoDisplay});
+  EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
             "linkloom: no display was found to open the window on (neither DISPLAY nor "
@@ -864,18 +766,18 @@ TEST_F(ExecutableTest, WithoutADisplayTheWindowIsNotTriedAndTheCommandLineIsName
 
 TEST_F(ExecutableTest, StandardOutputAndDevicesGetThePageAsItIs) {
   MakeSmallTree(tree_);
-  ASSERT_EQ(RunExecutable({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+  ASSERT_EQ(RunLinkloom({"generate", tree_, "-o", out_ + "/page"}).exit_code, 0);
   const std::string file_form = WithoutCreationTime(ReadFile(out_ + "/page.htm"));
   const std::set<std::string> before = Entries(root_.path());
   for (const char* output : {"-", "/dev/stdout"}) {
     SCOPED_TRACE(output);
-    const Outcome run = RunExecutable({"generate", tree_, "-o", output});
-    EXPECT_EQ(run.status, 0);
+    const ProgramResult run = RunLinkloom({"generate", tree_, "-o", output});
+    EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(WithoutCreationTime(run.out), file_form);
     EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 sections\n");
   }
-  const Outcome null = RunExecutable({"generate", tree_, "-o", "/dev/null"});
-  EXPECT_EQ(null.status, 0);
+  const ProgramResult null = RunLinkloom({"generate", tree_, "-o", "/dev/null"});
+  EXPECT_EQ(null.exit_code, 0);
   EXPECT_EQ(null.out, "Wrote /dev/null: 3 links in 1 sections\n");
   EXPECT_EQ(Entries(root_.path()), before);
   EXPECT_FALSE(std::filesystem::exists("/dev/stdout.htm"));
@@ -893,15 +795,17 @@ TEST_F(ExecutableTest, WriteCutShortByTheFileSizeLimitKeepsTheOldPage) {
   // The page this tree gives is larger than the limit.
   const std::string unlimited_out = root_ / "unlimited";
   MakeFolder(unlimited_out);
-  ASSERT_EQ(RunExecutable({"generate", tree_, "-q", "-o", unlimited_out + "/page"}).status, 0);
+  ASSERT_EQ(RunLinkloom({"generate", tree_, "-q", "-o", unlimited_out + "/page"}).exit_code, 0);
   ASSERT_GT(std::filesystem::file_size(unlimited_out + "/page.htm"), 2 * kLimit);
 
   const std::string page = out_ + "/page.htm";
   const std::string old_page = "<HTML>old page</HTML>\r\n";
   WriteFile(page, old_page);
-  const Outcome run = RunExecutable({"generate", tree_, "-o", page},
-                                    {.file_size = kLimit, .unset_environment = {}});
-  EXPECT_EQ(run.status, 1);
+  const ProgramResult run = RunLinkloom({"generate", tree_, "-o", page}, {.before_start = [] {
+                                          const rlimit limit{kLimit, kLimit};
+                                          return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                                        }});
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "linkloom: cannot write " + page + ": " + std::strerror(EFBIG) + "\n");
   EXPECT_EQ(ReadFile(page), old_page);

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,21 +15,23 @@
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <thread>
 
-#include "cli/command_line.h"
 #include "testing/fault_support.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
 using testing::BecomeNobodyIfRoot;
+using testing::ChildProcess;
 using testing::GiveToNobody;
-using testing::InChild;
 using testing::MakeFolder;
+using testing::ProgramResult;
+using testing::ProgramRun;
 using testing::ReadFile;
+using testing::RunLinkloom;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -60,21 +61,15 @@ class CommandLineFaultTest : public ::testing::Test {
     WriteFile(tree_ + "/News/D.url", "[InternetShortcut]\r\nURL=ftp://d.example/\r\n");
   }
 
-  // Runs the command line in a child, as nobody when `as_nobody` (and we
-  // are root), with the test's home and settings folder; gives its exit
-  // status and what it printed.
+  // Runs the executable, as nobody when `as_nobody` (and we are root), with
+  // the test's home and settings folder; gives its exit status and what it
+  // printed.
   std::string Run(const std::vector<std::string>& args, bool as_nobody = false) {
-    return InChild([&] {
-      ::setenv("HOME", home_.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-      if (as_nobody && !BecomeNobodyIfRoot()) return std::string("cannot become nobody");
-      std::vector<const char*> argv{"linkloom"};
-      for (const std::string& arg : args) argv.push_back(arg.c_str());
-      std::ostringstream out, err;
-      const int status =
-          RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
-      return "exit " + std::to_string(status) + "\nout: " + out.str() + "err: " + err.str();
-    });
+    ProgramRun run{.environment = {{"HOME", home_}, {"XDG_CONFIG_HOME", config_}}};
+    if (as_nobody) run.before_start = [] { return BecomeNobodyIfRoot(); };
+    const ProgramResult result = RunLinkloom(args, run);
+    return result.ending + "exit " + std::to_string(result.exit_code) + "\nout: " + result.out +
+           "err: " + result.err;
   }
 
   // A folder of nobody's for pages.
@@ -163,26 +158,17 @@ TEST_F(CommandLineFaultTest, AStoreThatMayNotBeWrittenIsReadAndOnlySavingFails) 
   }
 }
 
-// Holds the store locked in a child for two seconds; returns once the lock
-// is held.
-pid_t HoldLockedForTwoSeconds(const std::function<bool()>& lock,
-                              const std::function<void()>& unlock) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    if (!lock()) ::_exit(1);
-    (void)::write(ready[1], "L", 1);
+// Holds the store locked in a child for two seconds, the fault a run must
+// wait out.
+ChildProcess HoldLockedForTwoSeconds(const std::function<bool()>& lock,
+                                     const std::function<void()>& unlock) {
+  return ChildProcess([&](const std::function<void()>& ready) {
+    if (!lock()) return "cannot lock";
+    ready();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     unlock();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  if (::read(ready[0], &byte, 1) != 1) ADD_FAILURE() << "the locker did not lock";
-  ::close(ready[0]);
-  return child;
+    return "";
+  });
 }
 
 TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedForAndLosesNothing) {
@@ -218,15 +204,13 @@ TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedFo
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string title = "Saved while locked " + std::to_string(++round);
-    const pid_t locker = HoldLockedForTwoSeconds(row.lock, row.unlock);
-    ASSERT_GT(locker, 0);
+    ChildProcess locker = HoldLockedForTwoSeconds(row.lock, row.unlock);
+    ASSERT_TRUE(locker.WaitUntilReady()) << locker.Wait();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page", "--title", title, "--save"}),
               "exit 0\nout: Wrote " + out + "/page.htm: 2 links in 1 sections\nerr: ");
     const auto waited = std::chrono::steady_clock::now() - start;
-    int status = 0;
-    ASSERT_EQ(::waitpid(locker, &status, 0), locker);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(locker.Wait(), "");
     EXPECT_GE(waited, std::chrono::milliseconds(1500)) << "the run did not meet the lock";
 
     const std::string listed = Run({"settings"});

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -119,22 +118,20 @@ TEST_F(GeneratorTest, AFailedWriteKeepsTheOldPageAndRestoresThePointer) {
   for (int i = 0; i < 200; ++i) {
     WriteFile(dir_ / ("in/many/" + std::to_string(i) + ".url"), "URL=http://many.example/\r\n");
   }
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{2048, 2048};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const RunReport report = generator_.Run();
-    const bool as_expected = !report.page_written && report.write_error == "File too large" &&
-                             report.page_path == dir_ / "out/links.htm" &&
-                             fields_.MousePointer.Get() == MousePointer::kDefault;
-    ::_exit(as_expected ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::InChild([&] {
+              std::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{2048, 2048};
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              const RunReport report = generator_.Run();
+              const bool as_expected = !report.page_written &&
+                                       report.write_error == "File too large" &&
+                                       report.page_path == dir_ / "out/links.htm" &&
+                                       fields_.MousePointer.Get() == MousePointer::kDefault;
+              return as_expected ? ""
+                                 : "written: " + std::to_string(report.page_written) +
+                                       ", error: " + report.write_error;
+            }),
+            "");
   EXPECT_EQ(ReadFile(dir_ / "out/links.htm"), "old page");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
                           std::filesystem::directory_iterator()),

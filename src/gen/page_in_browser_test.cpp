@@ -2,17 +2,13 @@
 // from a tree of hostile names and addresses, and the document it builds is
 // checked against the link list the program held.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <thread>
 #include <tuple>
 
 #include "gen/generator.h"
@@ -20,6 +16,7 @@
 #include "gen/product.h"
 #include "testing/dumped_dom.h"
 #include "testing/generation.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -53,56 +50,23 @@ std::string FindChromium() {
 // reports.
 std::string DumpDom(const std::string& chromium, const std::string& page,
                     const std::string& scratch) {
-  const std::string home = scratch + "/home", dom = scratch + "/dom.html";
-  const std::string log = scratch + "/chromium.log";
+  const std::string home = scratch + "/home";
   MakeFolder(home);
-  const std::vector<std::string> args = {chromium,
-                                         "--headless",
-                                         "--no-sandbox",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--user-data-dir=" + scratch + "/profile",
-                                         "--dump-dom",
-                                         "file://" + page};
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setpgid(0, 0);  // Chromium and its helpers, to end together
-    const int out = ::open(dom.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-    ::execv(chromium.c_str(), argv.data());
-    ::_exit(127);
-  }
-  if (child < 0) {
-    ADD_FAILURE() << "cannot start " << chromium;
+  const testing::ProgramResult run = testing::RunProgram(
+      {.command = {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + scratch + "/profile", "--dump-dom",
+                   "file://" + page},
+       .environment = {{"HOME", home},
+                       {"XDG_CONFIG_HOME", home + "/.config"},
+                       {"XDG_CACHE_HOME", home + "/.cache"}},
+       .time_limit = kChromiumTimeLimit});
+  if (run.exit_code != 0) {
+    ADD_FAILURE() << "Chromium ended with " << run.exit_code << " " << run.ending << ":\n"
+                  << run.err;
     return "";
   }
-  const auto deadline = std::chrono::steady_clock::now() + kChromiumTimeLimit;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(-child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      ADD_FAILURE() << "Chromium took longer than " << kChromiumTimeLimit.count() << " s";
-      return "";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ::kill(-child, SIGKILL);  // any helper left behind
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << "Chromium ended with status " << status << ":\n" << ReadFile(log);
-    return "";
-  }
-  return ReadFile(dom);
+  return run.out;
 }
 
 std::string Shortcut(const std::string& address) {

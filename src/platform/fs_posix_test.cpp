@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -419,23 +419,19 @@ TEST(ReplacementTest, AWriteThatFailsForRealKeepsTheOldFile) {
   TempDir dir;
   const std::string page = dir / "links.htm";
   WriteFile(page, "old page");
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    PosixFileSystem fs;
-    std::unique_ptr<ReplacementFile> file;
-    if (!fs.BeginReplace(page, &file).ok()) ::_exit(3);
-    file->Write(std::string(100 * 1024, 'p'));
-    const Status status = file->Commit();
-    ::_exit(!status.ok() && status.reason() == "File too large" ? 0 : 4);
-  }
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), 0);
+  EXPECT_EQ(testing::InChild([&]() -> std::string {
+              std::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{4096, 4096};
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              PosixFileSystem fs;
+              std::unique_ptr<ReplacementFile> file;
+              Status status = fs.BeginReplace(page, &file);
+              if (!status.ok()) return "cannot begin: " + status.reason();
+              file->Write(std::string(100 * 1024, 'p'));
+              status = file->Commit();
+              return status.ok() ? "the commit passed" : status.reason();
+            }),
+            "File too large");
   EXPECT_EQ(ReadFile(page), "old page");
   EXPECT_EQ(FolderContents(dir.path()), (Names{"links.htm"}));
 }

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -87,22 +86,6 @@ mode_t ModeOf(const std::string& path) {
   struct stat info;
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
-}
-
-int WaitForExitCode(pid_t child) {
-  int wait_status = 0;
-  EXPECT_EQ(::waitpid(child, &wait_status, 0), child);
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-}
-
-// Runs `problem` in a child process; it exits 0 when `problem` finds none
-// and prints what it found otherwise.
-pid_t InChild(const std::function<std::string()>& problem) {
-  const pid_t child = ::fork();
-  if (child != 0) return child;
-  const std::string found = problem();
-  if (!found.empty()) std::fprintf(stderr, "child %d: %s\n", ::getpid(), found.c_str());
-  ::_exit(found.empty() ? 0 : 1);
 }
 
 class RegistryStoreTest : public ::testing::Test {
@@ -351,41 +334,19 @@ TEST_F(RegistryStoreTest, AKeyThatVanishedUnderAHandleIsNotFound) {
   EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"3"});
 }
 
-// Sets an environment variable, or unsets it for nullptr, until destroyed.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-
- private:
-  void Set(const char* value) {
-    if (value != nullptr) {
-      ::setenv(name_, value, 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(RegistryPathTest, ConfigFolderFromXdgConfigHomeWhenAbsoluteElseHome) {
-  const ScopedEnv home("HOME", "/home/tester");
+  const testing::ScopedEnvironment home({{"HOME", "/home/tester"}});
   struct Row {
-    const char* xdg_config_home;
+    std::optional<std::string> xdg_config_home;
     std::string path;
   };
   for (const Row& row : {Row{"/srv/config", "/srv/config/linkloom/registry.db"},
                          Row{"/srv/config/", "/srv/config/linkloom/registry.db"},
-                         Row{nullptr, "/home/tester/.config/linkloom/registry.db"},
+                         Row{std::nullopt, "/home/tester/.config/linkloom/registry.db"},
                          Row{"", "/home/tester/.config/linkloom/registry.db"},
                          Row{"relative/config", "/home/tester/.config/linkloom/registry.db"}}) {
-    const ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg_config_home);
-    EXPECT_EQ(DefaultRegistryPath(), row.path)
-        << (row.xdg_config_home ? row.xdg_config_home : "unset");
+    const testing::ScopedEnvironment xdg({{"XDG_CONFIG_HOME", row.xdg_config_home}});
+    EXPECT_EQ(DefaultRegistryPath(), row.path) << row.xdg_config_home.value_or("unset");
   }
 }
 
@@ -587,14 +548,15 @@ TEST_F(RegistryReadOnlyTest, AUserWhoCannotWriteTheFileOnlyReads) {
   ASSERT_EQ(::chmod((dir_ / "linkloom").c_str(), 0755), 0);
   ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
   const std::string before = ReadFile(path_);
-  const pid_t child = InChild([&] {
-    constexpr uid_t kNobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      return std::string("cannot become nobody");
-    }
-    return ReadOnlyProblem(path_, RegistryOpenMode::kReadWrite);
-  });
-  EXPECT_EQ(WaitForExitCode(child), 0);
+  EXPECT_EQ(
+      testing::InChild([&] {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+          return std::string("cannot become nobody");
+        }
+        return ReadOnlyProblem(path_, RegistryOpenMode::kReadWrite);
+      }),
+      "");
   EXPECT_EQ(ReadFile(path_), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "linkloom"), {}), 1);
 }
@@ -640,11 +602,11 @@ TEST(RegistryConcurrencyTest, WritersInSeveralProcessesLoseNothing) {
   for (int writer = 0; writer < kWriters; ++writer) {
     for (int round = 0; round < kRounds; ++round) all_shared.insert(SharedValue(writer, round));
   }
-  std::vector<pid_t> children;
+  std::vector<testing::ChildProcess> children;
   for (int writer = 0; writer < kWriters; ++writer) {
-    children.push_back(InChild([&] { return WriterProblem(path, writer, kRounds, all_shared); }));
+    children.emplace_back([&] { return WriterProblem(path, writer, kRounds, all_shared); });
   }
-  for (const pid_t child : children) EXPECT_EQ(WaitForExitCode(child), 0);
+  for (testing::ChildProcess& child : children) EXPECT_EQ(child.Wait(), "");
 
   std::string notice;
   auto store = OpenOrFail(path, &notice);
@@ -672,9 +634,9 @@ TEST(RegistryConcurrencyTest, ABadFileOpenedByManyAtOnceIsSetAsideOnce) {
   TempDir dir;
   const std::string path = dir / "linkloom/registry.db";
   WriteFile(path, std::string(4096, '\xA5'));
-  std::vector<pid_t> children;
+  std::vector<testing::ChildProcess> children;
   for (int opener = 0; opener < kOpeners; ++opener) {
-    children.push_back(InChild([&] {
+    children.emplace_back([&] {
       std::string notice;
       std::unique_ptr<RegistryStore> store;
       const Status status = OpenRegistryStore(path, RegistryOpenMode::kReadWrite, &store, &notice);
@@ -682,9 +644,9 @@ TEST(RegistryConcurrencyTest, ABadFileOpenedByManyAtOnceIsSetAsideOnce) {
       const std::string name = "Opener" + std::to_string(opener);
       const std::int32_t error = SetBytes(*store, kHkeyLocalMachine, name, "here");
       return error == 0 ? "" : "set " + name + ": " + std::to_string(error);
-    }));
+    });
   }
-  for (const pid_t child : children) EXPECT_EQ(WaitForExitCode(child), 0);
+  for (testing::ChildProcess& child : children) EXPECT_EQ(child.Wait(), "");
   EXPECT_EQ(SetAsideFiles(dir / "linkloom").size(), 1u);
   auto store = OpenOrFail(path);
   ASSERT_NE(store, nullptr);

@@ -5,7 +5,6 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,17 +23,6 @@ void WriteAllTo(int fd, const std::string& text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
-  }
-}
-
-std::string ReadAllFrom(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
@@ -67,36 +55,6 @@ std::string RemoveFilesFindFolder(int fd) {
 }
 
 }  // namespace
-
-std::string InChild(const std::function<std::string()>& check) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
-  const pid_t child = ::fork();
-  if (child < 0) return std::string("fork: ") + std::strerror(errno);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    std::string found;
-    try {
-      found = check();
-    } catch (const std::exception& e) {
-      found = std::string("exception: ") + e.what();
-    }
-    WriteAllTo(pipe_fds[1], found);
-    ::_exit(found.empty() ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string found = ReadAllFrom(pipe_fds[0]);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFSIGNALED(status))
-    return found + "child killed by signal " + std::to_string(WTERMSIG(status));
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && found.empty()) {
-    return "child exited with " + std::to_string(WEXITSTATUS(status));
-  }
-  return found;
-}
 
 bool IsRoot() { return ::geteuid() == 0; }
 

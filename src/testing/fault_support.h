@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers for the fault tests: checks run in a child process (as another
-// user, or to measure memory), and trees deeper than a path can name.
+// Helpers for the fault tests: checks run in a child process (InChild, as
+// another user, or to measure memory), and trees deeper than a path can name.
 
 #include <sys/types.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom::testing {
@@ -27,10 +28,6 @@ inline constexpr bool kSanitized = false;
 #else
 inline constexpr bool kSanitized = false;
 #endif
-
-// Runs `check` in a forked child and gives what it found: "" when `check`
-// returned "", else its text, or how the child ended when it crashed.
-std::string InChild(const std::function<std::string()>& check);
 
 // In a child run as root: drops every group and becomes nobody (65534),
 // member of `groups` besides its own. Elsewhere does nothing, since the

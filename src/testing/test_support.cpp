@@ -50,6 +50,33 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
+namespace {
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(
+    std::initializer_list<EnvironmentChanges::value_type> changes) {
+  for (const auto& [name, value] : changes) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    SetVariable(name, value);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (auto change = saved_.rbegin(); change != saved_.rend(); ++change) {
+    SetVariable(change->first, change->second);
+  }
+}
+
 MessageAnswer ScriptedMessageBoxes::Show(const std::string& text, MessageCode code,
                                          const std::string& caption) {
   shown.push_back({text, code, caption});

@@ -1,13 +1,16 @@
 #pragma once
 
-// Helpers shared by the tests: temporary folders, files, and stand-ins for
-// the clock and the message boxes.
+// Helpers shared by the tests: temporary folders, files, environment
+// variables, and stand-ins for the clock and the message boxes.
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "form/message_box.h"
@@ -41,6 +44,23 @@ std::string ReadFile(const std::string& path);
 // `text` as the bytes of a UTF-16 file in the given byte order, starting
 // with its byte-order mark.
 std::string Utf16File(std::u16string_view text, bool big_endian);
+
+// Changes to environment variables, made in order: a name and its new
+// value, or nullopt to unset it.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Makes `changes` to this process's environment, and when destroyed gives
+// each variable back the value it had, or unsets it again.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::initializer_list<EnvironmentChanges::value_type> changes);
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+
+ private:
+  EnvironmentChanges saved_;  // the values before, in the order of the changes
+};
 
 class FixedClock : public Clock {
  public:

@@ -30,18 +30,11 @@ std::string ShortcutTo(const std::string& url) {
 
 WindowFixture::WindowFixture()
     : drives({drive_a, drive_b}, drive_a + "/work"),
-      saved_home_(qgetenv("HOME")),
-      saved_config_home_(qgetenv("XDG_CONFIG_HOME")) {
+      environment_({{"HOME", home}, {"XDG_CONFIG_HOME", root / "config"}}) {
   MakeTree(*this);
-  qputenv("HOME", QByteArray::fromStdString(home));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root / "config"));
 }
 
-WindowFixture::~WindowFixture() {
-  window_.reset();
-  qputenv("HOME", saved_home_);
-  qputenv("XDG_CONFIG_HOME", saved_config_home_);
-}
+WindowFixture::~WindowFixture() { window_.reset(); }
 
 WindowServices WindowFixture::Services() {
   return WindowServices{fs, drives, boxes, clock, store_path};

@@ -9,7 +9,6 @@
 // settings store is a file of its own, and XDG_CONFIG_HOME points beside it,
 // so no real settings are read or written.
 
-#include <QByteArray>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -69,9 +68,8 @@ class WindowFixture {
  private:
   WindowServices Services();
 
+  testing::ScopedEnvironment environment_;
   std::unique_ptr<frmURL> window_;
-  QByteArray saved_home_;
-  QByteArray saved_config_home_;
 };
 
 // A shortcut file's text for the address `url`.
