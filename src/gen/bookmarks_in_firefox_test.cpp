@@ -1,0 +1,185 @@
+// Bookmark files in a real browser: Debian's firefox-esr, headless, imports a
+// Netscape bookmark file at its first start, and the tree it stored (folders,
+// titles, addresses, dates, order) must be the tree the file was made from.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "testing/firefox_import.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::Bookmark;
+using testing::FirefoxBookmarks;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr auto kImportTimeLimit = std::chrono::seconds(90);
+constexpr auto kExportTimeLimit = std::chrono::seconds(30);
+
+// A tree with nesting five levels deep, an empty folder, markup and both
+// quotes in names, "&" in addresses (one of them spelling "&amp;"), and
+// titles in French, German and Japanese. Every name is a file name (no
+// "/") with nothing to trim, and each folder lists its links first, then its
+// subfolders, each sorted by name as the walk lists a shortcut tree; every
+// address is in the form Firefox stores it.
+std::vector<Bookmark> SampleTree() {
+  using B = Bookmark;
+  const B deep =
+      B::Folder("Deep 'end'", {B::Link("Bottom", "https://bottom.example/", 1600518400)});
+  const B europe = B::Folder(
+      "Europe",
+      {B::Link("Z\u00fcrich & Gen\u00e8ve", "https://europe.example/?city=z&lang=fr", 1600432000),
+       deep});
+  const B world =
+      B::Folder("World", {B::Link("\u00dcberblick", "https://world.example/", 1600345600), europe});
+  return {
+      B::Link("\"Quoted\" & 'single'", "https://quotes.example/", 1600000000),
+      B::Link("<b>Bold news", "https://bold.example/?a=1&b=2", 1600086400),
+      B::Link("Caf\u00e9 cr\u00e8me", "https://cafe.example/caf%C3%A9", 1600172800),
+      B::Folder("Empty"),
+      B::Folder("News <i>\"daily\"",
+                {B::Link("Headlines", "https://news.example/?page=1&sort=new", 1600259200), world}),
+      B::Folder("\u65e5\u672c", {B::Link("\u6771\u4eac <tokyo>",
+                                         "https://tokyo.example/?a=1&amp;b=2", 1600604800)}),
+  };
+}
+
+// `text` escaped for HTML text and attribute values.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+void WriteEntries(const std::vector<Bookmark>& entries, const std::string& indent,
+                  std::string* file) {
+  *file += indent + "<DL><p>\n";
+  for (const Bookmark& entry : entries) {
+    const std::string date = std::to_string(entry.added != 0 ? entry.added : 1600000000);
+    const std::string dates = " ADD_DATE=\"" + date + "\" LAST_MODIFIED=\"" + date + "\"";
+    if (entry.kind == Bookmark::Kind::kFolder) {
+      *file += indent + "    <DT><H3" + dates + ">" + Escaped(entry.title) + "</H3>\n";
+      WriteEntries(entry.children, indent + "    ", file);
+    } else {
+      *file += indent + "    <DT><A HREF=\"" + Escaped(entry.url) + "\"" + dates + ">" +
+               Escaped(entry.title) + "</A>\n";
+    }
+  }
+  *file += indent + "</DL><p>\n";
+}
+
+// `tree` as a Netscape bookmark file, written as the browsers write theirs.
+std::string NetscapeFile(const std::vector<Bookmark>& tree) {
+  std::string file =
+      "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+      "<!-- This is an automatically generated file.\n"
+      "     It will be read and overwritten.\n"
+      "     DO NOT EDIT! -->\n"
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+      "<TITLE>Bookmarks</TITLE>\n"
+      "<H1>Bookmarks</H1>\n";
+  WriteEntries(tree, "", &file);
+  return file;
+}
+
+// `tree` as folders of shortcut files under `folder`, each shortcut named by
+// its title and modified when its link was added.
+void MakeShortcutTree(const std::string& folder, const std::vector<Bookmark>& tree) {
+  testing::MakeFolder(folder);
+  for (const Bookmark& entry : tree) {
+    const std::string path = folder + "/" + entry.title;
+    if (entry.kind == Bookmark::Kind::kFolder) {
+      MakeShortcutTree(path, entry.children);
+      continue;
+    }
+    WriteFile(path + ".url", "[InternetShortcut]\r\nURL=" + entry.url + "\r\n");
+    const timespec times[2] = {{entry.added, 0}, {entry.added, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (path + ".url").c_str(), times, 0), 0) << path;
+  }
+}
+
+class BookmarksInFirefoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    firefox_ = testing::FindFirefox();
+    ASSERT_FALSE(firefox_.empty())
+        << "firefox-esr is not installed: the browser tests need Debian's firefox-esr package, "
+           "which scripts/setup (make test) installs";
+  }
+
+  // Imports `file` into Firefox and checks that it stored exactly `expected`,
+  // all of it in the bookmarks menu, where Firefox puts a file's top level.
+  void ExpectImportedAs(const std::string& file, const std::vector<Bookmark>& expected) {
+    FirefoxBookmarks imported;
+    const Status status =
+        testing::ImportIntoFirefox(firefox_, file, dir_ / "firefox", kImportTimeLimit, &imported);
+    ASSERT_TRUE(status.ok()) << status.reason();
+    EXPECT_EQ(testing::Describe(imported.menu), testing::Describe(expected));
+    EXPECT_EQ(testing::Describe(imported.toolbar), "");
+    EXPECT_EQ(testing::Describe(imported.unfiled), "");
+  }
+
+  TempDir dir_;
+  std::string firefox_;
+};
+
+TEST_F(BookmarksInFirefoxTest, AHandWrittenFileImportsWithEveryFolderTitleAndAddress) {
+  WriteFile(dir_ / "bookmarks.html", NetscapeFile(SampleTree()));
+  ExpectImportedAs(dir_ / "bookmarks.html", SampleTree());
+}
+
+// A shortcut tree exported by `linkloom export` imports as the same tree.
+// Skipped only while the program has no `export` command: `export --help`
+// then succeeds with the program's own usage, as `--help` alone does, since
+// the parser answers --help before it looks at the unknown word. Remove the
+// skip once the command is there.
+TEST_F(BookmarksInFirefoxTest, AnExportedShortcutTreeImportsAsTheTree) {
+  const char* linkloom = std::getenv("LINKLOOM");
+  ASSERT_TRUE(linkloom != nullptr && *linkloom != '\0')
+      << "set LINKLOOM to the path of the linkloom executable";
+  // A home of its own, so that no stored setting of the user's reaches the run.
+  const std::map<std::string, std::string> home = {{"HOME", dir_ / "home"},
+                                                   {"XDG_CONFIG_HOME", dir_ / "home/.config"}};
+  testing::MakeFolder(dir_ / "home");
+  const int export_help = testing::RunProgram({linkloom, "export", "--help"}, dir_ / "help.log",
+                                              kExportTimeLimit, home);
+  const int program_help =
+      testing::RunProgram({linkloom, "--help"}, dir_ / "usage.log", kExportTimeLimit, home);
+  if (export_help == 0 && program_help == 0 &&
+      testing::ReadFile(dir_ / "help.log") == testing::ReadFile(dir_ / "usage.log")) {
+    GTEST_SKIP() << "linkloom has no export command yet";
+  }
+  ASSERT_NO_FATAL_FAILURE(MakeShortcutTree(dir_ / "tree", SampleTree()));
+  const std::string file = dir_ / "bookmarks.html";
+  const int status = testing::RunProgram(
+      {linkloom, "export", dir_ / "tree", "--format", "netscape", "--subdirs", "-o", file},
+      dir_ / "export.log", kExportTimeLimit, home);
+  ASSERT_EQ(status, 0) << testing::ReadFile(dir_ / "export.log");
+  ExpectImportedAs(file, SampleTree());
+}
+
+}  // namespace
+}  // namespace linkloom
