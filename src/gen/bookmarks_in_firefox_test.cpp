@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "testing/firefox_import.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -157,27 +158,22 @@ TEST_F(BookmarksInFirefoxTest, AHandWrittenFileImportsWithEveryFolderTitleAndAdd
 // the parser answers --help before it looks at the unknown word. Remove the
 // skip once the command is there.
 TEST_F(BookmarksInFirefoxTest, AnExportedShortcutTreeImportsAsTheTree) {
-  const char* linkloom = std::getenv("LINKLOOM");
-  ASSERT_TRUE(linkloom != nullptr && *linkloom != '\0')
-      << "set LINKLOOM to the path of the linkloom executable";
   // A home of its own, so that no stored setting of the user's reaches the run.
-  const std::map<std::string, std::string> home = {{"HOME", dir_ / "home"},
-                                                   {"XDG_CONFIG_HOME", dir_ / "home/.config"}};
+  testing::ProgramRun run;
+  run.environment = {{"HOME", dir_ / "home"}, {"XDG_CONFIG_HOME", dir_ / "home/.config"}};
+  run.time_limit = kExportTimeLimit;
   testing::MakeFolder(dir_ / "home");
-  const int export_help = testing::RunProgram({linkloom, "export", "--help"}, dir_ / "help.log",
-                                              kExportTimeLimit, home);
-  const int program_help =
-      testing::RunProgram({linkloom, "--help"}, dir_ / "usage.log", kExportTimeLimit, home);
-  if (export_help == 0 && program_help == 0 &&
-      testing::ReadFile(dir_ / "help.log") == testing::ReadFile(dir_ / "usage.log")) {
+  const testing::ProgramResult export_help = testing::RunLinkloom({"export", "--help"}, run);
+  const testing::ProgramResult program_help = testing::RunLinkloom({"--help"}, run);
+  if (export_help.exit_code == 0 && program_help.exit_code == 0 &&
+      export_help.out == program_help.out) {
     GTEST_SKIP() << "linkloom has no export command yet";
   }
   ASSERT_NO_FATAL_FAILURE(MakeShortcutTree(dir_ / "tree", SampleTree()));
   const std::string file = dir_ / "bookmarks.html";
-  const int status = testing::RunProgram(
-      {linkloom, "export", dir_ / "tree", "--format", "netscape", "--subdirs", "-o", file},
-      dir_ / "export.log", kExportTimeLimit, home);
-  ASSERT_EQ(status, 0) << testing::ReadFile(dir_ / "export.log");
+  const testing::ProgramResult exported = testing::RunLinkloom(
+      {"export", dir_ / "tree", "--format", "netscape", "--subdirs", "-o", file}, run);
+  ASSERT_EQ(exported.exit_code, 0) << exported.ending << exported.err;
   ExpectImportedAs(file, SampleTree());
 }
 

@@ -15,93 +15,14 @@
 #include <thread>
 #include <utility>
 
+#include "testing/processes.h"
 #include "testing/test_support.h"
-
-extern char** environ;
 
 namespace linkloom::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(250);
-
-// ---------------------------------------------------------------------------
-// Child processes: each runs in a process group of its own, so that it ends
-// together with every process it started.
-
-// This process's environment with `changes` applied, as NAME=value lines.
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes) {
-  std::vector<std::string> lines;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string line = *entry;
-    if (changes.count(line.substr(0, line.find('='))) == 0) lines.push_back(line);
-  }
-  for (const auto& [name, value] : changes) lines.push_back(name + "=" + value);
-  return lines;
-}
-
-std::vector<char*> Pointers(const std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// A started program, the leader of its own process group; the group is
-// killed when this is destroyed.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::string& log,
-        const std::map<std::string, std::string>& environment) {
-    const std::vector<std::string> env_lines = EnvironmentWith(environment);
-    std::vector<char*> args = Pointers(argv), env = Pointers(env_lines);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setpgid(0, 0);
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) {
-        ::_exit(126);
-      }
-      ::execve(args[0], args.data(), env.data());
-      ::_exit(127);
-    }
-    if (pid_ > 0) ::setpgid(pid_, pid_);  // either side may be first
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Stop(); }
-
-  bool started() const { return pid_ > 0; }
-
-  // Whether the leader has ended; its wait status then in `status_`.
-  bool Ended() {
-    if (ended_ || pid_ <= 0) return true;
-    pid_t found;
-    while ((found = ::waitpid(pid_, &status_, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    ended_ = found != 0;
-    return ended_;
-  }
-
-  // Kills the whole group, then waits for the leader.
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGKILL);
-    while (!ended_ && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-    }
-    ended_ = true;
-    pid_ = -1;
-  }
-
-  // The exit status after Ended(), or -1 when it did not exit by itself.
-  int ExitStatus() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool ended_ = false;
-};
 
 // ---------------------------------------------------------------------------
 // The profile.
@@ -350,23 +271,28 @@ Status ImportIntoFirefox(const std::string& firefox, const std::string& bookmark
   WriteProfile(profile, bookmark_file);
   // MOZ_REMOTE_SETTINGS_DEVTOOLS lets the profile's settings server (none)
   // stand, so that remote settings stay off the network.
-  Child firefox_run({firefox, "--headless", "--no-remote", "--profile", profile, "about:blank"},
-                    log,
-                    {{"HOME", home},
+  ProgramRun run;
+  run.command = {firefox, "--headless", "--no-remote", "--profile", profile, "about:blank"};
+  run.environment = {{"HOME", home},
                      {"XDG_CONFIG_HOME", home + "/.config"},
                      {"XDG_CACHE_HOME", home + "/.cache"},
                      {"XDG_DATA_HOME", home + "/.local/share"},
                      {"MOZ_CRASHREPORTER_DISABLE", "1"},
-                     {"MOZ_REMOTE_SETTINGS_DEVTOOLS", "1"}});
-  if (!firefox_run.started()) return Status::Error("cannot start " + firefox);
+                     {"MOZ_REMOTE_SETTINGS_DEVTOOLS", "1"}};
+  run.output_file = log;
+  run.time_limit = time_limit;
+  RunningProgram firefox_run(run);
   const auto deadline = Clock::now() + time_limit;
   std::optional<FirefoxBookmarks> previous;
   std::string last_problem = "nothing imported";
   while (Clock::now() < deadline) {
     std::this_thread::sleep_for(kPollInterval);
     if (firefox_run.Ended()) {
-      return Status::Error("Firefox ended early, with status " +
-                           std::to_string(firefox_run.ExitStatus()) + ":\n" + ReadFile(log));
+      const ProgramResult ended = firefox_run.Finish();
+      return Status::Error(
+          "Firefox ended early (" +
+          (ended.ending.empty() ? "status " + std::to_string(ended.exit_code) : ended.ending) +
+          "):\n" + ReadFile(log));
     }
     FirefoxBookmarks now;
     const Status read = ReadPlaces(profile, scratch + "/places-copy", &now);
@@ -391,21 +317,6 @@ std::string Describe(const std::vector<Bookmark>& tree) {
   std::string text;
   DescribeInto(tree, 0, &text);
   return text;
-}
-
-int RunProgram(const std::vector<std::string>& argv, const std::string& log,
-               std::chrono::seconds time_limit,
-               const std::map<std::string, std::string>& environment) {
-  Child child(argv, log, environment);
-  if (!child.started()) return -1;
-  const auto deadline = Clock::now() + time_limit;
-  while (!child.Ended()) {
-    if (Clock::now() > deadline) return -1;  // the destructor kills the group
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  const int status = child.ExitStatus();
-  child.Stop();  // any process it left behind in its group
-  return status;
 }
 
 }  // namespace linkloom::testing

@@ -60,13 +60,4 @@ Status ImportIntoFirefox(const std::string& firefox, const std::string& bookmark
 // `tree` as text, one entry a line, indented by depth: for failure messages.
 std::string Describe(const std::vector<Bookmark>& tree);
 
-// Runs `argv` (argv[0] a path) in a process group of its own with this
-// process's environment, where `environment` replaces or adds variables, its
-// standard output and error going to the file `log`. Gives its exit status,
-// or -1 when it could not start, was killed, or ran past `time_limit` (then
-// it and its children are killed).
-int RunProgram(const std::vector<std::string>& argv, const std::string& log,
-               std::chrono::seconds time_limit,
-               const std::map<std::string, std::string>& environment = {});
-
 }  // namespace linkloom::testing

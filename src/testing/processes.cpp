@@ -255,9 +255,17 @@ RunningProgram::RunningProgram(const ProgramRun& run)
   // A set-up may give up the rights to reach the program by its path.
   int program = run.before_start ? ::open(run.command[0].c_str(), O_PATH | O_CLOEXEC) : -1;
   int input = InputFile(run.input), out[2] = {-1, -1}, err[2] = {-1, -1}, failure[2] = {-1, -1};
+  bool streams_made = input >= 0 && OpenPipe(failure);
+  if (run.output_file.empty()) {
+    streams_made = streams_made && OpenPipe(out) && OpenPipe(err);
+  } else {
+    out[1] = ::open(run.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    err[1] = out[1] >= 0 ? ::dup(out[1]) : -1;
+    streams_made = streams_made && err[1] >= 0;
+  }
   if (run.before_start && program < 0) {
     start_failure_ = ErrorText((run.command[0] + ": cannot run it").c_str());
-  } else if (input < 0 || !OpenPipe(out) || !OpenPipe(err) || !OpenPipe(failure)) {
+  } else if (!streams_made) {
     start_failure_ = ErrorText("cannot make its standard streams");
   } else if ((pid_ = ::fork()) == 0) {
     const int streams[3] = {input, out[1], err[1]};
@@ -281,6 +289,12 @@ RunningProgram::RunningProgram(const ProgramRun& run)
 }
 
 RunningProgram::~RunningProgram() { Stop(); }
+
+bool RunningProgram::Ended() const {
+  if (!start_failure_.empty() || pid_ <= 0) return true;
+  pollfd end{end_fd_, POLLIN, 0};
+  return ::poll(&end, 1, 0) > 0;
+}
 
 void RunningProgram::EndGroup() {
   ::kill(-pid_, SIGKILL);

@@ -62,6 +62,9 @@ struct ProgramRun {
   std::string folder = {};
   std::chrono::milliseconds time_limit = std::chrono::minutes(2);
   std::function<bool()> before_start = {};
+  // When set, standard output and error both go to this file, made afresh,
+  // instead of being captured: for a program left to run in the background.
+  std::string output_file = {};
 };
 
 struct ProgramResult {
@@ -82,6 +85,8 @@ class RunningProgram {
   ~RunningProgram();  // stops a program still running
 
   pid_t pid() const { return pid_; }
+  // Whether it could not start or has ended, without waiting.
+  bool Ended() const;
   // Reads the program's output until it ends, or kills it once its time
   // limit has passed, and gives what it printed and how it ended.
   ProgramResult Finish();
