@@ -111,7 +111,9 @@ TEST(TitleTest, FileNameWithoutExtensionTrimmedOfSpaces) {
       {"Caf\xE9.url", "Caf\xC3\xA9"},  // not UTF-8: read as Windows-1252
       {"Caf\xC3\xA9.url", "Caf\xC3\xA9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.name), c.title) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitleFromFileName(c.name, ShortcutKind::kInternetShortcut), c.title) << c.name;
+  }
 }
 
 // The lines of a file as Windows writes them, each ended by CR LF.

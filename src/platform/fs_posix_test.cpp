@@ -34,14 +34,17 @@ std::vector<std::string> FolderContents(const std::string& folder) {
   return names;
 }
 
-// One reading of `folder`, opened by its whole path.
-FolderListing ListFolder(FileSystem& fs, const std::string& folder) {
+const Names kUrl = {".url"};
+
+// One reading of `folder`, opened by its whole path, for files whose names
+// end in one of `endings`.
+FolderListing ListFolder(FileSystem& fs, const std::string& folder, const Names& endings = kUrl) {
   std::unique_ptr<WalkFolder> open;
   const Status status = fs.OpenFolder(folder, nullptr, &open);
   FolderListing listing;
   EXPECT_NE(open, nullptr) << folder << ": " << status.reason();
   if (open != nullptr) {
-    EXPECT_TRUE(fs.ListFolder(*open, folder, &listing).ok()) << folder;
+    EXPECT_TRUE(fs.ListFolder(*open, folder, endings, &listing).ok()) << folder;
   }
   return listing;
 }
@@ -146,7 +149,7 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
   status = fs.OpenFolder(dir / "top/sub", top.get(), &sub);
   ASSERT_TRUE(status.ok()) << status.reason();
   FolderListing listing;
-  ASSERT_TRUE(fs.ListFolder(*sub, dir / "top/sub", &listing).ok());
+  ASSERT_TRUE(fs.ListFolder(*sub, dir / "top/sub", kUrl, &listing).ok());
   EXPECT_EQ(listing.shortcut_files, Names{"s.url"});
   const std::unique_ptr<WalkFolder> up = fs.OpenParentAgain(*sub, top->id());
   ASSERT_NE(up, nullptr);
@@ -155,7 +158,7 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
 
   status = fs.OpenFolder(dir / "top/link", top.get(), &linked);
   ASSERT_TRUE(status.ok()) << status.reason();
-  ASSERT_TRUE(fs.ListFolder(*linked, dir / "top/link", &listing).ok());
+  ASSERT_TRUE(fs.ListFolder(*linked, dir / "top/link", kUrl, &listing).ok());
   EXPECT_EQ(listing.shortcut_files, Names{"e.url"});
   EXPECT_EQ(fs.OpenParentAgain(*linked, top->id()), nullptr);  // ".." is the link target's
 }
