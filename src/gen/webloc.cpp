@@ -12,6 +12,24 @@
 namespace linkloom {
 namespace {
 
+// libplist reads the containers of a binary list by recursion, one call per
+// level, so a list nested deeply enough would run the stack out. A .webloc
+// holds three objects; a binary list of more objects than this, which
+// bounds its depth, is refused before it is parsed.
+constexpr std::uint64_t kMostBinaryObjects = 1024;
+
+// Whether `bytes` are a binary list whose trailer (its last 32 bytes) counts
+// more objects than kMostBinaryObjects.
+bool HasTooManyObjects(std::string_view bytes) {
+  constexpr std::size_t kTrailer = 32, kCountAt = 8;
+  if (!bytes.starts_with("bplist") || bytes.size() < kTrailer) return false;
+  std::uint64_t objects = 0;
+  for (const char byte : bytes.substr(bytes.size() - kTrailer + kCountAt, 8)) {
+    objects = objects << 8 | static_cast<unsigned char>(byte);
+  }
+  return objects > kMostBinaryObjects;
+}
+
 struct PlistFree {
   void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
@@ -44,7 +62,10 @@ std::string AsAddress(std::string_view value) {
 std::optional<std::string> WeblocUrl(std::string_view bytes) {
   std::string decoded;
   const std::string_view text = AsParserText(bytes, decoded);
-  if (text.empty() || text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  if (text.empty() || text.size() > std::numeric_limits<std::uint32_t>::max() ||
+      HasTooManyObjects(text)) {
+    return std::nullopt;
+  }
   plist_t root = nullptr;
   plist_from_memory(text.data(), static_cast<std::uint32_t>(text.size()), &root);
   const PlistPointer owner(root);

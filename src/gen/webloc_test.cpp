@@ -38,6 +38,30 @@ std::string BinaryDict(const char* key, plist_t value) {
   return BinaryList(dict);
 }
 
+// A binary list of `depth` arrays, each holding the next, written by hand:
+// libplist would not write one this deep.
+std::string NestedBinaryArrays(std::uint32_t depth) {
+  std::string list = "bplist00";
+  std::string offsets;
+  const auto append_big_endian = [](std::string& to, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) to += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  for (std::uint32_t i = 0; i <= depth; ++i) {
+    append_big_endian(offsets, list.size(), 4);
+    list += i < depth ? '\xA1' : '\xA0';  // an array of one, the last one empty
+    if (i < depth) append_big_endian(list, i + 1, 4);
+  }
+  const std::size_t table = list.size();
+  list += offsets;
+  std::string trailer(6, '\0');
+  trailer += '\x04';  // offset size
+  trailer += '\x04';  // object reference size
+  append_big_endian(trailer, depth + 1, 8);
+  append_big_endian(trailer, 0, 8);
+  append_big_endian(trailer, table, 8);
+  return list + trailer;
+}
+
 TEST(WeblocTest, TheUrlStringOfTheTopDictionaryInEitherForm) {
   struct Case {
     const char* what;
@@ -71,6 +95,7 @@ TEST(WeblocTest, TheUrlStringOfTheTopDictionaryInEitherForm) {
        BinaryDict("URL", plist_new_string("http://\xE6\x97\xA5\xE6\x9C\xAC.example/")),
        "http://\xE6\x97\xA5\xE6\x9C\xAC.example/"},
       {"binary cut short", binary.substr(0, binary.size() - 5), std::nullopt},
+      {"binary, nested too deep to parse", NestedBinaryArrays(150000), std::nullopt},
       {"binary, URL as data", BinaryDict("URL", plist_new_data("http://d/", 9)), std::nullopt},
       {"binary, no URL key", BinaryDict("Link", plist_new_string("http://l/")), std::nullopt},
       {"binary, an array at the top", BinaryList(plist_new_array()), std::nullopt},
