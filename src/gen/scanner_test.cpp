@@ -363,6 +363,28 @@ TEST_F(ScannerTest, AShortcutThatCannotBeReadKeepsItsTitle) {
   EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "bad.url"});  // it has none either
 }
 
+// A file of any kind that cannot be read is reported; it keeps its link,
+// without an address, except a desktop entry, which only its text could
+// show to be a link.
+TEST_F(ScannerTest, ShortcutsOfEveryKindThatCannotBeReadAreReported) {
+  using Kind = ShortcutKind;
+  kinds_ = {Kind::kInternetShortcut, Kind::kWebsite, Kind::kWebloc, Kind::kDesktopLink};
+  for (const char* name : {"a.url", "b.website", "c.webloc", "d.desktop"}) {
+    WriteFile(dir_ / name, "");
+    fs_.unreadable.insert(dir_ / name);
+  }
+  EXPECT_EQ(Scan(), (Entries{{"", "a"}, {"", "b"}, {"", "c"}}));
+  std::vector<std::string> reported;
+  for (const ScanProblem& problem : problems_) {
+    reported.push_back(problem.path);
+    EXPECT_EQ(problem.reason, "Input/output error") << problem.path;
+  }
+  EXPECT_EQ(reported, (std::vector<std::string>{dir_ / "a.url", dir_ / "b.website",
+                                                dir_ / "c.webloc", dir_ / "d.desktop"}));
+  EXPECT_EQ(no_address_,
+            (std::vector<std::string>{dir_ / "a.url", dir_ / "b.website", dir_ / "c.webloc"}));
+}
+
 TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {
   MakeFolder(dir_ / "Caf\xE9");
   EXPECT_EQ(Scan(), (Entries{{"Caf\xC3\xA9", " "}}));
