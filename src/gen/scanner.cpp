@@ -1,6 +1,7 @@
 #include "gen/scanner.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gen/shortcut.h"
 #include "platform/encoding.h"

@@ -37,10 +37,10 @@ class Scanner {
   // Scans the folder `strPath` into the catalog, started afresh; a "/" is
   // appended to `strPath` when it lacks one. Each folder is listed once, its
   // shortcut files (of every kind, in one list) before its subfolders; a
-  // desktop entry that is not a link is left out. A subfolder gets its entry in any
-  // case, but is not entered when it cannot be, when it lies on a pseudo
-  // file system, or when its folder (device and inode) was entered already
-  // in this run. Each folder entered becomes the current folder of its
+  // desktop entry that is not a link is left out. A subfolder gets its
+  // entry in any case, but is not entered when it cannot be, when it lies
+  // on a pseudo file system, or when its folder (device and inode) was
+  // entered already in this run. Each folder entered becomes the current folder of its
   // drive, so that each drive ends at the last one scanned on it.
   void SearchTheDirs(std::string& strPath);
 
