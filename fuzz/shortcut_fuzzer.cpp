@@ -283,7 +283,7 @@ void CheckTarget(std::string_view file, const std::string& target) {
 }
 
 void CheckTitle(std::string_view name) {
-  const std::string title = TitleFromFileName(name);
+  const std::string title = TitleFromFileName(name, ShortcutKind::kInternetShortcut);
   const std::string_view stem = name.substr(0, name.size() - std::min<std::size_t>(4, name.size()));
   const std::string expected(
       Trimmed(IsUtf8ByTable(stem) ? std::string(stem) : Windows1252ToUtf8(stem)));

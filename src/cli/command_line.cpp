@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/generate.h"
+#include "cli/kinds_option.h"
 #include "cli/terminal_text.h"
 #include "cli/usage.h"
 #include "platform/encoding.h"
@@ -43,6 +44,7 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
   AddText(generate, "FOLDER", options.folder);
   AddText(generate, "-o,--output", options.output);
   AddSwitch(generate, "subdirs", options.subdirs);
+  AddKindsOption(*generate, options.kinds);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
   for (auto [name, value] : {std::pair{"--bgcolor", &options.background_color},

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cli/headless.h"
+#include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -171,20 +172,29 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   return kNotSaved;
 }
 
-// Runs the generation with the fields as they stand and reports it; the
-// page goes through `fs`.
-int Generate(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
-             FileSystem& fs, PageTarget target, Terminal terminal) {
+// With --save, stores the fields as they stand (but the output settings of
+// a page that went to a stream) and the kinds read. Returns the first
+// failure; each part is stored all the same.
+Status SaveSettings(SettingsSession& settings, PageTarget target, ShortcutKinds kinds) {
+  const Status fields = settings.Save(target == PageTarget::kFile ? std::vector<std::string_view>()
+                                                                  : kOutputSettings);
+  const Status stored_kinds = settings.SaveKinds(KindsText(kinds));
+  return fields.ok() ? stored_kinds : fields;
+}
+
+// Runs the generation over the shortcut files of `kinds` with the fields as
+// they stand and reports it; the page goes through `fs`.
+int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& form,
+             SettingsSession& settings, FileSystem& fs, PageTarget target, Terminal terminal) {
   SystemClock clock;
   Generator generator(form.fields, fs, form.drives, clock);
+  generator.set_kinds(kinds);
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
   generator.set_progress([&progress](std::size_t read) { progress.Update(read); });
   const RunReport report = generator.Run();
   progress.Finish();
   const bool to_file = target == PageTarget::kFile;
-  const Status saved =
-      options.save ? settings.Save(to_file ? std::vector<std::string_view>() : kOutputSettings)
-                   : Status();
+  const Status saved = options.save ? SaveSettings(settings, target, kinds) : Status();
   if (target == PageTarget::kStandardOutput) {
     return Report(report, saved, options.quiet, {"the page to standard output", terminal.err},
                   terminal.err);
@@ -200,6 +210,7 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
   SettingsSession settings(form.fields);
   PrintNotices(settings, terminal.err);
   const SettingTexts loaded = settings.Load();
+  const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
   ApplyPageOptions(options, form.fields);
   const PageTarget target = PageTargetOf(options.output);
   if (const int status = ApplyFolders(options, target, form.fields, terminal.err); status != 0) {
@@ -210,11 +221,11 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
     return status;
   }
   if (target == PageTarget::kFile) {
-    return Generate(options, form, settings, form.fs, target, terminal);
+    return Generate(options, kinds, form, settings, form.fs, target, terminal);
   }
   if (target == PageTarget::kStandardOutput) {
     StreamPageFileSystem to_output(terminal.out);
-    return Generate(options, form, settings, to_output, target, terminal);
+    return Generate(options, kinds, form, settings, to_output, target, terminal);
   }
   std::ofstream stream(*options.output, std::ios::binary);
   if (!stream) {
@@ -223,7 +234,7 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
     return kNotWritten;
   }
   StreamPageFileSystem to_stream(stream);
-  return Generate(options, form, settings, to_stream, target, terminal);
+  return Generate(options, kinds, form, settings, to_stream, target, terminal);
 }
 
 int RunSettings(Terminal terminal) {

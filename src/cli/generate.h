@@ -13,6 +13,7 @@ struct GenerateOptions {
   std::optional<std::string> folder;
   std::optional<std::string> output;
   std::optional<bool> subdirs, target, index, table;
+  std::optional<std::string> kinds;  // the --kinds list, checked by the parser
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
@@ -20,7 +21,8 @@ struct GenerateOptions {
 };
 
 // Loads the settings into the field model, applies `options`, runs the
-// generation command and reports what happened. A folder not given whose
+// generation command over the shortcut files of the kinds chosen (see
+// ChooseKinds) and reports what happened; --save stores those kinds too. A folder not given whose
 // stored one cannot be used stops the run before anything is written.
 // Returns the exit status (see RunCommandLine).
 int RunGenerate(const GenerateOptions& options, Terminal terminal);

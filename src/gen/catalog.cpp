@@ -23,7 +23,7 @@ std::size_t Catalog::AddFolder(std::size_t parent, std::string_view name, std::s
 
 std::size_t Catalog::AddShortcut(std::size_t parent, std::string_view name, std::string_view title,
                                  std::string_view address, std::string_view icon_file,
-                                 FileTime modified) {
+                                 FileTime modified, ShortcutKind kind) {
   Entry& shortcut = entries_.emplace_back();
   shortcut.kind = EntryKind::kLink;
   shortcut.parent = static_cast<std::uint32_t>(parent);
@@ -33,6 +33,7 @@ std::size_t Catalog::AddShortcut(std::size_t parent, std::string_view name, std:
   shortcut.address = texts_.Store(address);
   shortcut.icon_file = texts_.Store(icon_file);
   shortcut.modified = modified;
+  shortcut.shortcut_kind = kind;
   return entries_.size() - 1;
 }
 

@@ -11,12 +11,10 @@
 #include <string_view>
 
 #include "gen/link_list.h"
+#include "gen/shortcut_kinds.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
-
-// The kind of file a shortcut was read from.
-enum class ShortcutKind : std::uint8_t { kInternetShortcut };  // a Windows ".url" file
 
 class Catalog {
  public:
@@ -32,7 +30,7 @@ class Catalog {
     std::string_view address;              // a shortcut's address, as text; empty for a folder
     std::string_view icon_file;            // a shortcut's IconFile value, as text
     FileTime modified;                     // zero when it could not be read
-    ShortcutKind shortcut_kind = ShortcutKind::kInternetShortcut;
+    ShortcutKind shortcut_kind = ShortcutKind::kInternetShortcut;  // the file it was read from
     bool entered = false;  // a folder whose contents were walked
   };
 
@@ -41,9 +39,11 @@ class Catalog {
   void Start(std::string_view path);
   // Appends a folder found in the folder `parent` and returns its index.
   std::size_t AddFolder(std::size_t parent, std::string_view name, std::string_view title);
-  // Appends a shortcut of the folder `parent` and returns its index.
+  // Appends a shortcut of the folder `parent`, read from a file of `kind`,
+  // and returns its index.
   std::size_t AddShortcut(std::size_t parent, std::string_view name, std::string_view title,
-                          std::string_view address, std::string_view icon_file, FileTime modified);
+                          std::string_view address, std::string_view icon_file, FileTime modified,
+                          ShortcutKind kind = ShortcutKind::kInternetShortcut);
   // Records that the folder `index` was walked, last modified at `modified`.
   void MarkEntered(std::size_t index, FileTime modified);
   void Clear();

@@ -20,7 +20,7 @@ RunReport Generator::Run() {
   // Shown again so that subfolders made since the list was last read show.
   (void)fields_.dirURL.SetPath(fields_.dirURL.Path());
 
-  Scanner scanner(fields_, fs_, drives_, catalog_);
+  Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
   scanner.set_progress(progress_);
   std::string strPath = fields_.dirURL.Path();
   scanner.SearchTheDirs(strPath);

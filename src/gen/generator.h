@@ -12,6 +12,7 @@
 #include "gen/catalog.h"
 #include "gen/link_list.h"
 #include "gen/scanner.h"
+#include "gen/shortcut_kinds.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -49,6 +50,8 @@ class Generator {
   const Catalog& catalog() const { return catalog_; }
   const LinkList& links() const { return links_; }
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
+  // The kinds of shortcut file the next runs read; ".url" files until set.
+  void set_kinds(ShortcutKinds kinds) { kinds_ = kinds; }
 
  private:
   Fields& fields_;
@@ -58,6 +61,7 @@ class Generator {
   Catalog catalog_;
   LinkList links_;
   std::function<void(std::size_t)> progress_;
+  ShortcutKinds kinds_ = kDefaultShortcutKinds;
 };
 
 }  // namespace linkloom

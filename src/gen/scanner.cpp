@@ -1,6 +1,7 @@
 #include "gen/scanner.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gen/shortcut.h"
 #include "platform/encoding.h"
@@ -59,8 +60,14 @@ class Scanner::LastFolders {
   std::vector<Record> records_;
 };
 
-Scanner::Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog)
-    : fields_(fields), fs_(fs), drives_(drives), catalog_(catalog) {}
+Scanner::Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog,
+                 ShortcutKinds kinds)
+    : fields_(fields),
+      fs_(fs),
+      drives_(drives),
+      catalog_(catalog),
+      kinds_(kinds),
+      endings_(KindExtensions(kinds)) {}
 
 Scanner::~Scanner() = default;
 
@@ -93,7 +100,7 @@ void Scanner::SearchTheDirs(std::string& strPath) {
 void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name, std::size_t index,
                     const std::string& problem_path) {
   catalog_.MarkEntered(index, folder->modified());
-  const Status listed = fs_.ListFolder(*folder, path_, &listing_);
+  const Status listed = fs_.ListFolder(*folder, path_, endings_, &listing_);
   if (!listed.ok()) problems_.push_back({problem_path, listed.reason()});
   last_folders_->Entered(drives_.DriveOf(path_), path_);
   ReadShortcuts(*folder, index, listing_.shortcut_files);
@@ -107,14 +114,18 @@ void Scanner::Enter(std::unique_ptr<WalkFolder> folder, const std::string& name,
 void Scanner::ReadShortcuts(const WalkFolder& folder, std::size_t index,
                             const std::vector<std::string>& names) {
   for (const std::string& name : names) {
+    const std::optional<ShortcutKind> kind = KindOfFile(name, kinds_);
+    if (!kind) continue;  // a name that ends in no extension of the kinds read
     file_path_.assign(path_);
     if (file_path_.back() != '/') file_path_ += '/';
     file_path_ += name;
-    const ShortcutText text = ReadShortcutTarget(fs_, file_path_, &folder);
-    catalog_.AddShortcut(index, name, TitleFromFileName(name), text.target, text.icon_file,
-                         text.modified);
+    const ShortcutText text = ReadShortcutFile(fs_, *kind, file_path_, folder);
     if (!text.status.ok()) problems_.push_back({file_path_, text.status.reason()});
-    if (text.target.empty()) no_address_.push_back(file_path_);
+    if (text.shortcut) {
+      catalog_.AddShortcut(index, name, TitleFromFileName(name, *kind), text.target, text.icon_file,
+                           text.modified, *kind);
+      if (text.target.empty()) no_address_.push_back(file_path_);
+    }
     ++files_read_;
     if (progress_) progress_(files_read_);
   }

@@ -2,7 +2,8 @@
 
 // The shortcut scanner: walks the shortcut folder, and with "Include
 // subdirectories" its whole tree, depth first, into a catalog: one shortcut
-// entry per shortcut file and one folder entry per subfolder.
+// entry per shortcut file of the kinds it reads and one folder entry per
+// subfolder.
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "form/fields.h"
 #include "gen/catalog.h"
+#include "gen/shortcut_kinds.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
 
@@ -27,22 +29,26 @@ struct ScanProblem {
 
 class Scanner {
  public:
-  Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog);
+  // Reads the shortcut files of `kinds` (".url" files alone by default).
+  Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog,
+          ShortcutKinds kinds = kDefaultShortcutKinds);
   ~Scanner();
 
   // Scans the folder `strPath` into the catalog, started afresh; a "/" is
   // appended to `strPath` when it lacks one. Each folder is listed once, its
-  // shortcut files before its subfolders. A subfolder gets its entry in any
-  // case, but is not entered when it cannot be, when it lies on a pseudo
-  // file system, or when its folder (device and inode) was entered already
-  // in this run. Each folder entered becomes the current folder of its
+  // shortcut files (of every kind, in one list) before its subfolders; a
+  // desktop entry that is not a link is left out. A subfolder gets its
+  // entry in any case, but is not entered when it cannot be, when it lies
+  // on a pseudo file system, or when its folder (device and inode) was
+  // entered already in this run. Each folder entered becomes the current folder of its
   // drive, so that each drive ends at the last one scanned on it.
   void SearchTheDirs(std::string& strPath);
 
   // Called after each shortcut file with the number read so far.
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   const std::vector<ScanProblem>& problems() const { return problems_; }
-  // The paths of the shortcut files whose address is empty, in page order.
+  // The paths of the shortcut files listed whose address is empty, in page
+  // order.
   const std::vector<std::string>& no_address() const { return no_address_; }
 
  private:
@@ -68,6 +74,8 @@ class Scanner {
   FileSystem& fs_;
   DriveTable& drives_;
   Catalog& catalog_;
+  ShortcutKinds kinds_;
+  std::vector<std::string> endings_;  // the file name extensions of kinds_
   std::vector<ScanProblem> problems_;
   std::vector<std::string> no_address_;
   std::function<void(std::size_t)> progress_;

@@ -57,7 +57,7 @@ class ScannerTest : public ::testing::Test {
   Entries Scan(const std::string& folder = "") {
     const std::string root = folder.empty() ? dir_.path() : dir_ / folder;
     EXPECT_TRUE(fields_.dirURL.SetPath(root).ok());
-    Scanner scanner(fields_, fs_, drives_, catalog_);
+    Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
     std::string strPath = root;
     scanner.SearchTheDirs(strPath);
     ListLinks(catalog_, &links_);
@@ -87,6 +87,7 @@ class ScannerTest : public ::testing::Test {
   Fields fields_;
   Catalog catalog_;
   LinkList links_;
+  ShortcutKinds kinds_ = kDefaultShortcutKinds;
   std::vector<ScanProblem> problems_;
   std::vector<std::string> no_address_;
 };
@@ -104,6 +105,50 @@ TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
 
 // Every shortcut file is a link and every folder a section, whatever their
 // text looks like.
+// The files of every kind chosen come in one list in name order, each read
+// by the rules of its kind; a desktop entry that is not a link is no entry
+// at all, and files of kinds not chosen are not read.
+TEST_F(ScannerTest, FilesOfEveryKindChosenInOneListInNameOrder) {
+  WriteFile(dir_ / "b.webloc",
+            "<plist version=\"1.0\"><dict><key>URL</key><string>http://b/</string></dict></plist>");
+  WriteFile(dir_ / "a.url", Shortcut("http://a/"));
+  WriteFile(dir_ / "C.Website", Shortcut("http://c/"));
+  WriteFile(dir_ / "d.DESKTOP", "[Desktop Entry]\nType=Link\nURL=http://d/\n");
+  WriteFile(dir_ / "app.desktop", "[Desktop Entry]\nType=Application\nURL=http://app/\n");
+  WriteFile(dir_ / "e.webloc", "not a property list");
+  WriteFile(dir_ / "Sub/f.desktop", "[Desktop Entry]\nType=Link\nURL=http://f/\n");
+  const Entry a{"http://a/", "a"}, b{"http://b/", "b"}, c{"http://c/", "C"}, d{"http://d/", "d"},
+      e{"", "e"}, sub{"Sub", " "}, f{"http://f/", "f"};
+  using Kind = ShortcutKind;
+  struct Case {
+    ShortcutKinds kinds;
+    Entries entries;
+    std::vector<std::string> no_address;
+  };
+  const Case cases[] = {
+      {kDefaultShortcutKinds, {a, sub}, {}},
+      {{Kind::kWebloc, Kind::kDesktopLink}, {b, d, e, sub, f}, {dir_ / "e.webloc"}},
+      {{Kind::kWebsite}, {c, sub}, {}},
+      {{Kind::kInternetShortcut, Kind::kWebsite, Kind::kWebloc, Kind::kDesktopLink},
+       {a, b, c, d, e, sub, f},
+       {dir_ / "e.webloc"}},
+  };
+  for (const Case& row : cases) {
+    kinds_ = row.kinds;
+    EXPECT_EQ(Scan(), row.entries) << KindsText(row.kinds);
+    EXPECT_EQ(no_address_, row.no_address) << KindsText(row.kinds);
+    EXPECT_TRUE(problems_.empty()) << KindsText(row.kinds);
+  }
+  // The last scan, of every kind: the catalog says what each was read from.
+  const Kind read_from[] = {Kind::kInternetShortcut, Kind::kWebloc, Kind::kWebsite,
+                            Kind::kDesktopLink,      Kind::kWebloc, Kind::kDesktopLink};
+  ASSERT_EQ(catalog_.size(), 8u);
+  for (std::size_t i = 1, link = 0; i < catalog_.size(); ++i) {
+    if (catalog_[i].kind != EntryKind::kLink) continue;
+    EXPECT_EQ(catalog_[i].shortcut_kind, read_from[link++]) << catalog_[i].name;
+  }
+}
+
 TEST_F(ScannerTest, EntriesAreOfTheKindTheirOriginGivesWhateverTheirText) {
   WriteFile(dir_ / "empty.url", "");
   WriteFile(dir_ / "mail.url", Shortcut("mailto:a@b.example"));
@@ -316,6 +361,28 @@ TEST_F(ScannerTest, AShortcutThatCannotBeReadKeepsItsTitle) {
   EXPECT_EQ(problems_[0].path, dir_ / "bad.url");
   EXPECT_EQ(problems_[0].reason, "Input/output error");
   EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "bad.url"});  // it has none either
+}
+
+// A file of any kind that cannot be read is reported; it keeps its link,
+// without an address, except a desktop entry, which only its text could
+// show to be a link.
+TEST_F(ScannerTest, ShortcutsOfEveryKindThatCannotBeReadAreReported) {
+  using Kind = ShortcutKind;
+  kinds_ = {Kind::kInternetShortcut, Kind::kWebsite, Kind::kWebloc, Kind::kDesktopLink};
+  for (const char* name : {"a.url", "b.website", "c.webloc", "d.desktop"}) {
+    WriteFile(dir_ / name, "");
+    fs_.unreadable.insert(dir_ / name);
+  }
+  EXPECT_EQ(Scan(), (Entries{{"", "a"}, {"", "b"}, {"", "c"}}));
+  std::vector<std::string> reported;
+  for (const ScanProblem& problem : problems_) {
+    reported.push_back(problem.path);
+    EXPECT_EQ(problem.reason, "Input/output error") << problem.path;
+  }
+  EXPECT_EQ(reported, (std::vector<std::string>{dir_ / "a.url", dir_ / "b.website",
+                                                dir_ / "c.webloc", dir_ / "d.desktop"}));
+  EXPECT_EQ(no_address_,
+            (std::vector<std::string>{dir_ / "a.url", dir_ / "b.website", dir_ / "c.webloc"}));
 }
 
 TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "gen/desktop_entry.h"
+#include "gen/webloc.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -221,9 +223,9 @@ bool IsScriptAddress(std::string_view address) {
   return std::find(kSchemes.begin(), kSchemes.end(), seen) != kSchemes.end();
 }
 
-std::string TitleFromFileName(std::string_view file_name) {
-  const std::string_view stem =
-      file_name.substr(0, file_name.size() - std::min<std::size_t>(4, file_name.size()));
+std::string TitleFromFileName(std::string_view file_name, ShortcutKind kind) {
+  const std::size_t extension = std::min(KindExtension(kind).size(), file_name.size());
+  const std::string_view stem = file_name.substr(0, file_name.size() - extension);
   if (IsValidUtf8(stem)) return std::string(TrimSpaces(stem));  // without a copy to trim
   return std::string(TrimSpaces(Windows1252ToUtf8(stem)));
 }
@@ -236,6 +238,20 @@ ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path, const W
                                     : fs.ReadLines(path, on_line);
   reader.Finish();
   return result;
+}
+
+ShortcutText ReadShortcutFile(FileSystem& fs, ShortcutKind kind, const std::string& path,
+                              const WalkFolder& folder) {
+  switch (kind) {
+    case ShortcutKind::kWebloc:
+      return ReadWebloc(fs, path, folder);
+    case ShortcutKind::kDesktopLink:
+      return ReadDesktopEntry(fs, path, &folder);
+    case ShortcutKind::kInternetShortcut:
+    case ShortcutKind::kWebsite:
+      break;
+  }
+  return ReadShortcutTarget(fs, path, &folder);
 }
 
 }  // namespace linkloom

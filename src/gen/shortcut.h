@@ -1,12 +1,13 @@
 #pragma once
 
 // What the scanner takes out of one shortcut file: its title from the file's
-// name and its address from the file's text.
+// name and its address from the file's text, read by the rules of its kind.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "gen/shortcut_kinds.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
@@ -25,9 +26,9 @@ std::optional<std::string_view> FindTarget(std::string_view line);
 // are seen through as a browser does.
 bool IsScriptAddress(std::string_view address);
 
-// The title of a shortcut file: its name without the four characters of its
-// extension, as text, trimmed.
-std::string TitleFromFileName(std::string_view file_name);
+// The title of a shortcut file of `kind`: its name without the extension
+// of that kind, as text, trimmed.
+std::string TitleFromFileName(std::string_view file_name, ShortcutKind kind);
 
 // The address of a shortcut file, as text (a file that is not valid UTF-8 is
 // read as Windows-1252): the first `URL` key of its first [InternetShortcut]
@@ -42,10 +43,17 @@ struct ShortcutText {
   std::string icon_file;  // the first IconFile of the first [InternetShortcut] section
   FileTime modified;      // read only with `folder`
   Status status;
+  bool shortcut = true;  // false: the file is no shortcut at all, and is not listed
 };
 // With `folder`, the open folder that holds the file, only the file's name
 // is looked up, in that folder, and its modification time is read too.
 ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path,
                                 const WalkFolder* folder = nullptr);
+
+// Reads the shortcut file `path`, of `kind`, in the open folder `folder`:
+// ".url" and ".website" files as above, ".webloc" files as property lists
+// and ".desktop" files as desktop entries, of which only links are shortcuts.
+ShortcutText ReadShortcutFile(FileSystem& fs, ShortcutKind kind, const std::string& path,
+                              const WalkFolder& folder);
 
 }  // namespace linkloom

@@ -100,9 +100,14 @@ TEST(TitleTest, FileNameWithoutExtensionTrimmedOfSpaces) {
   struct Case {
     const char* name;
     const char* title;
+    ShortcutKind kind = ShortcutKind::kInternetShortcut;
   };
   const Case cases[] = {
       {"Alpha.url", "Alpha"},
+      {"Alpha .Website", "Alpha", ShortcutKind::kWebsite},
+      {"Beta.webloc", "Beta", ShortcutKind::kWebloc},
+      {" Gamma .DESKTOP", "Gamma", ShortcutKind::kDesktopLink},
+      {".webloc", "", ShortcutKind::kWebloc},
       {"Alpha .URL", "Alpha"},
       {"  two  words .url", "two  words"},
       {"tab\t.url", "tab\t"},
@@ -111,7 +116,7 @@ TEST(TitleTest, FileNameWithoutExtensionTrimmedOfSpaces) {
       {"Caf\xE9.url", "Caf\xC3\xA9"},  // not UTF-8: read as Windows-1252
       {"Caf\xC3\xA9.url", "Caf\xC3\xA9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.name), c.title) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(TitleFromFileName(c.name, c.kind), c.title) << c.name;
 }
 
 // The lines of a file as Windows writes them, each ended by CR LF.

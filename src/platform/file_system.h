@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,8 +38,9 @@ using LineHandler = std::function<void(std::string_view line)>;
 
 // What one reading of a folder finds, each list in listing order (see
 // NameLess): the shortcut files, entries that are regular files (or links
-// to them) whose names end in ".url" in any letter case; and the subfolders
-// (links to folders included). Hidden names (a leading ".") are left out.
+// to them) whose names end in one of the endings asked for, in any letter
+// case; and the subfolders (links to folders included). Hidden names (a
+// leading ".") are left out.
 struct FolderListing {
   std::vector<std::string> shortcut_files;
   std::vector<std::string> subfolders;
@@ -82,9 +84,11 @@ class FileSystem {
                             std::unique_ptr<WalkFolder>* folder) = 0;
 
   // Reads `folder`, made by this file system's OpenFolder at `path`, once
-  // for both lists. On failure `listing` holds what was read before it.
+  // for both lists; the shortcut files are those whose names end in one of
+  // `endings` (".url", ".webloc", ...). On failure `listing` holds what was
+  // read before it.
   virtual Status ListFolder(WalkFolder& folder, const std::string& path,
-                            FolderListing* listing) = 0;
+                            const std::vector<std::string>& endings, FolderListing* listing) = 0;
 
   // The folder that holds `child` (its ".."), opened again, when that is
   // still the folder `id`; null otherwise, as for a child reached through a
@@ -113,6 +117,14 @@ class FileSystem {
   virtual Status ReadLinesIn(const WalkFolder& folder, const std::string& path,
                              const LineHandler& on_line, FileTime* modified) = 0;
 
+  // Reads the whole of a small file of a folder being walked into *bytes,
+  // looked up as ReadLinesIn does; *modified (may be null) becomes its
+  // modification time. A file of more than `most_bytes` bytes, and anything
+  // but a regular file, is refused without being read. On failure *bytes is
+  // empty.
+  virtual Status ReadFileIn(const WalkFolder& folder, const std::string& path,
+                            std::size_t most_bytes, std::string* bytes, FileTime* modified) = 0;
+
   // Starts writing a file that will replace `path`. A replaced file keeps its
   // permission bits (0777 only) and, where the process may set them, its owner
   // and group; a new one gets the process's file mask. While the file exists,
@@ -125,13 +137,16 @@ class PosixFileSystem : public FileSystem {
  public:
   Status OpenFolder(const std::string& path, const WalkFolder* parent,
                     std::unique_ptr<WalkFolder>* folder) override;
-  Status ListFolder(WalkFolder& folder, const std::string& path, FolderListing* listing) override;
+  Status ListFolder(WalkFolder& folder, const std::string& path,
+                    const std::vector<std::string>& endings, FolderListing* listing) override;
   std::unique_ptr<WalkFolder> OpenParentAgain(const WalkFolder& child, FolderId id) override;
   Status ListSubfolders(const std::string& folder, std::vector<std::string>* names) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
   Status ReadLines(const std::string& path, const LineHandler& on_line) override;
   Status ReadLinesIn(const WalkFolder& folder, const std::string& path, const LineHandler& on_line,
                      FileTime* modified) override;
+  Status ReadFileIn(const WalkFolder& folder, const std::string& path, std::size_t most_bytes,
+                    std::string* bytes, FileTime* modified) override;
   Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) override;
 
  private:

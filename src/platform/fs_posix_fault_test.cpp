@@ -57,7 +57,7 @@ TEST(LongPathTest, FoldersAndFilesBeyondThePathLimitAreEnteredListedAndRead) {
       ASSERT_TRUE(status.ok()) << status.reason();
       EXPECT_EQ(open->id(), id);
       FolderListing listing;
-      status = fs.ListFolder(*open, shown, &listing);
+      status = fs.ListFolder(*open, shown, {".url"}, &listing);
       EXPECT_TRUE(status.ok()) << status.reason();
       EXPECT_EQ(listing.shortcut_files, Names{"a.url"});
     }

@@ -34,11 +34,13 @@ DirentKind KindOf(int folder_fd, const dirent64& entry) {
   return DirentKind::kOther;
 }
 
-bool EndsWithUrl(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view ext = name.substr(name.size() - 4);
-  return ext[0] == '.' && (ext[1] | 0x20) == 'u' && (ext[2] | 0x20) == 'r' &&
-         (ext[3] | 0x20) == 'l';
+bool EndsInAny(std::string_view name, const std::vector<std::string>& endings) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
+    return name.size() >= ending.size() &&
+           std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
+  });
 }
 
 // Calls on_entry(name, kind) for each visible entry of the open folder
@@ -175,7 +177,9 @@ Status PosixFileSystem::OpenFolder(const std::string& path, const WalkFolder* pa
   return MakeWalkFolder(fd, posix_parent, folder_out);
 }
 
-Status PosixFileSystem::ListFolder(WalkFolder& folder, const std::string&, FolderListing* listing) {
+Status PosixFileSystem::ListFolder(WalkFolder& folder, const std::string&,
+                                   const std::vector<std::string>& endings,
+                                   FolderListing* listing) {
   listing->shortcut_files.clear();
   listing->subfolders.clear();
   auto& posix_folder = static_cast<PosixWalkFolder&>(folder);
@@ -183,7 +187,7 @@ Status PosixFileSystem::ListFolder(WalkFolder& folder, const std::string&, Folde
   const Status status = ReadEntries(posix_folder.fd(), [&](std::string_view name, DirentKind kind) {
     if (kind == DirentKind::kFolder) {
       listing->subfolders.emplace_back(name);
-    } else if (kind == DirentKind::kFile && EndsWithUrl(name)) {
+    } else if (kind == DirentKind::kFile && EndsInAny(name, endings)) {
       listing->shortcut_files.emplace_back(name);
     }
   });

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -34,14 +35,17 @@ std::vector<std::string> FolderContents(const std::string& folder) {
   return names;
 }
 
-// One reading of `folder`, opened by its whole path.
-FolderListing ListFolder(FileSystem& fs, const std::string& folder) {
+const Names kUrl = {".url"};
+
+// One reading of `folder`, opened by its whole path, for files whose names
+// end in one of `endings`.
+FolderListing ListFolder(FileSystem& fs, const std::string& folder, const Names& endings = kUrl) {
   std::unique_ptr<WalkFolder> open;
   const Status status = fs.OpenFolder(folder, nullptr, &open);
   FolderListing listing;
   EXPECT_NE(open, nullptr) << folder << ": " << status.reason();
   if (open != nullptr) {
-    EXPECT_TRUE(fs.ListFolder(*open, folder, &listing).ok()) << folder;
+    EXPECT_TRUE(fs.ListFolder(*open, folder, endings, &listing).ok()) << folder;
   }
   return listing;
 }
@@ -57,6 +61,32 @@ TEST(ListingTest, ShortcutFilesInNameOrderWithoutCase) {
   EXPECT_EQ(
       ListFolder(fs, dir.path()).shortcut_files,
       (Names{"_x.url", "a b.url", "Alpha.URL", "alpha.url", "beta.url", "Zed.Url", "~tilde.url"}));
+}
+
+// Files of every ending asked for come in one list, in name order, whatever
+// the letter case of their ending.
+TEST(ListingTest, FilesOfEveryEndingAskedForInOneListInNameOrder) {
+  TempDir dir;
+  for (const char* name : {"b.WEBLOC", "a.url", "A.Website", "c.desktop", "D.Desktop", "e.URL",
+                           "notes.txt", "f.webloc.bak", "url", "website", ".hidden.webloc"}) {
+    WriteFile(dir / name, "");
+  }
+  struct Case {
+    Names endings;
+    Names files;
+  };
+  const Case cases[] = {
+      {{".url"}, {"a.url", "e.URL"}},
+      {{".webloc", ".desktop"}, {"b.WEBLOC", "c.desktop", "D.Desktop"}},
+      {{".url", ".website", ".webloc", ".desktop"},
+       {"a.url", "A.Website", "b.WEBLOC", "c.desktop", "D.Desktop", "e.URL"}},
+      {{}, {}},
+  };
+  PosixFileSystem fs;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListFolder(fs, dir.path(), c.endings).shortcut_files, c.files)
+        << ::testing::PrintToString(c.endings);
+  }
 }
 
 TEST(ListingTest, OnlyRegularFilesAndLinksToThemAreShortcuts) {
@@ -146,7 +176,7 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
   status = fs.OpenFolder(dir / "top/sub", top.get(), &sub);
   ASSERT_TRUE(status.ok()) << status.reason();
   FolderListing listing;
-  ASSERT_TRUE(fs.ListFolder(*sub, dir / "top/sub", &listing).ok());
+  ASSERT_TRUE(fs.ListFolder(*sub, dir / "top/sub", kUrl, &listing).ok());
   EXPECT_EQ(listing.shortcut_files, Names{"s.url"});
   const std::unique_ptr<WalkFolder> up = fs.OpenParentAgain(*sub, top->id());
   ASSERT_NE(up, nullptr);
@@ -155,7 +185,7 @@ TEST(ListingTest, SubfoldersOpenInTheirParentAndLeadBackOnlyToIt) {
 
   status = fs.OpenFolder(dir / "top/link", top.get(), &linked);
   ASSERT_TRUE(status.ok()) << status.reason();
-  ASSERT_TRUE(fs.ListFolder(*linked, dir / "top/link", &listing).ok());
+  ASSERT_TRUE(fs.ListFolder(*linked, dir / "top/link", kUrl, &listing).ok());
   EXPECT_EQ(listing.shortcut_files, Names{"e.url"});
   EXPECT_EQ(fs.OpenParentAgain(*linked, top->id()), nullptr);  // ".." is the link target's
 }
@@ -326,6 +356,50 @@ TEST(LineReadingTest, NonRegularFilesAndMissingFilesAreErrors) {
   EXPECT_FALSE(status.ok());
   ReadAllLines(dir / "missing.url", &status);
   EXPECT_EQ(status.reason(), "No such file or directory");
+}
+
+// A small file of a walked folder is read whole, with its time; what is too
+// large, or not a regular file, is refused without being read.
+TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
+  TempDir dir;
+  WriteFile(dir / "small", std::string("a\0b\r\nc", 6));
+  WriteFile(dir / "empty", "");
+  WriteFile(dir / "at-limit", std::string(100, 'x'));
+  WriteFile(dir / "over-limit", std::string(101, 'x'));
+  std::filesystem::create_symlink(dir / "small", dir / "link");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const timespec when[2] = {{1600000000, 5}, {1600000000, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "small").c_str(), when, 0), 0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"small", std::string("a\0b\r\nc", 6), nullptr},
+      {"link", std::string("a\0b\r\nc", 6), nullptr},
+      {"empty", "", nullptr},
+      {"at-limit", std::string(100, 'x'), nullptr},
+      {"over-limit", "", "File too large to read whole (more than 100 bytes)"},
+      {"folder", "", "Not a regular file"},
+      {"pipe", "", "Not a regular file"},  // must not block
+      {"missing", "", "No such file or directory"},
+  };
+  PosixFileSystem fs;
+  std::unique_ptr<WalkFolder> folder;
+  ASSERT_TRUE(fs.OpenFolder(dir.path(), nullptr, &folder).ok());
+  for (const Case& c : cases) {
+    std::string bytes = "stale";
+    FileTime modified;
+    const Status status = fs.ReadFileIn(*folder, dir / c.name, 100, &bytes, &modified);
+    EXPECT_EQ(status.ok() ? "" : status.reason(), c.reason != nullptr ? c.reason : "") << c.name;
+    EXPECT_EQ(bytes, c.bytes) << c.name;
+  }
+  FileTime modified;
+  std::string bytes;
+  ASSERT_TRUE(fs.ReadFileIn(*folder, dir / "small", 100, &bytes, &modified).ok());
+  EXPECT_EQ(modified, (FileTime{1600000000, 5}));
 }
 
 mode_t ModeOf(const std::string& path) {

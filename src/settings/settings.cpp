@@ -91,4 +91,15 @@ Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
   return outcome;
 }
 
+Status ReadKinds(RegistryAccess& registry, Fields& fields, std::string* text) {
+  QueryOutcome outcome =
+      registry.QueryValue(kSettings, std::string(kKindsName), Routing::kNowhere, &fields.txtDummy);
+  *text = outcome.read.ok() ? std::move(outcome.text) : std::string();
+  return outcome.read;
+}
+
+Status SaveKinds(RegistryAccess& registry, const std::string& text) {
+  return registry.SetKeyValue(kSettings, std::string(kKindsName), text, kRegString);
+}
+
 }  // namespace linkloom

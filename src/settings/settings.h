@@ -18,6 +18,12 @@ namespace linkloom {
 inline constexpr std::string_view kProductKey = "Software\\Orrisdale\\Linkloom";
 inline constexpr std::string_view kSettingsKey = "Software\\Orrisdale\\Linkloom\\Data";
 
+// One more value under the settings key, apart from the sixteen settings and
+// their fields: the kinds of shortcut file a run reads ("url,webloc"). The
+// command line's --save alone writes it; loading and saving the settings
+// leave it alone.
+inline constexpr std::string_view kKindsName = "Kinds";
+
 // One setting: its value name, its field, the way a read value reaches the
 // field, and its first-start default.
 struct Setting {
@@ -54,5 +60,13 @@ SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields, const Folder
 // saved was not ("Title: ..."); the others are saved all the same.
 Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
                       const std::vector<std::string_view>& unchanged = {});
+
+// Reads the stored Kinds text into *text. Fails with code 2 when none is
+// stored, and with the store's status when it cannot be read; *text is then
+// empty. `fields` only takes part in the read, as for any value.
+Status ReadKinds(RegistryAccess& registry, Fields& fields, std::string* text);
+
+// Writes `text` as the Kinds value into the existing settings key.
+Status SaveKinds(RegistryAccess& registry, const std::string& text);
 
 }  // namespace linkloom

@@ -81,6 +81,21 @@ Status SettingsSession::Save(const std::vector<std::string_view>& unchanged) {
                             "the settings store " + path_ + " did not take " + saved.reason());
 }
 
+Status SettingsSession::ReadKinds(std::string* text) {
+  text->clear();
+  if (!registry_) return StoreStatus(kErrorFileNotFound);
+  return linkloom::ReadKinds(*registry_, fields_, text);
+}
+
+Status SettingsSession::SaveKinds(const std::string& text) {
+  if (!unsaved_.ok()) return unsaved_;
+  if (!registry_) return Status::Error("no settings store could be opened");
+  const Status saved = linkloom::SaveKinds(*registry_, text);
+  if (saved.ok()) return saved;
+  return Status::StoreError(saved.code(), "the settings store " + path_ + " did not take " +
+                                              std::string(kKindsName) + ": " + saved.reason());
+}
+
 SettingTexts SettingsSession::ReadAll() {
   SettingTexts values;
   if (!registry_) return values;

@@ -46,6 +46,14 @@ class SettingsSession {
   // setting that cannot be read.
   SettingTexts ReadAll();
 
+  // Reads the stored Kinds text (see kKindsName) into *text. Fails with
+  // code 2 when none is stored or no store could be opened, and with the
+  // store's status when it cannot be read; *text is then empty.
+  Status ReadKinds(std::string* text);
+
+  // Stores `text` as the Kinds value. Fails, saying why, as Save does.
+  Status SaveKinds(const std::string& text);
+
  private:
   Fields& fields_;
   std::string path_;

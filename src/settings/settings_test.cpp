@@ -220,5 +220,28 @@ TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
   EXPECT_EQ(StoredSettings().at("Title"), "Kept apart");
 }
 
+// Kinds lives beside the sixteen settings: a first start does not write it,
+// loading and saving the settings leave it as it is, and only its own calls
+// read and write it.
+TEST_F(SettingsTest, KindsIsReadAndWrittenOnlyOnItsOwn) {
+  Load();
+  std::string kinds = "stale";
+  EXPECT_EQ(ReadKinds(*registry_, *fields_, &kinds).code(), kErrorFileNotFound);
+  EXPECT_EQ(kinds, "");
+
+  ASSERT_TRUE(SaveKinds(*registry_, "url,webloc").ok());
+  fields_->txtTitle.SetText("saved");
+  ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
+  Reopen();
+  Load();
+  EXPECT_EQ(fields_->txtTitle.Text(), "saved");
+  EXPECT_TRUE(ReadKinds(*registry_, *fields_, &kinds).ok());
+  EXPECT_EQ(kinds, "url,webloc");
+  EXPECT_EQ(StoredSettings().count("Kinds"), 0u);  // not one of the sixteen
+
+  Reopen(RegistryOpenMode::kReadOnly);
+  EXPECT_EQ(SaveKinds(*registry_, "url").code(), kErrorAccessDenied);
+}
+
 }  // namespace
 }  // namespace linkloom

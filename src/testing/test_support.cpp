@@ -106,9 +106,10 @@ Status FaultyFileSystem::OpenFolder(const std::string& path, const WalkFolder* p
 }
 
 Status FaultyFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
+                                    const std::vector<std::string>& endings,
                                     FolderListing* listing) {
   if (before_listing) before_listing(path);
-  return PosixFileSystem::ListFolder(folder, path, listing);
+  return PosixFileSystem::ListFolder(folder, path, endings, listing);
 }
 
 Status FaultyFileSystem::EnterableFolder(const std::string& path, FolderId* id) {
@@ -125,6 +126,16 @@ Status FaultyFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string
                                      const LineHandler& on_line, FileTime* modified) {
   if (unreadable.count(path) != 0) return Status::Error("Input/output error");
   return PosixFileSystem::ReadLinesIn(folder, path, on_line, modified);
+}
+
+Status FaultyFileSystem::ReadFileIn(const WalkFolder& folder, const std::string& path,
+                                    std::size_t most_bytes, std::string* bytes,
+                                    FileTime* modified) {
+  if (unreadable.count(path) != 0) {
+    bytes->clear();
+    return Status::Error("Input/output error");
+  }
+  return PosixFileSystem::ReadFileIn(folder, path, most_bytes, bytes, modified);
 }
 
 }  // namespace linkloom::testing

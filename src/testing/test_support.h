@@ -95,11 +95,14 @@ class FaultyFileSystem : public PosixFileSystem {
  public:
   Status OpenFolder(const std::string& path, const WalkFolder* parent,
                     std::unique_ptr<WalkFolder>* folder) override;
-  Status ListFolder(WalkFolder& folder, const std::string& path, FolderListing* listing) override;
+  Status ListFolder(WalkFolder& folder, const std::string& path,
+                    const std::vector<std::string>& endings, FolderListing* listing) override;
   Status EnterableFolder(const std::string& path, FolderId* id) override;
   Status ReadLines(const std::string& path, const LineHandler& on_line) override;
   Status ReadLinesIn(const WalkFolder& folder, const std::string& path, const LineHandler& on_line,
                      FileTime* modified) override;
+  Status ReadFileIn(const WalkFolder& folder, const std::string& path, std::size_t most_bytes,
+                    std::string* bytes, FileTime* modified) override;
 
   std::set<std::string> unenterable;  // folder paths, without a trailing "/"
   std::set<std::string> unreadable;   // file paths

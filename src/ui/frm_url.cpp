@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "gen/shortcut.h"
+#include "gen/shortcut_kinds.h"
 #include "ui/clickable_image.h"
 #include "ui/folder_list_view.h"
 #include "ui/tab_strip.h"
@@ -28,6 +29,16 @@ std::string CompletionText(const std::string& file_name) {
 
 std::string NotWrittenText(const std::string& file_name, const RunReport& report) {
   return "Sorry, the " + file_name + " file could not be created: " + report.write_error;
+}
+
+// The kinds of shortcut file the window's runs read: those the command
+// line's --save stored; quietly ".url" files alone when none are stored or
+// the stored value cannot be used.
+ShortcutKinds StoredKinds(SettingsSession& settings) {
+  ShortcutKinds kinds = kDefaultShortcutKinds;
+  std::string text;
+  if (settings.ReadKinds(&text).ok()) (void)ParseKinds(text, &kinds);
+  return kinds;
 }
 
 }  // namespace
@@ -96,12 +107,13 @@ void frmURL::connectHandlers() {
 }
 
 // Start-up: centre, let each folder list follow its drive list, then load
-// the settings, whose drives may move the folder lists at once. Nothing here
-// shows a message.
+// the settings, whose drives may move the folder lists at once, and the
+// kinds of shortcut file to read. Nothing here shows a message.
 void frmURL::Form_Load() {
   Centre();
   FollowDrives(fields_);
   settings_.Load();
+  generator_.set_kinds(StoredKinds(settings_));
   TabStrip1->setFocus();
 }
 

@@ -229,6 +229,44 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(stored["Save"], std::string("1"));
   }
 
+  // The window reads the shortcut files of the stored kinds, quietly only
+  // ".url" files when the stored value cannot be used, and its own saving
+  // leaves the stored kinds as they are.
+  void storedKindsAreReadAndLeftAlone_data() {
+    QTest::addColumn<std::string>("stored");  // empty: none stored
+    QTest::addColumn<bool>("webloc_read");
+    QTest::newRow("none stored") << std::string() << false;
+    QTest::newRow("url,webloc") << std::string("url,webloc") << true;
+    QTest::newRow("a value that is no list of kinds") << std::string("url,,lnk") << false;
+  }
+  void storedKindsAreReadAndLeftAlone() {
+    QFETCH(std::string, stored);
+    QFETCH(bool, webloc_read);
+    WindowFixture f;
+    testing::WriteFile(f.favorites + "/Mac.webloc",
+                       "<plist><dict><key>URL</key><string>http://mac.example/</string></dict>"
+                       "</plist>");
+    f.StoreSettings([](Fields&) {});
+    if (!stored.empty()) {
+      Fields fields(f.fs, f.drives, f.boxes);
+      QVERIFY(SettingsSession(fields, f.store_path).SaveKinds(stored).ok());
+    }
+    f.Open();
+    f.boxes.answers = {MessageAnswer::kNo};  // No: save and leave
+    QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    const std::string page = ReadFile(f.favorites + "/links.htm");
+    QVERIFY(Contains(page, "HREF=\"http://a.example/\""));
+    QCOMPARE(Contains(page, "HREF=\"http://mac.example/\">Mac<"), webloc_read);
+    QCOMPARE(f.boxes.shown.size(), std::size_t{1});  // the prompt alone
+    QVERIFY(!f.window().isVisible());
+
+    Fields fields(f.fs, f.drives, f.boxes);
+    std::string kinds;
+    const Status read = SettingsSession(fields, f.store_path).ReadKinds(&kinds);
+    QCOMPARE(read.ok(), !stored.empty());
+    QCOMPARE(kinds, stored);
+  }
+
   // Instead of the completion prompt: why the page could not be written.
   void pageThatCannotBeWrittenIsReported_data() {
     QTest::addColumn<int>("fault_number");  // a Fault
