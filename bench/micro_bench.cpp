@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -96,24 +97,27 @@ void BM_ReadShortcutTarget_Memory(benchmark::State& state) {
 BENCHMARK(BM_ReadShortcutTarget_Memory);
 
 // A link list like a benchmark tree's: a section before every 100 links.
-LinkList MakeLinks(long links) {
+// The list views the texts, which `texts` keeps.
+LinkList MakeLinks(long links, std::deque<std::string>* texts) {
   LinkList list;
   for (long k = 0; k < links; ++k) {
     if (k % kShortcutsPerFolder == 0) {
-      list.SetTarget(list.Append(EntryKind::kSection),
-                     "Shelf " + std::to_string(k / kShortcutsPerFolder));
+      list.Append(EntryKind::kSection, " ",
+                  texts->emplace_back("Shelf " + std::to_string(k / kShortcutsPerFolder)));
     }
-    const std::size_t index = list.Append(EntryKind::kLink);
-    list.SetTarget(
-        index, "https://harbour-walnut.example/summit/meadow" + std::to_string(k % 1000) + ".html");
-    list.SetTitle(index, "Site " + std::to_string(100000 + k) + " ember alpine");
+    const std::string& target = texts->emplace_back("https://harbour-walnut.example/summit/meadow" +
+                                                    std::to_string(k % 1000) + ".html");
+    list.Append(EntryKind::kLink,
+                texts->emplace_back("Site " + std::to_string(100000 + k) + " ember alpine"),
+                target);
   }
   return list;
 }
 
 // Argument 0: plain links; 1: the index of sections and the two-column table.
 void BM_WritePageLines(benchmark::State& state) {
-  const LinkList links = MakeLinks(10000);
+  std::deque<std::string> texts;
+  const LinkList links = MakeLinks(10000, &texts);
   PageOptions options;
   options.title = "Links";
   options.index = options.table = state.range(0) == 1;

@@ -90,7 +90,6 @@ std::string Mismatch(std::string_view line, const LineForm& form) {
 struct Entry {
   std::string target, title;
   bool section;
-  bool set_twice;
   std::string anchor_number;  // a section's "-N" when its name was an anchor already
 };
 
@@ -138,8 +137,7 @@ Page ReadPage(FuzzInput& input) {
     std::string target(kPrefixes[(kind & 0x3F) % kPrefixes.size()]);
     const std::string rest = input.Text(24);
     for (std::size_t i = 0; i < repeats; ++i) target += rest;
-    page.entries.push_back(
-        {std::move(target), input.Text(24), (kind & 0x40) != 0, (kind & 0x80) != 0, {}});
+    page.entries.push_back({std::move(target), input.Text(24), (kind & 0x40) != 0, {}});
   }
   NumberAnchors(page.entries);
   return page;
@@ -242,14 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Page page = ReadPage(input);
   linkloom::LinkList links;
   for (const Entry& entry : page.entries) {
-    const std::size_t i =
-        links.Append(entry.section ? linkloom::EntryKind::kSection : linkloom::EntryKind::kLink);
-    if (entry.set_twice) {
-      links.SetTarget(i, entry.title);
-      links.SetTitle(i, entry.target);
-    }
-    links.SetTarget(i, entry.target);
-    links.SetTitle(i, entry.title);
+    links.Append(entry.section ? linkloom::EntryKind::kSection : linkloom::EntryKind::kLink,
+                 entry.title, entry.target);
   }
   FUZZ_CHECK(links.iURLCount() == page.entries.size(), std::to_string(links.iURLCount()));
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {

@@ -4,6 +4,13 @@
 
 namespace linkloom {
 
+// `text` as a view into `stored` when it occurs there, as a title does in
+// its file name mostly; else a copy of its own.
+std::string_view Catalog::StoreWithin(std::string_view stored, std::string_view text) {
+  const std::size_t at = stored.find(text);
+  return at == std::string_view::npos ? texts_.Store(text) : stored.substr(at, text.size());
+}
+
 void Catalog::Start(std::string_view path) {
   Clear();
   root_path_ = path;
@@ -17,7 +24,7 @@ std::size_t Catalog::AddFolder(std::size_t parent, std::string_view name, std::s
   folder.parent = static_cast<std::uint32_t>(parent);
   folder.depth = entries_.at(parent).depth + 1;
   folder.name = texts_.Store(name);
-  folder.title = name == title ? folder.name : texts_.Store(title);
+  folder.title = StoreWithin(folder.name, title);
   return entries_.size() - 1;
 }
 
@@ -29,7 +36,7 @@ std::size_t Catalog::AddShortcut(std::size_t parent, std::string_view name, std:
   shortcut.parent = static_cast<std::uint32_t>(parent);
   shortcut.depth = entries_.at(parent).depth + 1;
   shortcut.name = texts_.Store(name);
-  shortcut.title = texts_.Store(title);
+  shortcut.title = StoreWithin(shortcut.name, title);
   shortcut.address = texts_.Store(address);
   shortcut.icon_file = texts_.Store(icon_file);
   shortcut.modified = modified;
@@ -64,13 +71,10 @@ void ListLinks(const Catalog& catalog, LinkList* links) {
   links->Clear();
   for (std::size_t i = 1; i < catalog.size(); ++i) {
     const Catalog::Entry& entry = catalog[i];
-    const std::size_t index = links->Append(entry.kind);
     if (entry.kind == EntryKind::kLink) {
-      links->SetTitle(index, entry.title);
-      links->SetTarget(index, entry.address);
+      links->Append(EntryKind::kLink, entry.title, entry.address);
     } else {
-      links->SetTitle(index, " ");
-      links->SetTarget(index, entry.title);
+      links->Append(EntryKind::kSection, " ", entry.title);
     }
   }
 }

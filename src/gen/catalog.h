@@ -12,6 +12,7 @@
 
 #include "gen/link_list.h"
 #include "gen/shortcut_kinds.h"
+#include "gen/text_blocks.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
@@ -55,6 +56,8 @@ class Catalog {
   std::string PathOf(std::size_t index) const;
 
  private:
+  std::string_view StoreWithin(std::string_view stored, std::string_view text);
+
   // Only the scanned folder's path is kept: a deep tree's paths would take
   // room in the square of its depth.
   std::string root_path_;
@@ -64,7 +67,9 @@ class Catalog {
 
 // The link list of the page: one entry per catalog entry after the scanned
 // folder, in the same order. A shortcut is a link titled with its title and
-// targeting its address; a folder is a section targeting its name.
+// targeting its address; a folder is a section targeting its name. The list
+// holds views of the catalog's texts: it must not outlive the catalog's
+// next Start or Clear.
 void ListLinks(const Catalog& catalog, LinkList* links);
 
 }  // namespace linkloom

@@ -16,7 +16,7 @@ RunReport Generator::Run() {
     return report;
   }
   fields_.MousePointer.Set(MousePointer::kHourglass);
-  links_.Clear();
+  links_.Clear();  // before the catalog it views starts afresh
   // Shown again so that subfolders made since the list was last read show.
   (void)fields_.dirURL.SetPath(fields_.dirURL.Path());
 

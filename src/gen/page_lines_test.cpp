@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <tuple>
 
 namespace linkloom {
@@ -44,18 +45,21 @@ std::string JoinLines(const Lines& lines) {
 // Alpha (a link), Beta (a shortcut without address), the folder News and
 // Daily in it, another folder News (as Work/News beside Home/News) and Mail
 // in it, a link that names no web address.
-LinkList ExampleList() {
+// With `changed` (1-based), that entry gets `title` and, when given, `target`.
+LinkList ExampleList(std::size_t changed = 0, const char* title = nullptr,
+                     const char* target = nullptr) {
   LinkList links;
   constexpr EntryKind kLink = EntryKind::kLink, kSection = EntryKind::kSection;
-  for (auto [kind, target, title] : {std::tuple{kLink, "http://alpha.example/", "Alpha"},
-                                     {kLink, "", "Beta"},
-                                     {kSection, "News", " "},
-                                     {kLink, "ftp://daily.example/", "Daily"},
-                                     {kSection, "News", " "},
-                                     {kLink, "mailto:a@b.example", "Mail"}}) {
-    const std::size_t i = links.Append(kind);
-    links.SetTarget(i, target);
-    links.SetTitle(i, title);
+  for (auto [kind, entry_target, entry_title] :
+       {std::tuple{kLink, "http://alpha.example/", "Alpha"},
+        {kLink, "", "Beta"},
+        {kSection, "News", " "},
+        {kLink, "ftp://daily.example/", "Daily"},
+        {kSection, "News", " "},
+        {kLink, "mailto:a@b.example", "Mail"}}) {
+    const bool change = links.iURLCount() + 1 == changed;
+    links.Append(kind, change ? title : entry_title,
+                 change && target != nullptr ? target : entry_target);
   }
   return links;
 }
@@ -189,13 +193,23 @@ PatternEntry EntryOf(char letter, std::size_t i) {
   }
 }
 
+// The texts of the lists ListOf makes, kept for the life of the tests, as a
+// list holds only views of its texts.
+std::deque<std::string>& PatternTexts() {
+  static std::deque<std::string> texts;
+  return texts;
+}
+
 LinkList ListOf(std::string_view pattern) {
   LinkList links;
+  std::deque<std::string>& texts = PatternTexts();
   for (const char letter : pattern) {
-    const PatternEntry entry = EntryOf(letter, links.iURLCount() + 1);
-    const std::size_t i = links.Append(entry.kind);
-    links.SetTarget(i, entry.target);
-    links.SetTitle(i, entry.kind == EntryKind::kLink ? "t" + std::to_string(i) : " ");
+    const std::size_t i = links.iURLCount() + 1;
+    const PatternEntry entry = EntryOf(letter, i);
+    const std::string& target = texts.emplace_back(entry.target);
+    const std::string& title =
+        texts.emplace_back(entry.kind == EntryKind::kLink ? "t" + std::to_string(i) : " ");
+    links.Append(entry.kind, title, target);
   }
   return links;
 }
@@ -360,9 +374,7 @@ TEST(PageTest, HeadAndBodyTagFollowTheTextOptions) {
 TEST(PageTest, OutsideTextIsEscapedEverywhere) {
   LinkList links;
   auto add = [&](EntryKind kind, const char* target, const char* title) {
-    const std::size_t i = links.Append(kind);
-    links.SetTarget(i, target);
-    links.SetTitle(i, title);
+    links.Append(kind, title, target);
   };
   add(EntryKind::kLink, "http://x/?a=1&b=\"<2>\"", "Tom & \"Jerry\" <3>");
   add(EntryKind::kSection, "<script>alert(1)</script>", " ");
@@ -397,17 +409,13 @@ TEST(PageTest, ByteOrderMarkOnlyWhenThePageHoldsNonAscii) {
   EXPECT_TRUE(PageNeedsByteOrderMark(titled, ascii, "1/2/26 3:04:05"));
   EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, ascii, "13.12.2026 14:05:09 \xC3\xA9"));
 
-  LinkList links = ExampleList();
-  links.SetTitle(1, "Caf\xC3\xA9");  // a link's title is written
-  EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
-  links = ExampleList();
-  links.SetTitle(2, "Caf\xC3\xA9");  // also one without an address
-  EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
-  links = ExampleList();
-  links.SetTitle(3, "Caf\xC3\xA9");  // a section entry's title is not
-  EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
-  links.SetTarget(3, "Nouvelles \xC3\xA9t\xC3\xA9");
-  EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, links, ""));
+  // A link's title is written, also one without an address; a section
+  // entry's title is not, its target is.
+  EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, ExampleList(1, "Caf\xC3\xA9"), ""));
+  EXPECT_TRUE(PageNeedsByteOrderMark(PageOptions{}, ExampleList(2, "Caf\xC3\xA9"), ""));
+  EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{}, ExampleList(3, "Caf\xC3\xA9"), ""));
+  EXPECT_TRUE(PageNeedsByteOrderMark(
+      PageOptions{}, ExampleList(3, "Caf\xC3\xA9", "Nouvelles \xC3\xA9t\xC3\xA9"), ""));
 }
 
 }  // namespace

@@ -37,9 +37,7 @@ class PageWriterTest : public ::testing::Test {
  protected:
   PageWriterTest() : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_) {
     EXPECT_TRUE(fields_.dirHTML.SetPath(dir_.path()).ok());
-    const std::size_t i = links_.Append(EntryKind::kLink);
-    links_.SetTarget(i, "http://a.example/");
-    links_.SetTitle(i, "A");
+    links_.Append(EntryKind::kLink, "A", "http://a.example/");
   }
 
   PageResult Write() { return BuildHTML(fields_, links_, fs_, drives_, clock_); }
@@ -87,7 +85,8 @@ TEST_F(PageWriterTest, StartsWithAByteOrderMarkOnlyWhenNotAscii) {
   fields_.txtHTML.SetText("links.htm");
   ASSERT_TRUE(Write().status.ok());
   EXPECT_EQ(ReadFile(dir_ / "links.htm").substr(0, 6), "<HTML>");
-  links_.SetTitle(1, "Caf\xC3\xA9");
+  links_.Clear();
+  links_.Append(EntryKind::kLink, "Caf\xC3\xA9", "http://a.example/");
   ASSERT_TRUE(Write().status.ok());
   EXPECT_EQ(ReadFile(dir_ / "links.htm").substr(0, 9), "\xEF\xBB\xBF<HTML>");
 }
