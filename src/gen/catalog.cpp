@@ -18,25 +18,26 @@ void Catalog::Start(std::string_view path) {
   root.name = root.title = texts_.Store(LastComponent(path));
 }
 
+Catalog::Entry& Catalog::Add(EntryKind kind, std::size_t parent, std::string_view name,
+                             std::string_view title) {
+  Entry& entry = entries_.emplace_back();
+  entry.kind = kind;
+  entry.parent = static_cast<std::uint32_t>(parent);
+  entry.depth = entries_.at(parent).depth + 1;
+  entry.name = texts_.Store(name);
+  entry.title = StoreWithin(entry.name, title);
+  return entry;
+}
+
 std::size_t Catalog::AddFolder(std::size_t parent, std::string_view name, std::string_view title) {
-  Entry& folder = entries_.emplace_back();
-  folder.kind = EntryKind::kSection;
-  folder.parent = static_cast<std::uint32_t>(parent);
-  folder.depth = entries_.at(parent).depth + 1;
-  folder.name = texts_.Store(name);
-  folder.title = StoreWithin(folder.name, title);
+  Add(EntryKind::kSection, parent, name, title);
   return entries_.size() - 1;
 }
 
 std::size_t Catalog::AddShortcut(std::size_t parent, std::string_view name, std::string_view title,
                                  std::string_view address, std::string_view icon_file,
                                  FileTime modified, ShortcutKind kind) {
-  Entry& shortcut = entries_.emplace_back();
-  shortcut.kind = EntryKind::kLink;
-  shortcut.parent = static_cast<std::uint32_t>(parent);
-  shortcut.depth = entries_.at(parent).depth + 1;
-  shortcut.name = texts_.Store(name);
-  shortcut.title = StoreWithin(shortcut.name, title);
+  Entry& shortcut = Add(EntryKind::kLink, parent, name, title);
   shortcut.address = texts_.Store(address);
   shortcut.icon_file = texts_.Store(icon_file);
   shortcut.modified = modified;

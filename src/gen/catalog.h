@@ -56,6 +56,7 @@ class Catalog {
   std::string PathOf(std::size_t index) const;
 
  private:
+  Entry& Add(EntryKind kind, std::size_t parent, std::string_view name, std::string_view title);
   std::string_view StoreWithin(std::string_view stored, std::string_view text);
 
   // Only the scanned folder's path is kept: a deep tree's paths would take
