@@ -124,9 +124,10 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.output;
 
   EXPECT_EQ(RowCells(run.output, "shortcuts"), (std::vector<double>{300, 600})) << run.output;
-  for (const char* row : {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms",
-                          "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB",
-                          "window OK ms", "window/generate", "window peak RSS MiB"}) {
+  for (const char* row :
+       {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms", "generate CPU ms",
+        "floor peak RSS MiB", "generate peak RSS MiB", "export ms", "export/generate",
+        "export peak RSS MiB", "window OK ms", "window/generate", "window peak RSS MiB"}) {
     const std::vector<double> cells = RowCells(run.output, row);
     ASSERT_EQ(cells.size(), 2u) << row << "\n" << run.output;
     for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << run.output;
@@ -134,6 +135,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   const auto ms = RowCells(run.output, "generate ms");
   const auto ratio = RowCells(run.output, "generate/floor");
   EXPECT_NEAR(ratio[1], ms[1] / RowCells(run.output, "floor ms")[1], 0.01);
+  EXPECT_NEAR(RowCells(run.output, "export/generate")[1],
+              RowCells(run.output, "export ms")[1] / ms[1], 0.01);
 
   const std::regex target(R"(target (.+?) +([0-9.]+)  \(at most ([0-9.]+)\)  (met|NOT MET))");
   int targets = 0;
@@ -142,7 +145,7 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  EXPECT_EQ(targets, 4) << run.output;
+  EXPECT_EQ(targets, 5) << run.output;
   EXPECT_EQ(run.exit_status == 0, run.output.find("NOT MET") == std::string::npos);
 }
 
