@@ -99,13 +99,19 @@ bool GenerateRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts
   return false;
 }
 
-// The number of times `part` occurs in the file at `path`.
+// The number of times `part` occurs in the file at `path`, read a piece at
+// a time: holding the whole file would raise the memory of every program
+// started after it, which a child inherits until it runs.
 long Occurrences(const std::string& path, const std::string& part) {
   std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string window;  // the end of the last piece that may start `part`, then a new piece
+  std::vector<char> piece(1 << 20);
   long found = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
-    ++found;
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    window.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    std::size_t at = 0;
+    for (; (at = window.find(part, at)) != std::string::npos; at += part.size()) ++found;
+    window.erase(0, window.size() - std::min(window.size(), part.size() - 1));
   }
   return found;
 }
