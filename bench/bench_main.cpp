@@ -1,6 +1,7 @@
 // `make bench`: measures `linkloom generate` against the I/O floor, on the
-// command line and through the window, for each size of tree, and prints
-// the figures and, with --check-targets, the targets they are held to.
+// command line and through the window, and `linkloom export` against
+// generate, for each size of tree, and prints the figures and, with
+// --check-targets, the targets they are held to.
 
 #include <CLI/CLI.hpp>
 #include <iostream>

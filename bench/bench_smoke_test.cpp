@@ -125,9 +125,10 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << output;
 
   EXPECT_EQ(RowCells(output, "shortcuts"), (std::vector<double>{300, 600})) << output;
-  for (const char* row : {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms",
-                          "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB",
-                          "window OK ms", "window/generate", "window peak RSS MiB"}) {
+  for (const char* row :
+       {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms", "generate CPU ms",
+        "floor peak RSS MiB", "generate peak RSS MiB", "export ms", "export/generate",
+        "export peak RSS MiB", "window OK ms", "window/generate", "window peak RSS MiB"}) {
     const std::vector<double> cells = RowCells(output, row);
     ASSERT_EQ(cells.size(), 2u) << row << "\n" << output;
     for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << output;
@@ -135,6 +136,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   const auto ms = RowCells(output, "generate ms");
   const auto ratio = RowCells(output, "generate/floor");
   EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01);
+  EXPECT_NEAR(RowCells(output, "export/generate")[1], RowCells(output, "export ms")[1] / ms[1],
+              0.01);
 
   const std::regex target(R"(target (.+?) +([0-9.]+)  \(at most ([0-9.]+)\)  (met|NOT MET))");
   int targets = 0;
@@ -143,7 +146,7 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  EXPECT_EQ(targets, 4) << output;
+  EXPECT_EQ(targets, 5) << output;
   EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
 }
 

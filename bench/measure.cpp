@@ -21,6 +21,7 @@ struct SizePaths {
   std::string home;
   std::string cli_page;
   std::string window_page;
+  std::string bookmarks;
 };
 
 SizePaths PathsFor(const BenchSetup& setup, long shortcuts) {
@@ -28,7 +29,8 @@ SizePaths PathsFor(const BenchSetup& setup, long shortcuts) {
   const std::string size = std::to_string(shortcuts);
   return {(work / ("tree-" + size + "-seed" + std::to_string(setup.seed))).string(),
           (work / ("home-" + size)).string(), (work / ("out-" + size) / "cli.htm").string(),
-          (work / ("out-" + size) / "window.htm").string()};
+          (work / ("out-" + size) / "window.htm").string(),
+          (work / ("out-" + size) / "bookmarks.html").string()};
 }
 
 std::string Describe(const std::string& program, const CommandResult& result) {
@@ -97,6 +99,38 @@ bool GenerateRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts
   return false;
 }
 
+// The number of times `part` occurs in the file at `path`, read a piece at
+// a time: holding the whole file would raise the memory of every program
+// started after it, which a child inherits until it runs.
+long Occurrences(const std::string& path, const std::string& part) {
+  std::ifstream in(path, std::ios::binary);
+  std::string window;  // the end of the last piece that may start `part`, then a new piece
+  std::vector<char> piece(1 << 20);
+  long found = 0;
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    window.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    std::size_t at = 0;
+    for (; (at = window.find(part, at)) != std::string::npos; at += part.size()) ++found;
+    window.erase(0, window.size() - std::min(window.size(), part.size() - 1));
+  }
+  return found;
+}
+
+// The tree as a bookmark file, from the same settings as the generation.
+bool ExportRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
+               const std::map<std::string, std::string>& home, CommandResult* result,
+               std::string* error) {
+  *result =
+      RunCommand({setup.linkloom, "export", paths.tree, "-o", paths.bookmarks, "--subdirs"}, home);
+  const std::string links = ": " + std::to_string(shortcuts) + " links in ";
+  if (result->exit_status == 0 && result->output.find(links) != std::string::npos &&
+      Occurrences(paths.bookmarks, "<DT><A HREF=") == shortcuts) {
+    return true;
+  }
+  *error = Describe("linkloom export", *result) + "\n(its file must hold every link)";
+  return false;
+}
+
 // The page's text without its time stamp line.
 std::string PageWithoutTimeStamp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,20 +172,21 @@ bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures,
 
   // Untimed: the floor warms the cache, the first generation writes the
   // store's first-start defaults.
-  CommandResult floor, generate;
+  CommandResult floor, generate, exported;
   if (!FloorRun(setup, paths, shortcuts, &floor, error) ||
       !GenerateRun(setup, paths, shortcuts, home, &generate, error)) {
     return false;
   }
-  // The three take turns, so that a change in the machine's load falls on
+  // The four take turns, so that a change in the machine's load falls on
   // all of them alike.
   CommandResult window;
   std::vector<double> floor_ms, floor_cpu, floor_rss, generate_ms, generate_cpu, generate_rss;
-  std::vector<double> window_ms, window_rss;
+  std::vector<double> export_ms, export_rss, window_ms, window_rss;
   for (int run = 0; run < setup.runs; ++run) {
     double ms = 0;
     if (!FloorRun(setup, paths, shortcuts, &floor, error) ||
         !GenerateRun(setup, paths, shortcuts, home, &generate, error) ||
+        !ExportRun(setup, paths, shortcuts, home, &exported, error) ||
         !WindowRun(setup, paths, home, &window, &ms, error)) {
       return false;
     }
@@ -161,6 +196,8 @@ bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures,
     generate_ms.push_back(generate.wall_ms);
     generate_cpu.push_back(generate.cpu_ms);
     generate_rss.push_back(generate.peak_rss_mib);
+    export_ms.push_back(exported.wall_ms);
+    export_rss.push_back(exported.peak_rss_mib);
     window_ms.push_back(ms);
     window_rss.push_back(window.peak_rss_mib);
   }
@@ -170,6 +207,8 @@ bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures,
   figures->generate_ms = Median(generate_ms);
   figures->generate_cpu_ms = Median(generate_cpu);
   figures->generate_rss_mib = Largest(generate_rss);
+  figures->export_ms = Median(export_ms);
+  figures->export_rss_mib = Largest(export_rss);
   figures->window_ms = Median(window_ms);
   figures->window_rss_mib = Largest(window_rss);
   return true;

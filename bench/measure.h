@@ -1,8 +1,8 @@
 #pragma once
 
 // One size of the benchmark: a tree of shortcuts made from the seed, the
-// floor and `linkloom generate` run in turn on it, then the same generation
-// through the window.
+// floor, `linkloom generate` and `linkloom export` run in turn on it, then
+// the same generation through the window.
 
 #include <cstdint>
 #include <string>
@@ -26,16 +26,19 @@ struct SizeFigures {
   double tree_mib = 0;  // the bytes of every shortcut file
   double floor_ms = 0, floor_cpu_ms = 0, floor_rss_mib = 0;
   double generate_ms = 0, generate_cpu_ms = 0, generate_rss_mib = 0;
+  double export_ms = 0, export_rss_mib = 0;  // the bookmark file, in the Netscape format
   double window_ms = 0, window_rss_mib = 0;  // window_ms: OK pressed until the prompt's answer
 
   double GenerateToFloor() const { return generate_ms / floor_ms; }
   double WindowToCommandLine() const { return window_ms / generate_ms; }
+  double ExportToGenerate() const { return export_ms / generate_ms; }
 };
 
 // Measures `shortcuts`. Returns false, with `error` saying why, when a
 // program fails or its output is not what the tree calls for (the floor
-// reading every shortcut, the page holding every link, the window's page
-// equal to the command line's but for its time stamp).
+// reading every shortcut, the page and the bookmark file holding every
+// link, the window's page equal to the command line's but for its time
+// stamp).
 bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures, std::string* error);
 
 }  // namespace linkloom::bench

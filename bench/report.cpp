@@ -51,6 +51,9 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream&
       {"generate CPU ms", [](const SizeFigures& s) { return s.generate_cpu_ms; }, "%12.1f"},
       {"floor peak RSS MiB", [](const SizeFigures& s) { return s.floor_rss_mib; }, "%12.1f"},
       {"generate peak RSS MiB", [](const SizeFigures& s) { return s.generate_rss_mib; }, "%12.1f"},
+      {"export ms", [](const SizeFigures& s) { return s.export_ms; }, "%12.1f"},
+      {"export/generate", [](const SizeFigures& s) { return s.ExportToGenerate(); }, "%12.3f"},
+      {"export peak RSS MiB", [](const SizeFigures& s) { return s.export_rss_mib; }, "%12.1f"},
       {"window OK ms", [](const SizeFigures& s) { return s.window_ms; }, "%12.1f"},
       {"window/generate", [](const SizeFigures& s) { return s.WindowToCommandLine(); }, "%12.3f"},
       {"window peak RSS MiB", [](const SizeFigures& s) { return s.window_rss_mib; }, "%12.1f"},
@@ -75,6 +78,7 @@ bool PrintTargets(const std::vector<SizeFigures>& sizes, std::ostream& out) {
                        largest.generate_ms / sizes.front().generate_ms, 11, out);
   }
   met &= PrintTarget("window/generate" + at, largest.WindowToCommandLine(), 1.1, out);
+  met &= PrintTarget("export/generate" + at, largest.ExportToGenerate(), 1.2, out);
   return met;
 }
 

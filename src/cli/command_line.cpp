@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
 #include "cli/terminal_text.h"
@@ -62,6 +63,31 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
   return generate;
 }
 
+// The export format named by --format.
+const CLI::Validator kFormat(
+    [](std::string& value) {
+      return BookmarkFormatNamed(value) ? std::string()
+                                        : "netscape, json or markdown, not " + value;
+    },
+    "FORMAT");
+
+CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
+  CLI::App* command = app.add_subcommand("export");
+  AddText(command, "FOLDER", options.folder);
+  AddText(command, "-o,--output", options.output);
+  command
+      ->add_option_function<std::string>("--format",
+                                         [&options](const std::string& name) {
+                                           options.format =
+                                               BookmarkFormatNamed(name).value_or(options.format);
+                                         })
+      ->check(kFormat);
+  AddSwitch(command, "subdirs", options.subdirs);
+  AddKindsOption(*command, options.kinds);
+  command->add_flag("-q,--quiet", options.quiet);
+  return command;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
@@ -71,12 +97,16 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   app.require_subcommand(0, 1);
   GenerateOptions options;
   CLI::App* generate = AddGenerate(app, options);
+  ExportOptions export_options;
+  CLI::App* exporting = AddExport(app, export_options);
   CLI::App* settings = app.add_subcommand("settings");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     if (generate->parsed()) {
       terminal.out << kGenerateUsage << '\n' << kExitStatusUsage;
+    } else if (exporting->parsed()) {
+      terminal.out << kExportUsage;
     } else if (settings->parsed()) {
       terminal.out << kSettingsUsage;
     } else {
@@ -87,11 +117,13 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     terminal.out << version << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
-    terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom "
-                 << (generate->parsed() ? "generate " : "") << "--help' for more.\n";
+    const char* command = generate->parsed() ? "generate " : exporting->parsed() ? "export " : "";
+    terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom " << command
+                 << "--help' for more.\n";
     return kUsageError;
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
+  if (exporting->parsed()) return RunExport(export_options, terminal);
   if (settings->parsed()) return RunSettings(terminal);
   terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
   return 0;

@@ -1,9 +1,8 @@
 #include "cli/generate.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
+#include "cli/command_support.h"
 #include "cli/headless.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
@@ -20,8 +19,6 @@
 namespace linkloom {
 namespace {
 
-constexpr int kNotWritten = 1;
-constexpr int kUsageError = 2;
 constexpr int kNotSaved = 3;
 
 constexpr const char* kChooseFolders = "linkloom generate FOLDER -o FILE --save";
@@ -31,12 +28,6 @@ constexpr const char* kChooseFolders = "linkloom generate FOLDER -o FILE --save"
 // file-name check.
 constexpr const char* kStreamFileName = "-";
 const std::vector<std::string_view> kOutputSettings = {"HTML Directory", "DriveH", "Filename"};
-
-std::string Absolute(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
-}
 
 void SetText(TextBox& field, const std::optional<std::string>& text) {
   if (text) field.SetText(NameToUtf8(*text));
@@ -59,27 +50,13 @@ void ApplyPageOptions(const GenerateOptions& options, Fields& fields) {
   SetCheck(fields.chkTable, options.table);
 }
 
-// Shows `folder` in a folder list, selecting its drive first (which moves
-// the list to that drive's current folder).
-Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder) {
-  (void)drive.SetDrive(drive.drives().DriveOf(folder));
-  return list.SetPath(folder);
-}
-
 // Points the folder lists at the folders given. Returns 0, or the exit
 // status when one of them cannot be used.
 int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fields,
                  std::ostream& err) {
   if (options.folder) {
-    if (options.folder->empty()) {
-      err << "linkloom: the shortcut folder is an empty path\n";
-      return kUsageError;
-    }
-    const std::string folder = Absolute(*options.folder);
-    if (Status status = ShowFolder(fields.Drive2, fields.dirURL, folder); !status.ok()) {
-      err << "linkloom: cannot read shortcut folder " << Escaped(folder) << ": " << status.reason()
-          << '\n';
-      return kUsageError;
+    if (const int status = UseGivenShortcutFolder(*options.folder, fields, err); status != 0) {
+      return status;
     }
   }
   if (target != PageTarget::kFile) {
@@ -91,7 +68,7 @@ int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fiel
     if (Status status = ShowFolder(fields.Drive1, fields.dirHTML, folder); !status.ok()) {
       err << "linkloom: cannot write to folder " << Escaped(folder) << ": " << status.reason()
           << '\n';
-      return kNotWritten;
+      return kExitNotWritten;
     }
     // "." and ".." name folders, not pages: like a name ending in "/", no name.
     const std::string name = output.filename().string();
@@ -100,49 +77,17 @@ int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fiel
   return 0;
 }
 
-std::optional<std::string> TextOf(const SettingTexts& texts, std::string_view name) {
-  const auto found = std::find_if(texts.begin(), texts.end(),
-                                  [&](const auto& entry) { return entry.first == name; });
-  return found == texts.end() ? std::nullopt : found->second;
-}
-
-// Shows the stored folder of `setting` in `list` the way a folder given on
-// the command line is shown. Scanning or writing elsewhere would surprise
-// the user, so a stored folder that is gone, or none stored, stops the run:
-// returns the exit status after saying so, or 0.
-int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, const char* what,
-                    DriveList& drive, FolderList& list, std::ostream& err) {
-  const std::optional<std::string> folder = TextOf(loaded, setting);
-  if (!folder || folder->empty()) {
-    err << "linkloom: no " << what << " is stored; choose one with: " << kChooseFolders << '\n';
-    return kUsageError;
-  }
-  if (list.Path() == *folder) return 0;
-  const Status status = ShowFolder(drive, list, *folder);
-  if (status.ok()) return 0;
-  err << "linkloom: the stored " << what << " " << Escaped(*folder)
-      << " cannot be used: " << status.reason() << "; choose another with: " << kChooseFolders
-      << '\n';
-  return kUsageError;
-}
-
 // Points the folder lists that no option set at the stored folders.
 int UseStoredFolders(const GenerateOptions& options, const SettingTexts& loaded, Fields& fields,
                      std::ostream& err) {
   if (!options.folder) {
-    const int status = UseStoredFolder(loaded, "URL Directory", "shortcut folder", fields.Drive2,
-                                       fields.dirURL, err);
+    const int status = UseStoredFolder(loaded, "URL Directory", "shortcut folder", kChooseFolders,
+                                       fields.Drive2, fields.dirURL, err);
     if (status != 0) return status;
   }
   if (options.output) return 0;
-  return UseStoredFolder(loaded, "HTML Directory", "output folder", fields.Drive1, fields.dirHTML,
-                         err);
-}
-
-void PrintNotices(const SettingsSession& settings, std::ostream& err) {
-  for (const std::string& notice : settings.notices()) {
-    err << "linkloom: " << Escaped(notice) << '\n';
-  }
+  return UseStoredFolder(loaded, "HTML Directory", "output folder", kChooseFolders, fields.Drive1,
+                         fields.dirHTML, err);
 }
 
 // Where the page went, as the messages name it.
@@ -153,14 +98,14 @@ struct PageName {
 
 int Report(const RunReport& report, const Status& saved, bool quiet, const PageName& page,
            std::ostream& err) {
-  if (report.stopped_at_file_name_check) return kUsageError;
+  if (report.stopped_at_file_name_check) return kExitUsage;
   PrintWarnings(report, err);
   if (!report.page_written) {
     err << "linkloom: cannot write " << page.text << ": " << report.write_error << '\n';
     if (!saved.ok()) {
       err << "linkloom: the settings were not saved: " << Escaped(saved.reason()) << '\n';
     }
-    return kNotWritten;
+    return kExitNotWritten;
   }
   if (!quiet) {
     page.summary << "Wrote " << page.text << ": " << report.links << " links in " << report.sections
@@ -220,21 +165,9 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
       status != 0) {
     return status;
   }
-  if (target == PageTarget::kFile) {
-    return Generate(options, kinds, form, settings, form.fs, target, terminal);
-  }
-  if (target == PageTarget::kStandardOutput) {
-    StreamPageFileSystem to_output(terminal.out);
-    return Generate(options, kinds, form, settings, to_output, target, terminal);
-  }
-  std::ofstream stream(*options.output, std::ios::binary);
-  if (!stream) {
-    terminal.err << "linkloom: cannot write " << Escaped(Absolute(*options.output)) << ": "
-                 << Status::FromErrno(errno != 0 ? errno : EIO).reason() << '\n';
-    return kNotWritten;
-  }
-  StreamPageFileSystem to_stream(stream);
-  return Generate(options, kinds, form, settings, to_stream, target, terminal);
+  return WriteThrough(target, options.output, form.fs, terminal, [&](FileSystem& fs) {
+    return Generate(options, kinds, form, settings, fs, target, terminal);
+  });
 }
 
 int RunSettings(Terminal terminal) {

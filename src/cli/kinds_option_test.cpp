@@ -1,6 +1,5 @@
-// `linkloom generate --kinds` on a tree of every kind of shortcut file, and
-// the stored Kinds value: written by --save alone, used when no --kinds is
-// given.
+// `linkloom generate --kinds` and `linkloom export --kinds` on a tree of every kind of shortcut
+// file, and the stored Kinds value: written by --save alone, used when no --kinds is given.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,7 +31,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunLinkloom(const std::vector<std::string>& args) {
+Outcome RunCommand(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"linkloom"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   std::ostringstream out, err;
@@ -56,15 +55,8 @@ std::string Webloc(const std::string& url) {
 class GenerateKindsTest : public ::testing::Test {
  protected:
   GenerateKindsTest() {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name,
-                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
     testing::MakeFolder(root_ / "home");
     testing::MakeFolder(out_);
-    ::setenv("HOME", (root_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     const std::string shortcut = "[InternetShortcut]\r\nURL=";
     WriteFile(tree_ + "/A.url", shortcut + "http://a.example/\r\n");
     WriteFile(tree_ + "/B.webloc", Webloc("http://b.example/?x=1&amp;y=2"));
@@ -73,16 +65,6 @@ class GenerateKindsTest : public ::testing::Test {
     WriteFile(tree_ + "/App.desktop", Desktop("Application", "http://app.example/"));
     WriteFile(tree_ + "/Sub/E.webloc", "not a property list");
     WriteFile(tree_ + "/Sub/F.url", shortcut + "http://f.example/\r\n");
-  }
-
-  ~GenerateKindsTest() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
   }
 
   // The stored Kinds value; nothing when none is stored.
@@ -104,13 +86,12 @@ class GenerateKindsTest : public ::testing::Test {
   TempDir root_;
   const std::string tree_ = root_ / "tree";
   const std::string out_ = root_ / "out";
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testing::ScopedEnvironment environment_{{"HOME", root_ / "home"},
+                                          {"XDG_CONFIG_HOME", root_ / "config"}};
 };
 
 TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
-  const Outcome run = RunLinkloom(
+  const Outcome run = RunCommand(
       {"generate", tree_, "-o", out_ + "/page", "--kinds", "url,webloc,website,desktop"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Wrote("6 links in 1 sections"));
@@ -131,8 +112,23 @@ TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
   }
   EXPECT_EQ(page.find("app.example"), std::string::npos);
 
+  // An export reads the same kinds in the same order, leaving out the
+  // shortcut without an address.
+  const Outcome exported = RunCommand(
+      {"export", tree_, "--format", "markdown", "--kinds", "url,webloc,website,desktop"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, run.err);
+  std::size_t links = 0;
+  for (std::size_t at = exported.out.find("- ["); at != std::string::npos;
+       at = exported.out.find("- [", at + 1)) {
+    ++links;
+  }
+  EXPECT_EQ(links, 5u) << exported.out;
+  EXPECT_LT(exported.out.find("(http://a.example/)"), exported.out.find("(http://b.example/"));
+  EXPECT_EQ(exported.out.find("app.example"), std::string::npos);
+
   // Without --kinds, and none stored: the page of .url files alone.
-  const Outcome classic = RunLinkloom({"generate", tree_, "-o", out_ + "/page"});
+  const Outcome classic = RunCommand({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(classic.status, 0) << classic.err;
   EXPECT_EQ(classic.out, Wrote("2 links in 1 sections"));
   EXPECT_EQ(classic.err, "");
@@ -158,21 +154,21 @@ TEST_F(GenerateKindsTest, OnlySaveStoresTheKindsAndRunsWithoutKindsUseThem) {
     std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
     args.insert(args.end(), step.options.begin(), step.options.end());
     const std::string row = ::testing::PrintToString(step.options);
-    const Outcome run = RunLinkloom(args);
+    const Outcome run = RunCommand(args);
     EXPECT_EQ(run.status, 0) << row << ": " << run.err;
     EXPECT_EQ(run.out, Wrote(step.counts)) << row;
     EXPECT_EQ(StoredKinds(), step.stored_after) << row;
   }
   // A run of nothing but the stored settings reads the stored kinds.
   std::filesystem::remove(out_ + "/page.htm");
-  const Outcome stored = RunLinkloom({"generate"});
+  const Outcome stored = RunCommand({"generate"});
   EXPECT_EQ(stored.status, 0) << stored.err;
   EXPECT_EQ(stored.out, Wrote("3 links in 1 sections"));
   EXPECT_TRUE(ReadFile(out_ + "/page.htm").find(">D<") != std::string::npos);
 }
 
 TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
-  ASSERT_EQ(RunLinkloom({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
+  ASSERT_EQ(RunCommand({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
   {
     PosixFileSystem fs;
     DriveTable drives;
@@ -180,7 +176,7 @@ TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
     Fields fields(fs, drives, boxes);
     ASSERT_TRUE(SettingsSession(fields).SaveKinds("url,,lnk\n").ok());
   }
-  const Outcome run = RunLinkloom({"generate"});
+  const Outcome run = RunCommand({"generate"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Wrote("2 links in 1 sections"));
   EXPECT_EQ(run.err,
@@ -200,7 +196,7 @@ TEST_F(GenerateKindsTest, ABadKindsListIsAUsageErrorNamingTheWord) {
       {"", "no shortcut kind given"},
   };
   for (const Case& c : cases) {
-    const Outcome run = RunLinkloom({"generate", tree_, "-o", out_ + "/page", "--kinds", c.kinds});
+    const Outcome run = RunCommand({"generate", tree_, "-o", out_ + "/page", "--kinds", c.kinds});
     EXPECT_EQ(run.status, 2) << c.kinds;
     EXPECT_TRUE(run.err.starts_with(std::string("linkloom: --kinds: ") + c.names)) << run.err;
     EXPECT_EQ(run.out, "") << c.kinds;

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <fstream>
+
+#include "cli/command_support.h"
+#include "cli/terminal_text.h"
 
 namespace linkloom {
 namespace {
@@ -48,6 +52,24 @@ Status StreamPageFileSystem::BeginReplace(const std::string&,
                                           std::unique_ptr<ReplacementFile>* file) {
   *file = std::make_unique<StreamPage>(stream_);
   return Status();
+}
+
+int WriteThrough(PageTarget target, const std::optional<std::string>& output, FileSystem& files,
+                 Terminal terminal, const std::function<int(FileSystem&)>& write) {
+  if (target == PageTarget::kFile) return write(files);
+  if (target == PageTarget::kStandardOutput) {
+    StreamPageFileSystem to_output(terminal.out);
+    return write(to_output);
+  }
+  errno = 0;
+  std::ofstream stream(*output, std::ios::binary);
+  if (!stream) {
+    terminal.err << "linkloom: cannot write " << Escaped(Absolute(*output)) << ": "
+                 << Status::FromErrno(errno != 0 ? errno : EIO).reason() << '\n';
+    return kExitNotWritten;
+  }
+  StreamPageFileSystem to_stream(stream);
+  return write(to_stream);
 }
 
 }  // namespace linkloom

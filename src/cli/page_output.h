@@ -5,11 +5,13 @@
 // a character device or a pipe sends it there as to a stream: no ".htm" is
 // added and nothing is replaced.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/command_line.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
@@ -30,5 +32,13 @@ class StreamPageFileSystem : public PosixFileSystem {
  private:
   std::ostream& stream_;
 };
+
+// Calls `write` with the file system the output goes through: `files` for
+// a file; for standard output, and for the device or pipe `output` names
+// (opened here), one whose replacements write there as the bytes come.
+// Returns what `write` returns, or 1 after saying on terminal.err why the
+// device or pipe could not be opened.
+int WriteThrough(PageTarget target, const std::optional<std::string>& output, FileSystem& files,
+                 Terminal terminal, const std::function<int(FileSystem&)>& write);
 
 }  // namespace linkloom

@@ -14,13 +14,17 @@ const std::string_view kProgramUsage =
     "  linkloom                   open the window\n"
     "  linkloom generate [FOLDER] [-o FILE] [options]\n"
     "                             write the link page of a shortcut folder\n"
+    "  linkloom export [FOLDER] [--format F] [-o FILE] [options]\n"
+    "                             write a shortcut folder as a file of bookmarks\n"
+    "                             that browsers import (or as JSON or Markdown)\n"
     "  linkloom settings          print the stored settings\n"
     "  linkloom --help | --version\n"
     "\n"
     "Linkloom turns a folder tree of Internet shortcut files (*.url) into one\n"
     "HTML page of links. Whatever the command line does not give comes from the\n"
     "stored settings, which the window and 'linkloom generate --save' keep.\n"
-    "Run 'linkloom generate --help' for the options of the page.\n";
+    "Run 'linkloom generate --help' for the options of the page and\n"
+    "'linkloom export --help' for those of the bookmarks.\n";
 
 const std::string_view kGenerateUsage =
     "Usage: linkloom generate [FOLDER] [-o FILE] [options]\n"
@@ -59,6 +63,29 @@ const std::string_view kGenerateUsage =
     "\n"
     "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
     "and \\xHH escapes.\n";
+
+const std::string_view kExportUsage =
+    "Usage: linkloom export [FOLDER] [--format F] [-o FILE] [options]\n"
+    "\n"
+    "Writes the shortcut files (*.url) in FOLDER and, with --subdirs, in its\n"
+    "subfolders as bookmarks, each subfolder a folder of its own, in the order of\n"
+    "the page. A shortcut without an address is left out, with a warning. Without\n"
+    "FOLDER, and for --subdirs, the stored settings apply; export never changes them.\n"
+    "\n"
+    "  FOLDER                   the shortcut folder\n"
+    "  --format F               netscape (the default): the bookmark file every\n"
+    "                           browser imports; json; or markdown\n"
+    "  -o, --output FILE        the file to write, replaced only by a whole new\n"
+    "                           one; \"-\" or none writes to standard output, which\n"
+    "                           then holds the bookmarks alone\n"
+    "  --subdirs, --no-subdirs  include the subfolders, or not\n"
+    "  -q, --quiet              print nothing but problems\n"
+    "  -h, --help               print this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the bookmarks were written\n"
+    "  1  they were not written; an old file is left as it was\n"
+    "  2  bad usage, or no usable shortcut folder; nothing was written\n";
 
 const std::string_view kSettingsUsage =
     "Usage: linkloom settings\n"

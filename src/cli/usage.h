@@ -12,6 +12,8 @@ extern const std::string_view kExitStatusUsage;
 extern const std::string_view kProgramUsage;
 // `linkloom generate --help`.
 extern const std::string_view kGenerateUsage;
+// `linkloom export --help`, its exit statuses included.
+extern const std::string_view kExportUsage;
 // `linkloom settings --help`.
 extern const std::string_view kSettingsUsage;
 

@@ -153,22 +153,13 @@ TEST_F(BookmarksInFirefoxTest, AHandWrittenFileImportsWithEveryFolderTitleAndAdd
 }
 
 // A shortcut tree exported by `linkloom export` imports as the same tree.
-// Skipped only while the program has no `export` command: `export --help`
-// then succeeds with the program's own usage, as `--help` alone does, since
-// the parser answers --help before it looks at the unknown word. Remove the
-// skip once the command is there.
+// A shortcut tree exported by the program imports as that tree.
 TEST_F(BookmarksInFirefoxTest, AnExportedShortcutTreeImportsAsTheTree) {
   // A home of its own, so that no stored setting of the user's reaches the run.
   testing::ProgramRun run;
   run.environment = {{"HOME", dir_ / "home"}, {"XDG_CONFIG_HOME", dir_ / "home/.config"}};
   run.time_limit = kExportTimeLimit;
   testing::MakeFolder(dir_ / "home");
-  const testing::ProgramResult export_help = testing::RunLinkloom({"export", "--help"}, run);
-  const testing::ProgramResult program_help = testing::RunLinkloom({"--help"}, run);
-  if (export_help.exit_code == 0 && program_help.exit_code == 0 &&
-      export_help.out == program_help.out) {
-    GTEST_SKIP() << "linkloom has no export command yet";
-  }
   ASSERT_NO_FATAL_FAILURE(MakeShortcutTree(dir_ / "tree", SampleTree()));
   const std::string file = dir_ / "bookmarks.html";
   const testing::ProgramResult exported = testing::RunLinkloom(

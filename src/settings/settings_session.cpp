@@ -1,6 +1,7 @@
 #include "settings/settings_session.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +33,17 @@ bool RefusesWrites(RegistryStore& store) {
 
 }  // namespace
 
-SettingsSession::SettingsSession(Fields& fields, const std::string& path)
+SettingsSession::SettingsSession(Fields& fields, const std::string& path, SettingsUse use)
     : fields_(fields), path_(path.empty() ? DefaultRegistryPath() : path) {
+  if (use == SettingsUse::kReadOnly) {
+    OpenToRead();
+  } else {
+    OpenToSave();
+  }
+  if (store_) registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
+}
+
+void SettingsSession::OpenToSave() {
   std::string notice;
   const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadWrite, &store_, &notice);
   if (!notice.empty()) notices_.push_back(notice);
@@ -42,20 +52,38 @@ SettingsSession::SettingsSession(Fields& fields, const std::string& path)
                        "; the settings will not be kept");
     unsaved_ =
         Status::Error("the settings store " + path_ + " could not be opened: " + status.reason());
-    std::string folder = (std::filesystem::temp_directory_path() / "linkloom-XXXXXX").string();
-    if (::mkdtemp(folder.data()) != nullptr) {
-      scratch_folder_ = folder;
-      // Without this one either, Load loads nothing and Save fails.
-      (void)OpenRegistryStore(folder + "/registry.db", RegistryOpenMode::kReadWrite, &store_,
-                              &notice);
-    }
+    UseScratchStore();
   } else if (RefusesWrites(*store_)) {
     const std::string reason = WhyNotWritable(path_);
     notices_.push_back("the settings store " + path_ + " cannot be written (" + reason +
                        "); the stored settings are used, but they cannot be saved");
     unsaved_ = Status::Error("the settings store " + path_ + " cannot be written: " + reason);
   }
-  if (store_) registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
+}
+
+// A missing store is a first start: the defaults come from a scratch store,
+// quietly. A store that cannot be read is reported, and the defaults used.
+// A first start on a store that can be read loads the defaults unwritten.
+void SettingsSession::OpenToRead() {
+  unsaved_ = Status::Error("the settings store " + path_ + " was opened only to be read");
+  std::string notice;
+  const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadOnly, &store_, &notice);
+  if (status.ok()) return;
+  struct stat info;
+  if (::stat(path_.c_str(), &info) == 0 || errno != ENOENT) {
+    notices_.push_back("cannot read the settings store " + path_ + ": " + status.reason() +
+                       "; the first-start settings are used");
+  }
+  UseScratchStore();
+}
+
+void SettingsSession::UseScratchStore() {
+  std::string folder = (std::filesystem::temp_directory_path() / "linkloom-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return;
+  scratch_folder_ = folder;
+  // Without this one either, Load loads nothing and Save fails.
+  std::string notice;
+  (void)OpenRegistryStore(folder + "/registry.db", RegistryOpenMode::kReadWrite, &store_, &notice);
 }
 
 SettingsSession::~SettingsSession() {

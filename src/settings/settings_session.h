@@ -17,12 +17,20 @@
 
 namespace linkloom {
 
+enum class SettingsUse {
+  kLoadAndSave,  // a first start stores the defaults; Save stores the fields
+  kReadOnly,     // the store is only read: nothing is made, written or set aside
+};
+
 class SettingsSession {
  public:
   // Opens the store at DefaultRegistryPath(), or at `path` when given. When
   // no store can be opened there, works on a fresh one in a temporary folder
-  // that is removed at the end, so that the defaults still apply.
-  explicit SettingsSession(Fields& fields, const std::string& path = std::string());
+  // that is removed at the end, so that the defaults still apply. With
+  // kReadOnly, a missing store gives the defaults without a notice, and
+  // Save always fails.
+  explicit SettingsSession(Fields& fields, const std::string& path = std::string(),
+                           SettingsUse use = SettingsUse::kLoadAndSave);
   SettingsSession(const SettingsSession&) = delete;
   SettingsSession& operator=(const SettingsSession&) = delete;
   ~SettingsSession();
@@ -55,6 +63,11 @@ class SettingsSession {
   Status SaveKinds(const std::string& text);
 
  private:
+  void OpenToSave();
+  void OpenToRead();
+  // Works on a fresh store in a temporary folder.
+  void UseScratchStore();
+
   Fields& fields_;
   std::string path_;
   std::unique_ptr<RegistryStore> store_;

@@ -3,6 +3,10 @@
 // Helpers shared by the tests: temporary folders, files, environment
 // variables, and stand-ins for the clock and the message boxes.
 
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -60,6 +64,26 @@ class ScopedEnvironment {
 
  private:
   EnvironmentChanges saved_;  // the values before, in the order of the changes
+};
+
+// Makes `folder` the working folder; `entered()` tells whether it is.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::string& folder) {
+    std::array<char, 4096> old{};
+    if (::getcwd(old.data(), old.size()) != nullptr) old_ = old.data();
+    entered_ = ::chdir(folder.c_str()) == 0;
+  }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+  ~ScopedWorkingFolder() {
+    if (!old_.empty() && ::chdir(old_.c_str()) != 0) std::abort();  // nowhere sound to go on
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  std::string old_;
+  bool entered_ = false;
 };
 
 class FixedClock : public Clock {

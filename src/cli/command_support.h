@@ -1,0 +1,41 @@
+#pragma once
+
+// What the commands that scan a shortcut folder share: their exit statuses,
+// choosing the shortcut folder from the command line or the settings, and
+// passing on what the settings store had to say.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "form/fields.h"
+#include "settings/settings.h"
+#include "settings/settings_session.h"
+
+namespace linkloom {
+
+inline constexpr int kExitNotWritten = 1;  // the output was not written
+inline constexpr int kExitUsage = 2;       // bad usage, or a folder that cannot be used
+
+// `path` made absolute against the working folder, and normal.
+std::string Absolute(const std::string& path);
+
+// Shows `folder` in a folder list, selecting its drive first (which moves
+// the list to that drive's current folder).
+Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder);
+
+// Shows the shortcut folder given on the command line in dirURL. Returns 0,
+// or kExitUsage after saying on `err` why it cannot be used.
+int UseGivenShortcutFolder(const std::string& folder, Fields& fields, std::ostream& err);
+
+// Shows the stored folder of `setting` in `list` the way a folder given on
+// the command line is shown. Scanning or writing elsewhere would surprise
+// the user, so a stored folder that is gone, or none stored, stops the run:
+// returns kExitUsage after saying so and how to `choose` another, or 0.
+int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, std::string_view what,
+                    std::string_view choose, DriveList& drive, FolderList& list, std::ostream& err);
+
+// Each notice of the settings store, a line on `err`.
+void PrintNotices(const SettingsSession& settings, std::ostream& err);
+
+}  // namespace linkloom

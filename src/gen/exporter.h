@@ -1,0 +1,71 @@
+#pragma once
+
+// The export command: one walk of the shortcut folder, written as a file of
+// bookmarks in place of any old one.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form/fields.h"
+#include "gen/catalog.h"
+#include "gen/scanner.h"
+#include "platform/drives.h"
+#include "platform/file_system.h"
+
+namespace linkloom {
+
+enum class BookmarkFormat : std::uint8_t {
+  kNetscape,  // the HTML bookmark file browsers import (export_netscape.h)
+  kJson,      // export_json.h
+  kMarkdown,  // export_markdown.h
+};
+
+// The format called `name` ("netscape", "json" or "markdown", as written),
+// or nothing.
+std::optional<BookmarkFormat> BookmarkFormatNamed(std::string_view name);
+
+// Writes `catalog` in `format` through `write`; `generated` is the time of
+// the export, which only JSON states.
+void WriteBookmarks(const Catalog& catalog, BookmarkFormat format, FileTime generated,
+                    const std::function<void(std::string_view bytes)>& write);
+
+// What an export did.
+struct ExportReport {
+  std::string path;         // the file written
+  Status status;            // why it was not written; an old file is then untouched
+  std::size_t links = 0;    // the shortcuts written, those without an address left out
+  std::size_t folders = 0;  // the folders written below the scanned one
+  std::vector<ScanProblem> unreadable;
+  std::vector<std::string> no_address;  // the shortcut files left out, in catalog order
+};
+
+class Exporter {
+ public:
+  Exporter(Fields& fields, FileSystem& fs, DriveTable& drives);
+
+  // Scans the folder dirURL shows, with its subfolders when chkSubDir is
+  // checked, as the page's generation does, and writes it in `format` in
+  // place of the file at `path` through `fs`'s BeginReplace.
+  ExportReport Run(BookmarkFormat format, const std::string& path, FileTime generated);
+
+  // What the last run found, kept until the next run.
+  const Catalog& catalog() const { return catalog_; }
+  void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
+  // The kinds of shortcut file the next runs read (".url" alone at first).
+  void set_kinds(ShortcutKinds kinds) { kinds_ = kinds; }
+
+ private:
+  Fields& fields_;
+  FileSystem& fs_;
+  DriveTable& drives_;
+  Catalog catalog_;
+  ShortcutKinds kinds_ = kDefaultShortcutKinds;
+  std::function<void(std::size_t)> progress_;
+};
+
+}  // namespace linkloom
