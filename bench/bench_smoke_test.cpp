@@ -162,7 +162,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   }
   const auto ms = RowCells(output, "generate ms");
   const auto ratio = RowCells(output, "generate/floor");
-  EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01);
+  // The times are printed to 0.1 ms, so a large ratio is only as near as 1%.
+  EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01 * std::max(1.0, ratio[1]));
   EXPECT_NEAR(RowCells(output, "export/generate")[1], RowCells(output, "export ms")[1] / ms[1],
               0.01);
 
