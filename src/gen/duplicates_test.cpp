@@ -54,7 +54,8 @@ TEST(NormalizedAddressTest, PairsAreTheSameOnlyWhenTheyOpenTheSamePage) {
        "http://b\xC3\xBC"
        "cher.example/",
        "http://bucher.example/", false},
-      {"unparsable compared as written", "http://exa mple.com/", "http://exa mple.com/", true},
+      {"unparsable: scheme case only", "HTTP://Exa mple.com", "http://Exa mple.com", true},
+      {"unparsable: host case counts", "http://Exa mple.com/", "http://exa mple.com/", false},
   };
   for (const PairRow& row : rows) {
     EXPECT_EQ(NormalizedAddress(row.first) == NormalizedAddress(row.second), row.same)
@@ -98,6 +99,23 @@ TEST(FindDuplicatesTest, GroupsShortcutsAcrossNestedFoldersInPageOrder) {
   EXPECT_EQ(groups[1].entries, (std::vector<std::size_t>{mail, mail_again}));
   EXPECT_EQ(groups[2].address, "https://secret:***@e.com/");
   EXPECT_EQ(groups[2].entries, (std::vector<std::size_t>{b, d}));
+}
+
+TEST(FindDuplicatesTest, AGroupsAddressHidesItsPassword) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"https://me:pw@e.com/a", "https://me:***@e.com/a"},
+      {"https://me@e.com/a", "https://me@e.com/a"},
+      {"http://me:p@ss@exa mple.com/a@b", "http://me:***@exa mple.com/a@b"},
+      {"mailto:me:pw@e.com", "mailto:me:pw@e.com"},
+  };
+  for (const auto& [address, shown] : rows) {
+    testing::CatalogBuilder tree;
+    tree.Link(0, "One.url", address);
+    tree.Link(0, "Two.url", address);
+    const std::vector<DuplicateGroup> groups = FindDuplicates(tree.catalog());
+    ASSERT_EQ(groups.size(), 1u) << address;
+    EXPECT_EQ(groups[0].address, shown) << address;
+  }
 }
 
 TEST(FindDuplicatesTest, NoGroupsWithoutRepeatsAndNoneForFoldersOrBlankAddresses) {
