@@ -1,16 +1,41 @@
 // `make bench`: measures `linkloom generate` against the I/O floor, on the
 // command line and through the window, and `linkloom export` against
-// generate, for each size of tree, and prints the figures and, with
+// generate, for each size of tree, then `linkloom check` against the same
+// requests made one after another, and prints the figures and, with
 // --check-targets, the targets they are held to.
 
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "check_bench.h"
 #include "measure.h"
 #include "report.h"
 
+namespace {
+
+// The check's figures and targets, or a line saying why there are none.
+// Returns false when the check failed or, with `check_targets`, missed one.
+bool RunCheckBench(const linkloom::bench::CheckSetup& setup, bool check_targets) {
+  if (!linkloom::bench::CheckCommandAvailable(setup.linkloom)) {
+    std::cout << "linkloom check not available: its figures and targets are skipped\n";
+    return true;
+  }
+  std::cerr << "linkloom_bench: check of " << setup.links << " links...\n";
+  linkloom::bench::CheckFigures figures;
+  std::string error;
+  if (!linkloom::bench::MeasureCheck(setup, &figures, &error)) {
+    std::cerr << "linkloom_bench: " << error << '\n';
+    return false;
+  }
+  linkloom::bench::PrintCheckFigures(figures, std::cout);
+  return !check_targets || linkloom::bench::PrintCheckTargets(figures, std::cout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   linkloom::bench::BenchSetup setup;
+  linkloom::bench::CheckSetup check;
   std::vector<long> sizes = {10000, 100000};
   bool check_targets = false;
   CLI::App app("Measures linkloom generate against the I/O floor.", "linkloom_bench");
@@ -18,12 +43,21 @@ int main(int argc, char** argv) {
   app.add_option("--floor", setup.floor, "The I/O floor")->required();
   app.add_option("--make-tree", setup.make_tree, "The tree maker")->required();
   app.add_option("--window", setup.window, "The window benchmark")->required();
+  app.add_option("--slow-server", check.server, "The slow server of the check")->required();
   app.add_option("--work", setup.work_folder, "Folder for trees, pages and homes")->required();
   app.add_option("--sizes", sizes, "Shortcuts in each tree, smallest first")->delimiter(',');
   app.add_option("--runs", setup.runs, "Timed runs of each program")->check(CLI::PositiveNumber);
   app.add_option("--seed", setup.seed, "Seed of the trees");
+  app.add_option("--check-links", check.links, "Links checked")->check(CLI::PositiveNumber);
+  app.add_option("--check-servers", check.servers, "Servers they are spread over")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--check-delay", check.delay_ms, "Milliseconds each server waits to answer")
+      ->check(CLI::NonNegativeNumber);
   app.add_flag("--check-targets", check_targets, "Print the targets; fail when one is not met");
   CLI11_PARSE(app, argc, argv);
+  check.linkloom = setup.linkloom;
+  check.work_folder = setup.work_folder;
+  check.runs = setup.runs;
 
   std::vector<linkloom::bench::SizeFigures> figures;
   for (const long size : sizes) {
@@ -37,6 +71,6 @@ int main(int argc, char** argv) {
     figures.push_back(measured);
   }
   linkloom::bench::PrintFigures(figures, setup.runs, std::cout);
-  if (!check_targets) return 0;
-  return linkloom::bench::PrintTargets(figures, std::cout) ? 0 : 1;
+  const bool met = !check_targets || linkloom::bench::PrintTargets(figures, std::cout);
+  return RunCheckBench(check, check_targets) && met ? 0 : 1;
 }

@@ -1,17 +1,25 @@
 // The benchmark harness, kept from rotting by `make test`: the trees it
-// makes, and a run of the whole harness on tiny trees whose output must
-// parse. The timings themselves are not judged here.
+// makes, the slow server the check is measured against, and a run of the
+// whole harness on tiny trees whose output must parse. The timings of the
+// harness's run are not judged here.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "gen/shortcut.h"
+#include "slow_servers.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 #include "tree_maker.h"
@@ -116,10 +124,29 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(linkloom && tools) << "LINKLOOM and LINKLOOM_BENCH_DIR name the programs";
   testing::TempDir work;
   const std::string dir = tools;
-  const testing::ProgramResult run = testing::RunProgram(
-      {.command = {dir + "/linkloom_bench", "--linkloom", linkloom, "--floor", dir + "/floor",
-                   "--make-tree", dir + "/make_tree", "--window", dir + "/linkloom_window_bench",
-                   "--work", work.path(), "--sizes", "300,600", "--runs", "1", "--check-targets"}});
+  const testing::ProgramResult run =
+      testing::RunProgram({.command = {dir + "/linkloom_bench",
+                                       "--linkloom",
+                                       linkloom,
+                                       "--floor",
+                                       dir + "/floor",
+                                       "--make-tree",
+                                       dir + "/make_tree",
+                                       "--window",
+                                       dir + "/linkloom_window_bench",
+                                       "--slow-server",
+                                       dir + "/slow_server",
+                                       "--work",
+                                       work.path(),
+                                       "--sizes",
+                                       "300,600",
+                                       "--runs",
+                                       "1",
+                                       "--check-links",
+                                       "40",
+                                       "--check-servers",
+                                       "4",
+                                       "--check-targets"}});
   const std::string output = run.ending + run.out + run.err;
   // Timings on trees this small say nothing: a target may be missed (1).
   ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << output;
@@ -135,7 +162,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   }
   const auto ms = RowCells(output, "generate ms");
   const auto ratio = RowCells(output, "generate/floor");
-  EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01);
+  // The times are printed to 0.1 ms, so a large ratio is only as near as 1%.
+  EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01 * std::max(1.0, ratio[1]));
   EXPECT_NEAR(RowCells(output, "export/generate")[1], RowCells(output, "export ms")[1] / ms[1],
               0.01);
 
@@ -146,8 +174,82 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  EXPECT_EQ(targets, 5) << output;
+  // Until the check command exists, the harness says so and skips its part.
+  const bool check = output.find("linkloom check not available") == std::string::npos;
+  EXPECT_EQ(targets, check ? 7 : 5) << output;
   EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
+  if (!check) return;
+  EXPECT_EQ(RowCells(output, "check links"), std::vector<double>{40}) << output;
+  for (const char* row :
+       {"check ms", "check sequential ms", "check/sequential", "check peak RSS MiB"}) {
+    const std::vector<double> cells = RowCells(output, row);
+    ASSERT_EQ(cells.size(), 1u) << row << "\n" << output;
+    EXPECT_GT(cells[0], 0) << row << "\n" << output;
+  }
+  EXPECT_NEAR(RowCells(output, "check/sequential")[0],
+              RowCells(output, "check ms")[0] / RowCells(output, "check sequential ms")[0], 0.01);
+}
+
+// Sends `requests` to 127.0.0.1:`port` and reads until the server closes
+// the connection.
+std::string Exchange(int port, const std::string& requests) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  std::string received;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == ssize_t(requests.size())) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, n);
+  }
+  ::close(fd);
+  return received;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+TEST(SlowServerTest, AnswersEachRequestAfterItsDelayAndManyConnectionsAtOnce) {
+  const char* tools = std::getenv("LINKLOOM_BENCH_DIR");
+  ASSERT_TRUE(tools) << "LINKLOOM_BENCH_DIR names the programs";
+  constexpr int kDelayMs = 300;
+  SlowServers servers;
+  std::string error;
+  ASSERT_TRUE(servers.Start(std::string(tools) + "/slow_server", kDelayMs, &error)) << error;
+  const int port = servers.ports().at(0);
+
+  // Two requests on one connection: a HEAD gets no body, each waits its turn.
+  auto start = std::chrono::steady_clock::now();
+  const std::string answers =
+      Exchange(port,
+               "HEAD /a HTTP/1.1\r\nHost: x\r\n\r\nGET /b HTTP/1.1\r\nHost: x\r\n"
+               "Connection: close\r\n\r\n");
+  EXPECT_GE(MillisecondsSince(start), 2 * kDelayMs);
+  const std::string head = "HTTP/1.1 200 OK\r\n";
+  ASSERT_EQ(answers.rfind(head, 0), 0u) << answers;
+  const std::size_t second = answers.find(head, head.size());
+  ASSERT_NE(second, std::string::npos) << answers;
+  EXPECT_EQ(answers.substr(0, second).find("<html>"), std::string::npos) << answers;
+  EXPECT_TRUE(answers.ends_with("ok</html>\n")) << answers;
+
+  // Eight connections at once take about one delay, not eight.
+  start = std::chrono::steady_clock::now();
+  std::vector<std::string> each(8);
+  std::vector<std::thread> clients;
+  for (std::string& answer : each) {
+    clients.emplace_back([&answer, port] {
+      answer = Exchange(port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  const double all_ms = MillisecondsSince(start);
+  EXPECT_GE(all_ms, kDelayMs);
+  EXPECT_LT(all_ms, 4 * kDelayMs);
+  for (const std::string& answer : each) EXPECT_EQ(answer.rfind(head, 0), 0u) << answer;
 }
 
 }  // namespace

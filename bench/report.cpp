@@ -30,7 +30,7 @@ void PrintRow(const std::vector<SizeFigures>& sizes, const Row& row, std::ostrea
 bool PrintTarget(const std::string& what, double figure, double most, std::ostream& out) {
   char line[160];
   const bool met = figure <= most;
-  std::snprintf(line, sizeof line, "target %-44s %8.2f  (at most %.2f)  %s\n", what.c_str(), figure,
+  std::snprintf(line, sizeof line, "target %-44s %8.3f  (at most %.3g)  %s\n", what.c_str(), figure,
                 most, met ? "met" : "NOT MET");
   out << line;
   return met;
@@ -79,6 +79,36 @@ bool PrintTargets(const std::vector<SizeFigures>& sizes, std::ostream& out) {
   }
   met &= PrintTarget("window/generate" + at, largest.WindowToCommandLine(), 1.1, out);
   met &= PrintTarget("export/generate" + at, largest.ExportToGenerate(), 1.2, out);
+  return met;
+}
+
+void PrintCheckFigures(const CheckFigures& check, std::ostream& out) {
+  out << "linkloom check: " << check.links << " links over " << check.servers
+      << " local servers; sequential = --jobs 1 on " << check.sample_links << " links, scaled by "
+      << double(check.links) / double(check.sample_links) << "\n";
+  struct Cell {
+    const char* name;
+    double value;
+    const char* format;
+  };
+  const Cell cells[] = {
+      {"check links", double(check.links), "%-22s%12.0f\n"},
+      {"check ms", check.check_ms, "%-22s%12.1f\n"},
+      {"check sequential ms", check.SequentialMs(), "%-22s%12.1f\n"},
+      {"check/sequential", check.CheckToSequential(), "%-22s%12.3f\n"},
+      {"check peak RSS MiB", check.check_rss_mib, "%-22s%12.1f\n"},
+  };
+  for (const Cell& cell : cells) {
+    char line[80];
+    std::snprintf(line, sizeof line, cell.format, cell.name, cell.value);
+    out << line;
+  }
+}
+
+bool PrintCheckTargets(const CheckFigures& check, std::ostream& out) {
+  const std::string at = " at " + std::to_string(check.links);
+  bool met = PrintTarget("check/sequential" + at, check.CheckToSequential(), 0.125, out);
+  met &= PrintTarget("check peak RSS MiB" + at, check.check_rss_mib, 64, out);
   return met;
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "check_bench.h"
 #include "measure.h"
 
 namespace linkloom::bench {
@@ -15,5 +16,12 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream&
 // Prints each target with its figure (from the largest size, growth from the
 // smallest to the largest) and whether it is met. Returns whether all are.
 bool PrintTargets(const std::vector<SizeFigures>& sizes, std::ostream& out);
+
+// The figures of `linkloom check`, one column.
+void PrintCheckFigures(const CheckFigures& check, std::ostream& out);
+
+// Prints the targets of `linkloom check` as PrintTargets does. Returns
+// whether both are met.
+bool PrintCheckTargets(const CheckFigures& check, std::ostream& out);
 
 }  // namespace linkloom::bench
