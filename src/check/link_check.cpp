@@ -35,14 +35,16 @@ class Queue {
 
   // Starts what the limits allow, moves the transfers on, and deals with
   // those that ended. Waits at most a tenth of a second.
+  // A transfer added here makes curl's own timeout zero, so the wait ends
+  // at once and the new transfers start without delay.
   void Step() {
-    StartWaiting();
     int still_running = 0;
     curl_multi_perform(multi_, &still_running);
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
       if (message->msg == CURLMSG_DONE) Ended(message->easy_handle, message->data.result);
     }
+    StartWaiting();
     curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
   }
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <iomanip>
 
+#include "cli/check_progress.h"
 #include "cli/check_report.h"
 #include "cli/command_support.h"
 #include "cli/headless.h"
@@ -40,50 +40,6 @@ class InterruptCatcher {
 
  private:
   struct sigaction old_ = {};
-};
-
-// checked / total, dead so far and the rate, redrawn at most ten times a
-// second on a terminal, and erased at the end.
-class CheckProgress {
- public:
-  using Clock = std::chrono::steady_clock;
-  CheckProgress(std::ostream& terminal, bool enabled, std::size_t total)
-      : terminal_(terminal), enabled_(enabled), total_(total), start_(Clock::now()) {}
-  ~CheckProgress() {
-    if (drawn_) terminal_ << "\r\x1b[K" << std::flush;
-  }
-  CheckProgress(const CheckProgress&) = delete;
-  CheckProgress& operator=(const CheckProgress&) = delete;
-
-  void Done(const LinkResult& result) {
-    ++checked_;
-    if (result.verdict == Verdict::kDead) ++dead_;
-    const Clock::time_point now = Clock::now();
-    if (!enabled_ || (drawn_ && now - last_draw_ < std::chrono::milliseconds(100))) return;
-    Draw(now);
-  }
-
- private:
-  void Draw(Clock::time_point now) {
-    constexpr std::size_t kWidth = 30;
-    const std::size_t filled = total_ == 0 ? kWidth : checked_ * kWidth / total_;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    terminal_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
-              << checked_ << '/' << total_ << "  dead " << dead_ << "  " << std::fixed
-              << std::setprecision(1) << (seconds > 0 ? checked_ / seconds : 0.0) << "/s\x1b[K"
-              << std::flush;
-    drawn_ = true;
-    last_draw_ = now;
-  }
-
-  std::ostream& terminal_;
-  bool enabled_;
-  std::size_t total_;
-  std::size_t checked_ = 0;
-  std::size_t dead_ = 0;
-  bool drawn_ = false;
-  Clock::time_point start_;
-  Clock::time_point last_draw_;
 };
 
 int ApplyOptions(const CheckOptions& options, const SettingTexts& loaded, Fields& fields,

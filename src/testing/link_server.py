@@ -72,6 +72,7 @@ ROUTES = {
     "/no-head": head_refused,
     "/slow": sleeping(3),
     "/pause": sleeping(0.3),
+    "/quick": sleeping(0.05),
     "/loop": redirect(302, "/loop"),
     "/to-file": redirect(302, "file:///etc/passwd"),
 }
