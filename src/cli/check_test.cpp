@@ -214,21 +214,27 @@ TEST_F(CheckTest, TheTextReportPutsTheDeadAndMovedFirst) {
 }
 
 TEST_F(CheckTest, NoHostGetsMoreThanItsShareAtATime) {
-  LinkServer two_ports(root_ / "two.log", 2);
-  ASSERT_EQ(two_ports.ports().size(), 2u);
-  for (int i = 0; i < 6; ++i) {
-    AddShortcut("a" + std::to_string(i), two_ports.Address("/pause?" + std::to_string(i), 0));
-    AddShortcut("b" + std::to_string(i), two_ports.Address("/pause?" + std::to_string(i), 1));
-  }
-  for (const int per_host : {1, 2}) {
-    const Outcome outcome = RunCheckCommand({tree_, "--per-host", std::to_string(per_host)});
+  for (const int per_host : {1, 2, 3}) {
+    const TempDir tree;
+    LinkServer two_ports(root_ / ("two-" + std::to_string(per_host) + ".log"), 2);
+    ASSERT_EQ(two_ports.ports().size(), 2u);
+    for (int i = 0; i < 6; ++i) {
+      for (std::size_t port : {0u, 1u}) {
+        WriteFile(tree / (std::to_string(port) + "-" + std::to_string(i) + ".url"),
+                  "[InternetShortcut]\r\nURL=" +
+                      two_ports.Address("/pause?" + std::to_string(i), port) + "\r\n");
+      }
+    }
+    const Outcome outcome = RunCheckCommand({tree.path(), "--per-host", std::to_string(per_host)});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-  }
-  for (const int port : two_ports.ports()) {
-    const std::vector<std::string> peaks = two_ports.LogLines("peak " + std::to_string(port));
-    ASSERT_FALSE(peaks.empty()) << two_ports.Log();
-    // The second run allowed two at a time; both ports were kept that busy.
-    EXPECT_EQ(peaks.back(), "peak " + std::to_string(port) + " 2") << two_ports.Log();
+    // Each port was kept exactly as busy as the limit allows.
+    for (const int port : two_ports.ports()) {
+      const std::vector<std::string> peaks = two_ports.LogLines("peak " + std::to_string(port));
+      ASSERT_FALSE(peaks.empty()) << two_ports.Log();
+      EXPECT_EQ(peaks.back(), "peak " + std::to_string(port) + " " + std::to_string(per_host))
+          << "--per-host " << per_host << '\n'
+          << two_ports.Log();
+    }
   }
 }
 
@@ -269,6 +275,8 @@ TEST_F(CheckTest, InterruptingReportsWhatWasFoundAndExitsWith130) {
        ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // The dead link's answer was sent; give the checker time to read it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(check.pid(), SIGINT);
   const testing::ProgramResult result = check.Finish();
   EXPECT_EQ(result.exit_code, 130) << result.err;
