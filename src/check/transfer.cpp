@@ -63,6 +63,13 @@ milliseconds RetryWait(const std::string& value, seconds longest) {
   return std::clamp<milliseconds>(seconds(wait), milliseconds(0), longest);
 }
 
+std::string Trimmed(std::string_view text) {
+  const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
 bool IsRedirect(long status) { return status >= 300 && status < 400; }
 
 }  // namespace
@@ -113,9 +120,7 @@ std::size_t Attempt::OnHeader(char* data, std::size_t size, std::size_t count, v
     if (status >= 200) attempt->statuses_.push_back(status);
     attempt->retry_after_.clear();
   } else if (Lower(std::string(line.substr(0, 12))) == "retry-after:") {
-    std::string value(line.substr(12));
-    std::erase_if(value, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-    attempt->retry_after_ = value;
+    attempt->retry_after_ = Trimmed(line.substr(12));
   }
   return size * count;
 }

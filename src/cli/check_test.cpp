@@ -12,12 +12,14 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/link_server.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
+using testing::LinkServer;
 using testing::MakeFolder;
 using testing::ReadFile;
 using testing::TempDir;
@@ -51,44 +53,6 @@ int ClosedPort() {
   close(fd);
   return ntohs(address.sin_port);
 }
-
-// The test web server (link_server.py) on 127.0.0.1, on `ports` ports,
-// its log in a file; stopped by its process id at the end of the test.
-class LinkServer {
- public:
-  explicit LinkServer(const std::string& log, int ports = 1)
-      : log_(log),
-        program_(testing::ProgramRun{
-            .command = {"/usr/bin/python3", LINKLOOM_LINK_SERVER, std::to_string(ports)},
-            .output_file = log}) {
-    for (int wait = 0; wait < 100 && Log().find('\n') == std::string::npos; ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::istringstream first_line(Log().substr(0, Log().find('\n')));
-    for (int port = 0; first_line >> port;) ports_.push_back(port);
-  }
-
-  std::string Address(std::string_view path, std::size_t port = 0) const {
-    return "http://127.0.0.1:" + std::to_string(ports_.at(port)) + std::string(path);
-  }
-  std::string Log() const { return ReadFile(log_); }
-  const std::vector<int>& ports() const { return ports_; }
-
-  // The lines of the log that start with `start`.
-  std::vector<std::string> LogLines(std::string_view start) const {
-    std::vector<std::string> lines;
-    std::istringstream log(Log());
-    for (std::string line; std::getline(log, line);) {
-      if (line.starts_with(start)) lines.push_back(line);
-    }
-    return lines;
-  }
-
- private:
-  std::string log_;
-  testing::RunningProgram program_;
-  std::vector<int> ports_;
-};
 
 class CheckTest : public ::testing::Test {
  protected:

@@ -45,6 +45,15 @@ def head_refused(handler, count):
     handler.answer(405 if handler.command == "HEAD" else 200, {})
 
 
+def unavailable_for_two_seconds(handler, count):
+    """503 to HEAD and the GET after it, with Retry-After as a date."""
+    if count <= 2:
+        until = time.gmtime(time.time() + 2)
+        handler.answer(503, {"Retry-After": time.strftime("%a, %d %b %Y %H:%M:%S GMT", until)})
+    else:
+        handler.answer(200, {})
+
+
 def sleeping(seconds):
     def route(handler, count):
         time.sleep(seconds)
@@ -70,6 +79,8 @@ ROUTES = {
     "/always500": status(500),
     "/throttled": first_then_ok(429, 1, {"Retry-After": "1"}),
     "/no-head": head_refused,
+    "/throttled-long": first_then_ok(429, 1, {"Retry-After": "100"}),
+    "/unavailable-until": unavailable_for_two_seconds,
     "/slow": sleeping(3),
     "/pause": sleeping(0.3),
     "/quick": sleeping(0.05),
