@@ -202,14 +202,20 @@ TEST_F(CheckTest, NoHostGetsMoreThanItsShareAtATime) {
   }
 }
 
-TEST_F(CheckTest, DuplicatesOnlyAsksNoServer) {
+TEST_F(CheckTest, DuplicatesOnlyAsksNoServerAndOutputGoesWhereAsked) {
   AddShortcut("one", server_.Address("/ok"));
   AddShortcut("two", server_.Address("/ok"));
   AddShortcut("other", server_.Address("/gone404"));
-  const Outcome outcome = RunCheckCommand({tree_, "--duplicates-only"});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "duplicates  " + server_.Address("/ok") + "\n  " + tree_ + "/one.url\n  " +
-                             tree_ + "/two.url\n1 group of duplicates\n");
+  const std::string expected = "duplicates  " + server_.Address("/ok") + "\n  " + tree_ +
+                               "/one.url\n  " + tree_ + "/two.url\n1 group of duplicates\n";
+  const Outcome to_standard_output = RunCheckCommand({tree_, "--duplicates-only"});
+  EXPECT_EQ(to_standard_output.status, 0) << to_standard_output.err;
+  EXPECT_EQ(to_standard_output.out, expected);
+  const std::string report = root_ / "report.txt";
+  const Outcome to_file = RunCheckCommand({tree_, "--duplicates-only", "-o", report});
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(ReadFile(report), expected);
   EXPECT_TRUE(server_.LogLines("hit ").empty()) << server_.Log();
 }
 
