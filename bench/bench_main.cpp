@@ -13,13 +13,9 @@
 
 namespace {
 
-// The check's figures and targets, or a line saying why there are none.
-// Returns false when the check failed or, with `check_targets`, missed one.
+// The check's figures and targets. Returns false when the check failed or,
+// with `check_targets`, missed one.
 bool RunCheckBench(const linkloom::bench::CheckSetup& setup, bool check_targets) {
-  if (!linkloom::bench::CheckCommandAvailable(setup.linkloom)) {
-    std::cout << "linkloom check not available: its figures and targets are skipped\n";
-    return true;
-  }
   std::cerr << "linkloom_bench: check of " << setup.links << " links...\n";
   linkloom::bench::CheckFigures figures;
   std::string error;

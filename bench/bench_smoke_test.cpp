@@ -174,11 +174,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  // Until the check command exists, the harness says so and skips its part.
-  const bool check = output.find("linkloom check not available") == std::string::npos;
-  EXPECT_EQ(targets, check ? 7 : 5) << output;
+  EXPECT_EQ(targets, 7) << output;
   EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
-  if (!check) return;
   EXPECT_EQ(RowCells(output, "check links"), std::vector<double>{40}) << output;
   for (const char* row :
        {"check ms", "check sequential ms", "check/sequential", "check peak RSS MiB"}) {

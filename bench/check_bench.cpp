@@ -62,11 +62,6 @@ bool CheckRun(const CheckSetup& setup, const std::string& tree, long links,
 
 }  // namespace
 
-bool CheckCommandAvailable(const std::string& linkloom) {
-  const CommandResult help = RunCommand({linkloom, "check", "--help"});
-  return help.exit_status == 0 && help.output.find("linkloom check") != std::string::npos;
-}
-
 bool MeasureCheck(const CheckSetup& setup, CheckFigures* figures, std::string* error) {
   SlowServers servers;
   for (int server = 0; server < setup.servers; ++server) {

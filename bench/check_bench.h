@@ -31,10 +31,6 @@ struct CheckFigures {
   double CheckToSequential() const { return check_ms / SequentialMs(); }
 };
 
-// Whether `linkloom check --help` describes the check command (and not the
-// program's general usage).
-bool CheckCommandAvailable(const std::string& linkloom);
-
 // Starts the servers, makes the trees, runs the checks and stops the
 // servers by process id. Returns false, with `error` saying why, when a
 // server does not start or a check does not end with every link in its

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/check.h"
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
@@ -88,6 +89,28 @@ CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
   return command;
 }
 
+// --jobs, --per-host and --timeout take a whole number of at least 1.
+void AddCount(CLI::App* command, const std::string& name, int& value) {
+  command->add_option(name, value)->check(CLI::Range(1, 1000));
+}
+
+CLI::App* AddCheck(CLI::App& app, CheckOptions& options) {
+  CLI::App* command = app.add_subcommand("check");
+  AddText(command, "FOLDER", options.folder);
+  AddText(command, "-o,--output", options.output);
+  AddSwitch(command, "subdirs", options.subdirs);
+  AddKindsOption(*command, options.kinds);
+  command->add_flag("--duplicates-only", options.duplicates_only);
+  AddCount(command, "--jobs", options.jobs);
+  AddCount(command, "--per-host", options.per_host);
+  AddCount(command, "--timeout", options.timeout_seconds);
+  command
+      ->add_option_function<std::string>(
+          "--format", [&options](const std::string& name) { options.json = name == "json"; })
+      ->check(CLI::IsMember({"text", "json"}));
+  return command;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
@@ -99,6 +122,8 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   CLI::App* generate = AddGenerate(app, options);
   ExportOptions export_options;
   CLI::App* exporting = AddExport(app, export_options);
+  CheckOptions check_options;
+  CLI::App* checking = AddCheck(app, check_options);
   CLI::App* settings = app.add_subcommand("settings");
   try {
     app.parse(argc, argv);
@@ -107,6 +132,8 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
       terminal.out << kGenerateUsage << '\n' << kExitStatusUsage;
     } else if (exporting->parsed()) {
       terminal.out << kExportUsage;
+    } else if (checking->parsed()) {
+      terminal.out << kCheckUsage;
     } else if (settings->parsed()) {
       terminal.out << kSettingsUsage;
     } else {
@@ -117,13 +144,17 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     terminal.out << version << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
-    const char* command = generate->parsed() ? "generate " : exporting->parsed() ? "export " : "";
+    const char* command = generate->parsed()    ? "generate "
+                          : exporting->parsed() ? "export "
+                          : checking->parsed()  ? "check "
+                                                : "";
     terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom " << command
                  << "--help' for more.\n";
     return kUsageError;
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
   if (exporting->parsed()) return RunExport(export_options, terminal);
+  if (checking->parsed()) return RunCheck(check_options, terminal);
   if (settings->parsed()) return RunSettings(terminal);
   terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
   return 0;

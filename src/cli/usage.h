@@ -14,6 +14,8 @@ extern const std::string_view kProgramUsage;
 extern const std::string_view kGenerateUsage;
 // `linkloom export --help`, its exit statuses included.
 extern const std::string_view kExportUsage;
+// `linkloom check --help`, its exit statuses included.
+extern const std::string_view kCheckUsage;
 // `linkloom settings --help`.
 extern const std::string_view kSettingsUsage;
 

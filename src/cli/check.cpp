@@ -1,0 +1,123 @@
+#include "cli/check.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+
+#include "cli/check_progress.h"
+#include "cli/check_report.h"
+#include "cli/command_support.h"
+#include "cli/headless.h"
+#include "cli/kinds_option.h"
+#include "cli/page_output.h"
+#include "cli/report.h"
+#include "gen/scanner.h"
+#include "settings/settings_session.h"
+
+namespace linkloom {
+namespace {
+
+constexpr std::string_view kChooseFolder = "linkloom check FOLDER";
+constexpr int kExitInterrupted = 130;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+// Catches Ctrl+C while it lives, so that a check stops and reports.
+class InterruptCatcher {
+ public:
+  InterruptCatcher() {
+    interrupted = 0;
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_);
+  }
+  ~InterruptCatcher() { sigaction(SIGINT, &old_, nullptr); }
+  InterruptCatcher(const InterruptCatcher&) = delete;
+  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+ private:
+  struct sigaction old_ = {};
+};
+
+int ApplyOptions(const CheckOptions& options, const SettingTexts& loaded, Fields& fields,
+                 std::ostream& err) {
+  if (options.subdirs) (void)fields.chkSubDir.SetValue(*options.subdirs ? 1 : 0);
+  if (options.folder) return UseGivenShortcutFolder(*options.folder, fields, err);
+  return UseStoredFolder(loaded, "URL Directory", "shortcut folder", kChooseFolder, fields.Drive2,
+                         fields.dirURL, err);
+}
+
+// Checks the address of every shortcut in `catalog` that has one.
+void CheckCatalog(const Catalog& catalog, const CheckOptions& options, Terminal terminal,
+                  CheckFindings& findings) {
+  std::vector<std::string> addresses;
+  for (std::size_t index = 1; index < catalog.size(); ++index) {
+    if (catalog[index].kind != EntryKind::kLink || catalog[index].address.empty()) continue;
+    addresses.emplace_back(catalog[index].address);
+    findings.links.push_back(CheckedLink{index, {}});
+  }
+  CheckLimits limits;
+  limits.jobs = options.jobs;
+  limits.per_host = options.per_host;
+  limits.timeout = std::chrono::seconds(options.timeout_seconds);
+  InterruptCatcher catcher;
+  CheckProgress progress(terminal.err, terminal.err_is_terminal, addresses.size());
+  const std::vector<LinkResult> results = CheckLinks(
+      addresses, limits, [&](const LinkResult& result) { progress.Done(result); },
+      [] { return interrupted != 0; });
+  findings.interrupted = interrupted != 0;
+  for (std::size_t i = 0; i < results.size(); ++i) findings.links[i].result = results[i];
+  if (findings.interrupted) {
+    std::erase_if(findings.links,
+                  [](const CheckedLink& link) { return link.result.detail == "interrupted"; });
+  }
+}
+
+int Check(const CheckOptions& options, ShortcutKinds kinds, const std::string& output,
+          HeadlessForm& form, FileSystem& fs, Terminal terminal) {
+  Catalog catalog;
+  Scanner scanner(form.fields, form.fs, form.drives, catalog, kinds);
+  std::string folder = form.fields.dirURL.Path();
+  scanner.SearchTheDirs(folder);
+  PrintWarnings(scanner.problems(), scanner.no_address(), terminal.err);
+
+  CheckFindings findings;
+  findings.duplicates = FindDuplicates(catalog);
+  if (!options.duplicates_only) CheckCatalog(catalog, options, terminal, findings);
+
+  std::unique_ptr<ReplacementFile> file;
+  Status status = fs.BeginReplace(Absolute(output), &file);
+  if (status.ok()) {
+    file->Write(options.json ? JsonReport(catalog, findings) : TextReport(catalog, findings));
+    status = file->Commit();
+  }
+  if (!status.ok()) {
+    terminal.err << "linkloom: cannot write the report: " << status.reason() << '\n';
+    return kExitNotWritten;
+  }
+  if (findings.interrupted) return kExitInterrupted;
+  return AnyFailed(findings) ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCheck(const CheckOptions& options, Terminal terminal) {
+  HeadlessForm form(terminal.err);
+  SettingsSession settings(form.fields, std::string(), SettingsUse::kReadOnly);
+  PrintNotices(settings, terminal.err);
+  const SettingTexts loaded = settings.Load();
+  if (const int status = ApplyOptions(options, loaded, form.fields, terminal.err); status != 0) {
+    return status;
+  }
+  const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
+  const std::string output = options.output.value_or("-");
+  const PageTarget target = PageTargetOf(output);
+  return WriteThrough(target, output, form.fs, terminal, [&](FileSystem& fs) {
+    return Check(options, kinds, output, form, fs, terminal);
+  });
+}
+
+}  // namespace linkloom

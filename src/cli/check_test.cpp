@@ -1,0 +1,259 @@
+#include "cli/check.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "testing/link_server.h"
+#include "testing/processes.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::LinkServer;
+using testing::MakeFolder;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCheckCommand(std::vector<std::string> args) {
+  args.insert(args.begin(), {"linkloom", "check"});
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::ostringstream out, err;
+  const int status =
+      RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
+  return {status, out.str(), err.str()};
+}
+
+// A port nothing listens on: bound, then closed again.
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class CheckTest : public ::testing::Test {
+ protected:
+  CheckTest() {
+    MakeFolder(home_);
+    MakeFolder(tree_);
+  }
+
+  void AddShortcut(const std::string& name, const std::string& address) {
+    WriteFile(tree_ + "/" + name + ".url", "[InternetShortcut]\r\nURL=" + address + "\r\n");
+  }
+
+  // The report's links by file name (without ".url").
+  static std::map<std::string, nlohmann::json> LinksByName(const std::string& report) {
+    std::map<std::string, nlohmann::json> links;
+    const nlohmann::json document = nlohmann::json::parse(report);
+    for (const nlohmann::json& link : document["links"]) {
+      std::string file = link["file"];
+      file = file.substr(file.rfind('/') + 1);
+      links[file.substr(0, file.size() - 4)] = link;
+    }
+    return links;
+  }
+
+  TempDir root_;
+  TempDir config_;
+  const std::string home_ = root_ / "home";
+  const std::string tree_ = root_ / "tree";
+  testing::ScopedEnvironment environment_{{"HOME", home_},
+                                          {"XDG_CONFIG_HOME", config_.path()},
+                                          {"http_proxy", std::nullopt},
+                                          {"https_proxy", std::nullopt},
+                                          {"all_proxy", std::nullopt}};
+  LinkServer server_{root_ / "server.log"};
+};
+
+TEST_F(CheckTest, EachAnswerGetsItsVerdict) {
+  ASSERT_EQ(server_.ports().size(), 1u) << server_.Log();
+  const struct {
+    const char* name;
+    std::string address;
+    const char* verdict;
+    long status;
+    const char* final_path;  // "" when no redirect
+  } rows[] = {
+      {"ok", server_.Address("/ok"), "ok", 200, ""},
+      {"moved301", server_.Address("/moved301"), "moved", 200, "/ok"},
+      {"moved308", server_.Address("/moved308"), "moved", 200, "/ok"},
+      {"temporary", server_.Address("/temporary"), "redirected", 200, "/ok"},
+      {"temporary-then-permanent", server_.Address("/temporary-then-permanent"), "moved", 200,
+       "/ok"},
+      {"gone404", server_.Address("/gone404"), "dead", 404, ""},
+      {"gone410", server_.Address("/gone410"), "dead", 410, ""},
+      {"flaky", server_.Address("/flaky"), "ok", 200, ""},
+      {"always500", server_.Address("/always500"), "error", 500, ""},
+      {"throttled", server_.Address("/throttled"), "ok", 200, ""},
+      {"no-head", server_.Address("/no-head"), "ok", 200, ""},
+      {"slow", server_.Address("/slow"), "error", 0, ""},
+      {"loop", server_.Address("/loop"), "error", 302, ""},
+      {"to-file", server_.Address("/to-file"), "error", 302, ""},
+      {"login", server_.Address("/login"), "ok (needs login)", 401, ""},
+      {"forbidden", server_.Address("/forbidden"), "ok (needs login)", 403, ""},
+      {"closed", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "dead", 0, ""},
+      {"unresolved", "http://nothing.invalid/", "dead", 0, ""},
+      {"ftp", "ftp://127.0.0.1/", "not checked", 0, ""},
+  };
+  for (const auto& row : rows) AddShortcut(row.name, row.address);
+
+  const Outcome outcome = RunCheckCommand({tree_, "--timeout", "1", "--format", "json"});
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  const auto links = LinksByName(outcome.out);
+  for (const auto& row : rows) {
+    ASSERT_TRUE(links.contains(row.name)) << row.name << '\n' << outcome.out;
+    const nlohmann::json& link = links.at(row.name);
+    EXPECT_EQ(link["verdict"], row.verdict) << row.name;
+    EXPECT_EQ(link["status"], row.status) << row.name;
+    EXPECT_EQ(link.value("final_address", ""),
+              *row.final_path ? server_.Address(row.final_path) : "")
+        << row.name;
+  }
+  // HEAD and GET failed, the retried GET succeeded; the retry after a 429
+  // waited for its Retry-After second.
+  EXPECT_EQ(server_.LogLines("hit " + std::to_string(server_.ports()[0]) + " GET /flaky").size(),
+            2u);
+  const std::vector<std::string> throttled =
+      server_.LogLines("hit " + std::to_string(server_.ports()[0]) + " HEAD /throttled");
+  ASSERT_EQ(throttled.size(), 2u) << server_.Log();
+  const auto time_of = [](const std::string& line) {
+    return std::stod(line.substr(line.rfind(' ')));
+  };
+  EXPECT_GE(time_of(throttled[1]) - time_of(throttled[0]), 0.9);
+}
+
+TEST_F(CheckTest, NoCredentialsAreSentOrShownAndTheAgentIsNamed) {
+  AddShortcut("secret",
+              "http://user:secret@127.0.0.1:" + std::to_string(server_.ports()[0]) + "/ok");
+  const Outcome outcome = RunCheckCommand({tree_});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("ok  200  secret  http://user:***@127.0.0.1:"), std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(outcome.out.find("secret@"), std::string::npos) << outcome.out;
+  const std::vector<std::string> hits = server_.LogLines("hit ");
+  ASSERT_EQ(hits.size(), 1u) << server_.Log();
+  EXPECT_NE(hits[0].find(" HEAD /ok - Linkloom/"), std::string::npos) << hits[0];
+}
+
+TEST_F(CheckTest, TheTextReportPutsTheDeadAndMovedFirst) {
+  AddShortcut("a-ok", server_.Address("/ok"));
+  AddShortcut("b-moved", server_.Address("/moved308"));
+  AddShortcut("c-dead", server_.Address("/gone404"));
+  const Outcome outcome = RunCheckCommand({tree_});
+  EXPECT_EQ(outcome.status, 1);
+  std::istringstream lines(outcome.out);
+  const char* starts[] = {"dead  404  c-dead  ", "moved  200  b-moved  ", "ok  200  a-ok  "};
+  for (const char* start : starts) {
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with(start)) << start << '\n' << outcome.out;
+  }
+  EXPECT_NE(outcome.out.find(" -> " + server_.Address("/ok") + "  " + tree_ + "/b-moved.url"),
+            std::string::npos)
+      << outcome.out;
+}
+
+TEST_F(CheckTest, NoHostGetsMoreThanItsShareAtATime) {
+  for (const int per_host : {1, 2, 3}) {
+    const TempDir tree;
+    LinkServer two_ports(root_ / ("two-" + std::to_string(per_host) + ".log"), 2);
+    ASSERT_EQ(two_ports.ports().size(), 2u);
+    for (int i = 0; i < 6; ++i) {
+      for (std::size_t port : {0u, 1u}) {
+        WriteFile(tree / (std::to_string(port) + "-" + std::to_string(i) + ".url"),
+                  "[InternetShortcut]\r\nURL=" +
+                      two_ports.Address("/pause?" + std::to_string(i), port) + "\r\n");
+      }
+    }
+    const Outcome outcome = RunCheckCommand({tree.path(), "--per-host", std::to_string(per_host)});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // Each port was kept exactly as busy as the limit allows.
+    for (const int port : two_ports.ports()) {
+      const std::vector<std::string> peaks = two_ports.LogLines("peak " + std::to_string(port));
+      ASSERT_FALSE(peaks.empty()) << two_ports.Log();
+      EXPECT_EQ(peaks.back(), "peak " + std::to_string(port) + " " + std::to_string(per_host))
+          << "--per-host " << per_host << '\n'
+          << two_ports.Log();
+    }
+  }
+}
+
+TEST_F(CheckTest, DuplicatesOnlyAsksNoServerAndOutputGoesWhereAsked) {
+  AddShortcut("one", server_.Address("/ok"));
+  AddShortcut("two", server_.Address("/ok"));
+  AddShortcut("other", server_.Address("/gone404"));
+  const std::string expected = "duplicates  " + server_.Address("/ok") + "\n  " + tree_ +
+                               "/one.url\n  " + tree_ + "/two.url\n1 group of duplicates\n";
+  const Outcome to_standard_output = RunCheckCommand({tree_, "--duplicates-only"});
+  EXPECT_EQ(to_standard_output.status, 0) << to_standard_output.err;
+  EXPECT_EQ(to_standard_output.out, expected);
+  const std::string report = root_ / "report.txt";
+  const Outcome to_file = RunCheckCommand({tree_, "--duplicates-only", "-o", report});
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(ReadFile(report), expected);
+  EXPECT_TRUE(server_.LogLines("hit ").empty()) << server_.Log();
+}
+
+TEST_F(CheckTest, BadUsageExitsWithTwo) {
+  const std::vector<std::string> rows[] = {
+      {tree_, "--jobs", "0"},     {tree_, "--per-host", "x"}, {tree_, "--format", "xml"},
+      {tree_, "--timeout", "-1"}, {root_ / "missing"},        {tree_, "--kinds", "nonsense"},
+  };
+  for (const auto& row : rows) {
+    const Outcome outcome = RunCheckCommand(row);
+    EXPECT_EQ(outcome.status, 2) << row.back();
+    EXPECT_NE(outcome.err.find("linkloom: "), std::string::npos) << row.back();
+  }
+}
+
+TEST_F(CheckTest, InterruptingReportsWhatWasFoundAndExitsWith130) {
+  // The dead link is on a host of its own, so that it is done while the
+  // first slow one, held to one at a time, keeps the others waiting.
+  LinkServer other(root_ / "other.log");
+  AddShortcut("dead", other.Address("/gone410"));
+  for (int i = 0; i < 4; ++i) AddShortcut("slow" + std::to_string(i), server_.Address("/slow"));
+  testing::RunningProgram check(
+      testing::ProgramRun{.command = {std::getenv("LINKLOOM"), "check", tree_, "--per-host", "1"},
+                          .environment = {{"HOME", home_}, {"XDG_CONFIG_HOME", config_.path()}}});
+  for (int wait = 0;
+       wait < 100 && (other.LogLines("hit ").size() < 2 || server_.LogLines("hit ").empty());
+       ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // The dead link's answer was sent; give the checker time to read it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(check.pid(), SIGINT);
+  const testing::ProgramResult result = check.Finish();
+  EXPECT_EQ(result.exit_code, 130) << result.err;
+  EXPECT_TRUE(result.out.starts_with("dead  410  dead  ")) << result.out;
+  EXPECT_NE(result.out.find("Interrupted"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("  slow"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace linkloom

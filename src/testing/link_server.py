@@ -1,0 +1,157 @@
+"""A web server for the link checker's tests, on 127.0.0.1 only.
+
+Usage: link_server.py [PORTS]  (PORTS: how many ports to listen on, 1 by
+default). The first line printed holds the ports, separated by spaces. Then
+for each request a line "hit PORT METHOD PATH AUTH USER-AGENT TIME" (AUTH is
+"auth" when an Authorization header came, else "-"), and a line
+"peak PORT N" whenever a port reaches a new most of requests at a time.
+"""
+
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+lock = threading.Lock()
+running = {}  # port -> requests being answered
+peaks = {}  # port -> the most answered at a time
+hits = {}  # path -> requests so far
+
+
+def say(line):
+    with lock:
+        print(line, flush=True)
+
+
+def redirect(status, to):
+    return lambda handler, count: handler.answer(status, {"Location": to})
+
+
+def status(code, headers=None):
+    return lambda handler, count: handler.answer(code, headers or {})
+
+
+def first_then_ok(first_code, failures, headers=None):
+    def route(handler, count):
+        if count <= failures:
+            handler.answer(first_code, headers or {})
+        else:
+            handler.answer(200, {})
+
+    return route
+
+
+def head_refused(handler, count):
+    handler.answer(405 if handler.command == "HEAD" else 200, {})
+
+
+def unavailable_for_two_seconds(handler, count):
+    """503 to HEAD and the GET after it, with Retry-After as a date."""
+    if count <= 2:
+        until = time.gmtime(time.time() + 2)
+        handler.answer(503, {"Retry-After": time.strftime("%a, %d %b %Y %H:%M:%S GMT", until)})
+    else:
+        handler.answer(200, {})
+
+
+def sleeping(seconds):
+    def route(handler, count):
+        time.sleep(seconds)
+        handler.answer(200, {})
+
+    return route
+
+
+ROUTES = {
+    "/ok": status(200),
+    "/moved301": redirect(301, "/moved301b"),
+    "/moved301b": redirect(301, "/ok"),
+    "/moved308": redirect(308, "/ok"),
+    "/temporary": redirect(302, "/temporary2"),
+    "/temporary2": redirect(307, "/ok"),
+    "/temporary-then-permanent": redirect(302, "/moved308"),
+    "/gone404": status(404),
+    "/gone410": status(410),
+    "/login": status(401),
+    "/forbidden": status(403),
+    # HEAD and the GET after it fail; the one retry of the GET succeeds.
+    "/flaky": first_then_ok(500, 2),
+    "/always500": status(500),
+    "/throttled": first_then_ok(429, 1, {"Retry-After": "1"}),
+    "/no-head": head_refused,
+    "/throttled-long": first_then_ok(429, 1, {"Retry-After": "100"}),
+    "/unavailable-until": unavailable_for_two_seconds,
+    "/slow": sleeping(3),
+    "/pause": sleeping(0.3),
+    "/quick": sleeping(0.05),
+    "/loop": redirect(302, "/loop"),
+    "/to-file": redirect(302, "file:///etc/passwd"),
+}
+
+
+class Handler(BaseHTTPRequestHandler):
+    def log_message(self, format, *args):
+        pass
+
+    def answer(self, code, headers):
+        # The request stops counting as running before its answer goes out,
+        # so that a client that starts the next one at once is not counted
+        # twice.
+        self.finished_running()
+        body = b"<html><body>" + b"x" * 4096 + b"</body></html>"
+        self.send_response(code)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            try:
+                self.wfile.write(body)
+            except OSError:
+                pass
+
+    def handle_request(self):
+        port = self.server.server_address[1]
+        path = self.path.split("?")[0]
+        with lock:
+            hits[path] = hits.get(path, 0) + 1
+            count = hits[path]
+            running[port] = running.get(port, 0) + 1
+            new_peak = running[port] > peaks.get(port, 0)
+            if new_peak:
+                peaks[port] = running[port]
+                print("peak %d %d" % (port, peaks[port]), flush=True)
+        auth = "auth" if self.headers.get("Authorization") else "-"
+        agent = self.headers.get("User-Agent", "-").replace(" ", "_")
+        say("hit %d %s %s %s %s %.3f" % (port, self.command, path, auth, agent, time.monotonic()))
+        self.counted = True
+        try:
+            ROUTES.get(path, status(404))(self, count)
+        finally:
+            self.finished_running()
+
+    def finished_running(self):
+        with lock:
+            if getattr(self, "counted", False):
+                self.counted = False
+                running[self.server.server_address[1]] -= 1
+
+    do_GET = handle_request
+    do_HEAD = handle_request
+
+
+def main():
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+    servers = [ThreadingHTTPServer(("127.0.0.1", 0), Handler) for _ in range(count)]
+    for server in servers:
+        server.daemon_threads = True
+    say(" ".join(str(server.server_address[1]) for server in servers))
+    threads = [threading.Thread(target=server.serve_forever, daemon=True) for server in servers]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
+if __name__ == "__main__":
+    main()
