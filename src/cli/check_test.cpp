@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/command_line_run.h"
 #include "testing/link_server.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
@@ -25,20 +26,11 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::CommandOutcome;
 
 Outcome RunCheckCommand(std::vector<std::string> args) {
-  args.insert(args.begin(), {"linkloom", "check"});
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  const int status =
-      RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
-  return {status, out.str(), err.str()};
+  args.insert(args.begin(), "check");
+  return testing::RunInProcess(args);
 }
 
 // A port nothing listens on: bound, then closed again.

@@ -21,6 +21,7 @@
 
 #include "platform/drives.h"
 #include "platform/registry_store.h"
+#include "testing/command_line_run.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 
@@ -40,24 +41,7 @@ constexpr const char* kLinkD = "<A  HREF=\"ftp://d.example/\">D</A><BR>";
 constexpr const char* kNoFileName =
     "linkloom: Sorry, you need to enter a filename for the HTML file!\n";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the command line in this process; args leave out the program name.
-Outcome RunInProcess(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"linkloom"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  Outcome outcome;
-  outcome.status =
-      RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
-  outcome.out = out.str();
-  outcome.err = err.str();
-  return outcome;
-}
+using Outcome = testing::CommandOutcome;
 
 // Every path under `folder`, relative to it, links not followed.
 std::set<std::string> Entries(const std::string& folder) {
@@ -127,7 +111,7 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, WritesThePageWithItsLinksAndReportsTheCounts) {
   MakeSmallTree(tree_);
-  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
   EXPECT_EQ(run.err, "");
@@ -155,7 +139,7 @@ TEST_F(CommandLineTest, SubfolderSwitchesDecideTheCountsAndTheLastOneWins) {
   for (const Case& c : cases) {
     std::vector<std::string> args{"generate", tree_, "-o", out_ + "/page"};
     args.insert(args.end(), c.switches.begin(), c.switches.end());
-    const Outcome run = RunInProcess(args);
+    const Outcome run = testing::RunInProcess(args);
     SCOPED_TRACE(::testing::PrintToString(c.switches));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", c.counts));
@@ -179,7 +163,7 @@ TEST_F(CommandLineTest, OutputNameGetsHtmUnlessItEndsInExactlyHtm) {
   MakeSmallTree(tree_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    const Outcome run = RunInProcess({"generate", tree_, "-o", c.output});
+    const Outcome run = testing::RunInProcess({"generate", tree_, "-o", c.output});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Wrote(root_ / c.page, "3 links in 1 sections"));
     EXPECT_TRUE(Contains(ReadFile(root_ / c.page), kLinkA));
@@ -220,8 +204,8 @@ TEST_F(CommandLineTest, DefaultsComeFromHome) {
     std::filesystem::remove_all(config_ / "linkloom");  // each row is a first start
     MakeFolder(home_);
     c.prepare(home_, tree_);
-    const Outcome run =
-        c.folder_given ? RunInProcess({"generate", tree_}) : RunInProcess({"generate"});
+    const Outcome run = c.folder_given ? testing::RunInProcess({"generate", tree_})
+                                       : testing::RunInProcess({"generate"});
     const std::string page = home_ + "/" + c.page;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Wrote(page, "3 links in 1 sections"));
@@ -262,7 +246,7 @@ TEST_F(CommandLineTest, PageOptionsReachThePage) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     std::vector<std::string> args{"generate", tree_, "-o", out_ + "/page"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const Outcome run = RunInProcess(args);
+    const Outcome run = testing::RunInProcess(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
     const std::string page = ReadFile(out_ + "/page.htm");
@@ -280,7 +264,7 @@ TEST_F(CommandLineTest, QuietPrintsNothingOnSuccess) {
   for (const char* quiet : {"-q", "--quiet"}) {
     SCOPED_TRACE(quiet);
     std::filesystem::remove(out_ + "/page.htm");
-    const Outcome run = RunInProcess({"generate", tree_, quiet, "-o", out_ + "/page"});
+    const Outcome run = testing::RunInProcess({"generate", tree_, quiet, "-o", out_ + "/page"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -331,7 +315,7 @@ TEST_F(CommandLineTest, RefusedRunsWriteNothing) {
   const std::set<std::string> before = Entries(root_.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const Outcome run = RunInProcess(c.args);
+    const Outcome run = testing::RunInProcess(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
     if (c.err_part) {
@@ -347,7 +331,7 @@ TEST_F(CommandLineTest, PageThatCannotBeWrittenLeavesTheFolderAsItWas) {
   MakeSmallTree(tree_);
   MakeFolder(out_ + "/taken.htm/inside");  // a folder where the page should go
   const std::set<std::string> before = Entries(out_);
-  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/taken"});
+  const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/taken"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "linkloom: cannot write " + out_ + "/taken.htm: Is a directory\n");
@@ -366,7 +350,7 @@ TEST_F(CommandLineTest, AShortcutWithoutAnAddressIsWarnedAbout) {
     SCOPED_TRACE(quiet);
     std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
     if (*quiet != '\0') args.push_back(quiet);
-    const Outcome run = RunInProcess(args);
+    const Outcome run = testing::RunInProcess(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, warnings);
     EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), "<A  HREF=\"\">Blank</A><BR>"));
@@ -390,14 +374,14 @@ TEST_F(CommandLineTest, UnreadableShortcutIsWarnedAboutAndTheRunGoesOn) {
   const std::string warning =
       "linkloom: warning: cannot read " + locked + ": " + std::strerror(open_error) + "\n";
 
-  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, warning);
   // The unread shortcut is a link with no address, already warned about.
   EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "4 links in 1 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
 
-  const Outcome quiet = RunInProcess({"generate", tree_, "-q", "-o", out_ + "/page"});
+  const Outcome quiet = testing::RunInProcess({"generate", tree_, "-q", "-o", out_ + "/page"});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, warning);
   EXPECT_EQ(quiet.out, "");
@@ -418,19 +402,19 @@ TEST_F(CommandLineTest, HelpAndVersionExitZero) {
   const std::set<std::string> before = Entries(root_.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const Outcome run = RunInProcess(c.args);
+    const Outcome run = testing::RunInProcess(c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(Contains(run.out, c.fragment));
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(RunInProcess({"--version"}).out, "linkloom 2.0\n");
+  EXPECT_EQ(testing::RunInProcess({"--version"}).out, "linkloom 2.0\n");
   EXPECT_EQ(Entries(root_.path()), before);
 }
 
 // The usage names every option with its value, says where the rest comes
 // from and what each exit status means, and shows nothing of the parser's.
 TEST_F(CommandLineTest, GenerateHelpReadsLikeAUsage) {
-  const std::string help = RunInProcess({"generate", "--help"}).out;
+  const std::string help = testing::RunInProcess({"generate", "--help"}).out;
   const char* const parts[] = {
       "Usage: linkloom generate [FOLDER] [-o FILE] [options]",
       "comes from the stored settings",
@@ -458,7 +442,7 @@ TEST_F(CommandLineTest, GenerateHelpReadsLikeAUsage) {
   for (const char* leftover : {"{false}", "TEXT:", "OPTIONS:", "[Option Group"}) {
     EXPECT_FALSE(Contains(help, leftover));
   }
-  EXPECT_TRUE(Contains(RunInProcess({"--help"}).out, "\n  3  the page was written"));
+  EXPECT_TRUE(Contains(testing::RunInProcess({"--help"}).out, "\n  3  the page was written"));
 }
 
 // The real executable, for what only a separate process shows.
@@ -493,9 +477,9 @@ TEST_F(CommandLineTest, TheFirstRunWritesTheDefaultSettings) {
     SCOPED_TRACE(generate_first ? "generate first" : "settings first");
     std::filesystem::remove_all(config_ / "linkloom");
     if (generate_first) {
-      ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+      ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
     }
-    const Outcome listed = RunInProcess({"settings"});
+    const Outcome listed = testing::RunInProcess({"settings"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(listed.out, defaults);
@@ -504,33 +488,34 @@ TEST_F(CommandLineTest, TheFirstRunWritesTheDefaultSettings) {
 
 TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
   MakeSmallTree(tree_);
-  const Outcome saved =
-      RunInProcess({"generate",     tree_,       "-o",           out_ + "/page", "--title",
-                    "My links",     "--picture", "bg.gif",       "--bgcolor",    "FFFFFF",
-                    "--text-color", "000000",    "--link-color", "0000FF",       "--vlink-color",
-                    "800080",       "--target",  "--index",      "--table",      "--no-subdirs",
-                    "--save"});
+  const Outcome saved = testing::RunInProcess(
+      {"generate",     tree_,       "-o",           out_ + "/page", "--title",
+       "My links",     "--picture", "bg.gif",       "--bgcolor",    "FFFFFF",
+       "--text-color", "000000",    "--link-color", "0000FF",       "--vlink-color",
+       "800080",       "--target",  "--index",      "--table",      "--no-subdirs",
+       "--save"});
   ASSERT_EQ(saved.status, 0) << saved.err;
   const std::string drive = DriveTable().DriveOf(tree_);
-  EXPECT_EQ(RunInProcess({"settings"}).out, SettingsListing({{"Background Color", "FFFFFF"},
-                                                             {"Background Graphic", "bg.gif"},
-                                                             {"Text Color", "000000"},
-                                                             {"Title", "My links"},
-                                                             {"Link Color", "0000FF"},
-                                                             {"Visited Link Color", "800080"},
-                                                             {"URL Directory", tree_},
-                                                             {"HTML Directory", out_},
-                                                             {"DriveH", drive},
-                                                             {"DriveU", drive},
-                                                             {"Filename", "page.htm"},
-                                                             {"Target", "1"},
-                                                             {"Name List", "1"},
-                                                             {"Build Table", "1"},
-                                                             {"SubDir", "0"},
-                                                             {"Save", "1"}}));
+  EXPECT_EQ(testing::RunInProcess({"settings"}).out,
+            SettingsListing({{"Background Color", "FFFFFF"},
+                             {"Background Graphic", "bg.gif"},
+                             {"Text Color", "000000"},
+                             {"Title", "My links"},
+                             {"Link Color", "0000FF"},
+                             {"Visited Link Color", "800080"},
+                             {"URL Directory", tree_},
+                             {"HTML Directory", out_},
+                             {"DriveH", drive},
+                             {"DriveU", drive},
+                             {"Filename", "page.htm"},
+                             {"Target", "1"},
+                             {"Name List", "1"},
+                             {"Build Table", "1"},
+                             {"SubDir", "0"},
+                             {"Save", "1"}}));
 
   std::filesystem::remove(out_ + "/page.htm");
-  const Outcome again = RunInProcess({"generate"});
+  const Outcome again = testing::RunInProcess({"generate"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, Wrote(out_ + "/page.htm", "2 links in 0 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), "<h1>My links</h1>"));
@@ -570,12 +555,13 @@ TEST_F(CommandLineTest, AStoredFolderThatIsGoneStopsTheRunBeforeAnythingIsWritte
     MakeSmallTree(tree_);
     MakeSmallTree(elsewhere);
     MakeFolder(out_);
-    ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save", "-q"}).status, 0);
+    ASSERT_EQ(
+        testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save", "-q"}).status, 0);
     std::filesystem::remove_all(row.gone);
     WriteFile(root_ / "page.htm", "old page in the working folder");
     const std::set<std::string> before = Entries(root_.path());
 
-    const Outcome run = RunInProcess(row.args);
+    const Outcome run = testing::RunInProcess(row.args);
     EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.err, row.err);
     if (row.status != 0) {
@@ -602,7 +588,7 @@ TEST_F(CommandLineTest, SettingsNotStoredAreNoted) {
             kErrorSuccess);
   store->CloseKey(key);
 
-  const Outcome listed = RunInProcess({"settings"});
+  const Outcome listed = testing::RunInProcess({"settings"});
   EXPECT_EQ(listed.status, 0);
   EXPECT_TRUE(Contains(listed.out, "Title=\nLink Color=\n"));
   EXPECT_TRUE(Contains(listed.err, "linkloom: note: Title is not set\n"));
@@ -617,19 +603,19 @@ TEST_F(CommandLineTest, SettingsNotStoredAreNoted) {
 // looks like one of the program's own.
 TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
   MakeSmallTree(tree_);
-  const Outcome saved = RunInProcess(
+  const Outcome saved = testing::RunInProcess(
       {"generate", tree_, "-o", out_ + "/a\tb", "--title", "Mine\nTarget=1", "--save"});
   EXPECT_EQ(saved.status, 0);
   EXPECT_EQ(saved.out, Wrote(out_ + "/a\\tb.htm", "3 links in 1 sections"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/a\tb.htm"), "<h1>Mine\nTarget=1</h1>"));
 
-  const Outcome listed = RunInProcess({"settings"});
+  const Outcome listed = testing::RunInProcess({"settings"});
   EXPECT_TRUE(Contains(listed.out, "\nTitle=Mine\\nTarget=1\n"));
   EXPECT_TRUE(Contains(listed.out, "\nFilename=a\\tb.htm\n"));
   EXPECT_TRUE(Contains(listed.out, "\nTarget=0\n"));
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 16);
 
-  const Outcome missing = RunInProcess({"generate", "gone\x1B[2J", "-o", out_ + "/page"});
+  const Outcome missing = testing::RunInProcess({"generate", "gone\x1B[2J", "-o", out_ + "/page"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "linkloom: cannot read shortcut folder " + (root_ / "gone") +
                              "\\x1B[2J: No such file or directory\n");
@@ -640,21 +626,21 @@ TEST_F(CommandLineTest, DashWritesThePageToStandardOutputAndNothingElse) {
   const std::vector<std::string> options{"--title", "Caf\xC3\xA9", "--index"};  // a byte-order mark
   std::vector<std::string> args{"generate", tree_, "-o", out_ + "/page"};
   args.insert(args.end(), options.begin(), options.end());
-  ASSERT_EQ(RunInProcess(args).status, 0);
+  ASSERT_EQ(testing::RunInProcess(args).status, 0);
   const std::string file_form = ReadFile(out_ + "/page.htm");
   ASSERT_EQ(file_form.substr(0, 3), "\xEF\xBB\xBF");
   const std::set<std::string> before = Entries(root_.path());
 
   args = {"generate", tree_, "-o", "-", "--save"};
   args.insert(args.end(), options.begin(), options.end());
-  const Outcome run = RunInProcess(args);
+  const Outcome run = testing::RunInProcess(args);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(WithoutCreationTime(run.out), WithoutCreationTime(file_form));
   EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 sections\n");
   EXPECT_EQ(Entries(root_.path()), before);
 
   // The page went to no file, so the stored output folder and name stay.
-  const std::string listed = RunInProcess({"settings"}).out;
+  const std::string listed = testing::RunInProcess({"settings"}).out;
   EXPECT_TRUE(Contains(listed, "\nTitle=Caf\xC3\xA9\n"));
   EXPECT_TRUE(Contains(listed, "\nURL Directory=" + tree_ + "\n"));
   EXPECT_TRUE(Contains(listed, "\nHTML Directory=" + home_ + "\n"));
@@ -663,12 +649,12 @@ TEST_F(CommandLineTest, DashWritesThePageToStandardOutputAndNothingElse) {
 
 TEST_F(CommandLineTest, APipeGetsThePageAsItIs) {
   MakeSmallTree(tree_);
-  ASSERT_EQ(RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
+  ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"}).status, 0);
   const std::string fifo = root_ / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = ReadFile(fifo); });
-  const Outcome run = RunInProcess({"generate", tree_, "-o", fifo});
+  const Outcome run = testing::RunInProcess({"generate", tree_, "-o", fifo});
   // Lets the reader go should the run have stopped before opening the pipe.
   const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (unblock >= 0) ::close(unblock);
@@ -687,7 +673,7 @@ TEST_F(CommandLineTest, SaveThatCannotStoreTheSettingsWritesThePageAndExitsThree
   WriteFile(not_a_folder, "a file where the settings folder should be");
   const testing::ScopedEnvironment environment({{"XDG_CONFIG_HOME", not_a_folder}});
   const std::string store = not_a_folder + "/linkloom/registry.db";
-  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"});
+  const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
   EXPECT_EQ(run.err, "linkloom: cannot open the settings store " + store +
@@ -697,7 +683,7 @@ TEST_F(CommandLineTest, SaveThatCannotStoreTheSettingsWritesThePageAndExitsThree
                          store + " could not be opened: Not a directory\n");
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
 
-  const Outcome without_save = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  const Outcome without_save = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(without_save.status, 0);
 }
 
@@ -705,7 +691,7 @@ TEST_F(CommandLineTest, ADamagedStoreIsSetAsideAndAFreshOneUsed) {
   MakeSmallTree(tree_);
   const std::string store = config_ / "linkloom/registry.db";
   WriteFile(store, "this is not a settings store, just some text that is long enough");
-  const Outcome run = RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Contains(run.err, "was damaged or not Linkloom's"));
   std::vector<std::string> aside;
@@ -715,7 +701,7 @@ TEST_F(CommandLineTest, ADamagedStoreIsSetAsideAndAFreshOneUsed) {
   }
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadFile(aside[0]), "this is not a settings store, just some text that is long enough");
-  EXPECT_TRUE(Contains(RunInProcess({"settings"}).out, "Filename=links.htm\n"));
+  EXPECT_TRUE(Contains(testing::RunInProcess({"settings"}).out, "Filename=links.htm\n"));
 }
 
 // Runs the executable itself, with HOME and the working folder of the test.

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "testing/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -122,12 +123,9 @@ class ExportClientsTest : public ::testing::Test {
   // Exports the tree in `format` to a file and gives its path.
   std::string Export(const std::string& format) {
     const std::string file = dir_ / ("bookmarks." + format);
-    std::vector<const char*> argv{"linkloom",     "export", tree_.c_str(), "--format",
-                                  format.c_str(), "-o",     file.c_str(),  "-q"};
-    std::ostringstream out, err;
-    const int status =
-        RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
-    EXPECT_EQ(status, 0) << err.str();
+    const testing::CommandOutcome run =
+        testing::RunInProcess({"export", tree_, "--format", format, "-o", file, "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
     return file;
   }
 

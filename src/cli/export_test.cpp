@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "testing/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -16,21 +17,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the command line in this process; args leave out the program name.
-Outcome RunLinkloom(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"linkloom"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  const int status =
-      RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
-  return {status, out.str(), err.str()};
-}
+using Outcome = testing::CommandOutcome;
 
 // Every path under `folder`, relative to it.
 std::set<std::string> Entries(const std::string& folder) {
@@ -75,18 +62,19 @@ class ExportTest : public ::testing::Test {
 TEST_F(ExportTest, StandardOutputHoldsTheExportAloneAndAFileTheSameBytes) {
   for (const char* format : {"netscape", "json", "markdown"}) {
     SCOPED_TRACE(format);
-    const Outcome streamed = RunLinkloom({"export", tree_, "--format", format});
+    const Outcome streamed = testing::RunInProcess({"export", tree_, "--format", format});
     EXPECT_EQ(streamed.status, 0);
     EXPECT_EQ(streamed.err, blank_warning_);
     EXPECT_NE(streamed.out.find("http://a.example/"), std::string::npos) << streamed.out;
     EXPECT_NE(streamed.out.find("ftp://d.example/"), std::string::npos) << streamed.out;
     EXPECT_EQ(streamed.out.find("Blank"), std::string::npos) << streamed.out;
-    EXPECT_EQ(WithoutTime(RunLinkloom({"export", tree_, "--format", format, "-o", "-"}).out),
-              WithoutTime(streamed.out));
+    EXPECT_EQ(
+        WithoutTime(testing::RunInProcess({"export", tree_, "--format", format, "-o", "-"}).out),
+        WithoutTime(streamed.out));
 
     const std::string file = out_ + "/bookmarks." + format;
     WriteFile(file, "an old export");
-    const Outcome written = RunLinkloom(
+    const Outcome written = testing::RunInProcess(
         {"export", tree_, "--format", format, "-o", "out/bookmarks." + std::string(format)});
     EXPECT_EQ(written.status, 0);
     EXPECT_EQ(written.out, "");
@@ -95,10 +83,12 @@ TEST_F(ExportTest, StandardOutputHoldsTheExportAloneAndAFileTheSameBytes) {
   }
   EXPECT_EQ(Entries(out_),
             (std::set<std::string>{"bookmarks.json", "bookmarks.markdown", "bookmarks.netscape"}));
-  EXPECT_EQ(RunLinkloom({"export", tree_}).out.rfind("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n", 0),
+  EXPECT_EQ(testing::RunInProcess({"export", tree_})
+                .out.rfind("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n", 0),
             0u);
 
-  const Outcome quiet = RunLinkloom({"export", tree_, "-q", "--no-subdirs", "-o", "out/top.html"});
+  const Outcome quiet =
+      testing::RunInProcess({"export", tree_, "-q", "--no-subdirs", "-o", "out/top.html"});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, blank_warning_);  // problems only
   EXPECT_EQ(ReadFile(out_ + "/top.html").find("ftp://d.example/"), std::string::npos);
@@ -134,7 +124,7 @@ TEST_F(ExportTest, WhatCannotBeDoneEndsWithAStatusAndAReason) {
   const std::set<std::string> before = Entries(root_.path());
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
-    const Outcome run = RunLinkloom(row.args);
+    const Outcome run = testing::RunInProcess(row.args);
     EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, row.err);
@@ -147,25 +137,27 @@ TEST_F(ExportTest, WhatCannotBeDoneEndsWithAStatusAndAReason) {
 // leaves the store exactly as it was, or as absent as it was.
 TEST_F(ExportTest, TheSettingsAreReadButNeverWritten) {
   const std::string store_folder = config_ / "linkloom";
-  ASSERT_EQ(RunLinkloom({"export", tree_}).status, 0);
+  ASSERT_EQ(testing::RunInProcess({"export", tree_}).status, 0);
   EXPECT_EQ(Entries(config_.path()), std::set<std::string>{});
 
   ASSERT_EQ(
-      RunLinkloom({"generate", tree_, "-o", "out/page", "--no-subdirs", "--save", "-q"}).status, 0);
+      testing::RunInProcess({"generate", tree_, "-o", "out/page", "--no-subdirs", "--save", "-q"})
+          .status,
+      0);
   const std::string store = ReadFile(store_folder + "/registry.db");
   const std::set<std::string> stored = Entries(store_folder);
-  const Outcome stored_folder = RunLinkloom({"export", "-o", "out/b.html"});
+  const Outcome stored_folder = testing::RunInProcess({"export", "-o", "out/b.html"});
   EXPECT_EQ(stored_folder.status, 0);
   EXPECT_EQ(stored_folder.err,
             blank_warning_ + "Wrote " + out_ + "/b.html: 1 links in 0 folders\n");  // SubDir=0
-  const Outcome given = RunLinkloom({"export", "--subdirs", "-o", "out/b.html"});
+  const Outcome given = testing::RunInProcess({"export", "--subdirs", "-o", "out/b.html"});
   EXPECT_EQ(given.err, blank_warning_ + "Wrote " + out_ + "/b.html: 2 links in 1 folders\n");
   EXPECT_EQ(ReadFile(store_folder + "/registry.db"), store);
   EXPECT_EQ(Entries(store_folder), stored);
 
   // A damaged store is neither set aside nor replaced; the defaults stand in.
   WriteFile(store_folder + "/registry.db", "not a settings store");
-  const Outcome damaged = RunLinkloom({"export", tree_});
+  const Outcome damaged = testing::RunInProcess({"export", tree_});
   EXPECT_EQ(damaged.status, 0);
   EXPECT_EQ(damaged.err, "linkloom: cannot read the settings store " + store_folder +
                              "/registry.db: file is not a database; the first-start "
@@ -177,9 +169,9 @@ TEST_F(ExportTest, TheSettingsAreReadButNeverWritten) {
 }
 
 TEST_F(ExportTest, AStoredFolderThatIsGoneStopsTheExport) {
-  ASSERT_EQ(RunLinkloom({"generate", tree_, "-o", "out/page", "--save", "-q"}).status, 0);
+  ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", "out/page", "--save", "-q"}).status, 0);
   std::filesystem::remove_all(tree_);
-  const Outcome run = RunLinkloom({"export", "-o", "out/b.html"});
+  const Outcome run = testing::RunInProcess({"export", "-o", "out/b.html"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "linkloom: the stored shortcut folder " + tree_ +
@@ -189,11 +181,11 @@ TEST_F(ExportTest, AStoredFolderThatIsGoneStopsTheExport) {
 }
 
 TEST_F(ExportTest, HelpNamesTheCommandAndItsOptions) {
-  const Outcome program = RunLinkloom({"--help"});
+  const Outcome program = testing::RunInProcess({"--help"});
   EXPECT_EQ(program.status, 0);
   EXPECT_NE(program.out.find("\n  linkloom export [FOLDER] [--format F] [-o FILE] [options]\n"),
             std::string::npos);
-  const Outcome help = RunLinkloom({"export", "--help"});
+  const Outcome help = testing::RunInProcess({"export", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   for (const char* part : {"Usage: linkloom export [FOLDER] [--format F] [-o FILE] [options]",

@@ -16,6 +16,7 @@
 #include "form/fields.h"
 #include "platform/drives.h"
 #include "settings/settings_session.h"
+#include "testing/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -25,20 +26,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunCommand(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"linkloom"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  const int status =
-      RunCommandLine(static_cast<int>(argv.size()), argv.data(), Terminal{out, err, false});
-  return {status, out.str(), err.str()};
-}
+using Outcome = testing::CommandOutcome;
 
 std::string Desktop(const std::string& type, const std::string& url) {
   return "[Desktop Entry]\nType=" + type + "\nName=x\nURL=" + url + "\n";
@@ -91,7 +79,7 @@ class GenerateKindsTest : public ::testing::Test {
 };
 
 TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
-  const Outcome run = RunCommand(
+  const Outcome run = testing::RunInProcess(
       {"generate", tree_, "-o", out_ + "/page", "--kinds", "url,webloc,website,desktop"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Wrote("6 links in 1 sections"));
@@ -114,7 +102,7 @@ TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
 
   // An export reads the same kinds in the same order, leaving out the
   // shortcut without an address.
-  const Outcome exported = RunCommand(
+  const Outcome exported = testing::RunInProcess(
       {"export", tree_, "--format", "markdown", "--kinds", "url,webloc,website,desktop"});
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.err, run.err);
@@ -128,7 +116,7 @@ TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
   EXPECT_EQ(exported.out.find("app.example"), std::string::npos);
 
   // Without --kinds, and none stored: the page of .url files alone.
-  const Outcome classic = RunCommand({"generate", tree_, "-o", out_ + "/page"});
+  const Outcome classic = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(classic.status, 0) << classic.err;
   EXPECT_EQ(classic.out, Wrote("2 links in 1 sections"));
   EXPECT_EQ(classic.err, "");
@@ -154,21 +142,21 @@ TEST_F(GenerateKindsTest, OnlySaveStoresTheKindsAndRunsWithoutKindsUseThem) {
     std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
     args.insert(args.end(), step.options.begin(), step.options.end());
     const std::string row = ::testing::PrintToString(step.options);
-    const Outcome run = RunCommand(args);
+    const Outcome run = testing::RunInProcess(args);
     EXPECT_EQ(run.status, 0) << row << ": " << run.err;
     EXPECT_EQ(run.out, Wrote(step.counts)) << row;
     EXPECT_EQ(StoredKinds(), step.stored_after) << row;
   }
   // A run of nothing but the stored settings reads the stored kinds.
   std::filesystem::remove(out_ + "/page.htm");
-  const Outcome stored = RunCommand({"generate"});
+  const Outcome stored = testing::RunInProcess({"generate"});
   EXPECT_EQ(stored.status, 0) << stored.err;
   EXPECT_EQ(stored.out, Wrote("3 links in 1 sections"));
   EXPECT_TRUE(ReadFile(out_ + "/page.htm").find(">D<") != std::string::npos);
 }
 
 TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
-  ASSERT_EQ(RunCommand({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
+  ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
   {
     PosixFileSystem fs;
     DriveTable drives;
@@ -176,7 +164,7 @@ TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
     Fields fields(fs, drives, boxes);
     ASSERT_TRUE(SettingsSession(fields).SaveKinds("url,,lnk\n").ok());
   }
-  const Outcome run = RunCommand({"generate"});
+  const Outcome run = testing::RunInProcess({"generate"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Wrote("2 links in 1 sections"));
   EXPECT_EQ(run.err,
@@ -196,7 +184,8 @@ TEST_F(GenerateKindsTest, ABadKindsListIsAUsageErrorNamingTheWord) {
       {"", "no shortcut kind given"},
   };
   for (const Case& c : cases) {
-    const Outcome run = RunCommand({"generate", tree_, "-o", out_ + "/page", "--kinds", c.kinds});
+    const Outcome run =
+        testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--kinds", c.kinds});
     EXPECT_EQ(run.status, 2) << c.kinds;
     EXPECT_TRUE(run.err.starts_with(std::string("linkloom: --kinds: ") + c.names)) << run.err;
     EXPECT_EQ(run.out, "") << c.kinds;
