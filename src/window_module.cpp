@@ -1,13 +1,11 @@
 #include "window_module.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
+
+#include "cli/program_module.h"
 
 namespace linkloom {
 
@@ -32,39 +30,15 @@ bool HasDisplay(int argc, const char* const* argv) {
   return false;
 }
 
-namespace {
-
-constexpr const char* kModuleName = "linkloom-window.so";
-
-// The folder of the running executable, "" when it cannot be told.
-std::string ExecutableFolder() {
-  char path[PATH_MAX];
-  const ssize_t size = ::readlink("/proc/self/exe", path, sizeof path);
-  if (size <= 0 || static_cast<std::size_t>(size) == sizeof path) return "";
-  const std::string_view executable(path, static_cast<std::size_t>(size));
-  return std::string(executable.substr(0, executable.rfind('/')));
-}
-
-// Loads the module by its full path: beside the executable, as in the build
-// folder, or where installing puts it. A path without a folder would be
-// looked up through the run path of whoever calls dlopen, which is not the
-// executable when a sanitizer's runtime stands in for it.
-void* LoadModule() {
-  const std::string folder = ExecutableFolder();
-  const std::string beside = folder + "/" + kModuleName;
-  const std::string installed = folder + "/" + LINKLOOM_INSTALLED_MODULE_FOLDER + "/" + kModuleName;
-  const std::string& path = ::access(beside.c_str(), F_OK) == 0 ? beside : installed;
-  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-}  // namespace
-
 int RunWindowModule(int& argc, char** argv) {
-  void* module = LoadModule();
+  std::string error;
+  void* module = LoadProgramModule("linkloom-window.so", &error);
   using Entry = int (*)(int*, char**);
-  const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, kWindowEntryPoint)) : nullptr;
+  const auto entry =
+      module != nullptr ? reinterpret_cast<Entry>(ModuleFunction(module, kWindowEntryPoint, &error))
+                        : nullptr;
   if (entry == nullptr) {
-    std::cerr << "linkloom: cannot open the window: " << ::dlerror() << '\n';
+    std::cerr << "linkloom: cannot open the window: " << error << '\n';
     return 1;
   }
   return entry(&argc, argv);

@@ -10,7 +10,7 @@
 
 #include "check/link_check.h"
 #include "gen/catalog.h"
-#include "gen/duplicates.h"
+#include "check/duplicates.h"
 
 namespace linkloom {
 

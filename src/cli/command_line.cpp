@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/check.h"
+#include "cli/check_module.h"
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
@@ -154,7 +154,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
   if (exporting->parsed()) return RunExport(export_options, terminal);
-  if (checking->parsed()) return RunCheck(check_options, terminal);
+  if (checking->parsed()) return RunCheckModule(check_options, terminal);
   if (settings->parsed()) return RunSettings(terminal);
   terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
   return 0;

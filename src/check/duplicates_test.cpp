@@ -1,4 +1,4 @@
-#include "gen/duplicates.h"
+#include "check/duplicates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// `linkloom check` runs from its own module, linkloom-check.so, which holds
+// the link checker and libcurl: the other commands start without them.
+
+#include "cli/check.h"
+#include "cli/command_line.h"
+
+namespace linkloom {
+
+// Loads the check's module and runs RunCheck there. Returns its exit
+// status; 1, with the reason on terminal.err, when the module cannot be
+// loaded.
+int RunCheckModule(const CheckOptions& options, Terminal terminal);
+
+// What the module exports: int(const CheckOptions*, Terminal*).
+inline constexpr const char* kCheckEntryPoint = "linkloom_run_check";
+
+}  // namespace linkloom
