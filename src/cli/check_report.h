@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "check/duplicates.h"
 #include "check/link_check.h"
 #include "gen/catalog.h"
-#include "check/duplicates.h"
 
 namespace linkloom {
 
