@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -205,7 +206,7 @@ class Watching {
                     << std::endl;
       root_gone_ = false;
     }
-    const bool page_written = UpdatePage(kept.bytes);
+    const bool page_written = UpdatePage(kept.bytes, keyed.page_path);
     if (exported) {
       if (!page_written) PrintWarnings(keyed, terminal_.err);
       Wrote(Escaped(export_path_), exported->links, exported->folders, "folders");
@@ -218,9 +219,12 @@ class Watching {
   }
 
   // Writes the page when `key`, the page without its time stamp, is not
-  // what was written last. Returns whether it was written.
-  bool UpdatePage(const std::string& key) {
-    if (key == page_.written && page_.failure.empty()) return false;
+  // what was written last, or when it is no longer at `path`. Returns
+  // whether it was written.
+  bool UpdatePage(const std::string& key, const std::string& path) {
+    if (key == page_.written && page_.failure.empty() && ::access(path.c_str(), F_OK) == 0) {
+      return false;
+    }
     const RunReport report = RunGeneration(kinds_, form_, form_.fs, nullptr);
     if (!report.page_written) {
       Failed(page_, report.page_path, report.write_error);
@@ -233,12 +237,15 @@ class Watching {
   }
 
   // Writes the export of `catalog` when its content, written with no time,
-  // is not what was written last. Returns its counts when it was written.
+  // is not what was written last, or when the file is gone. Returns its counts when it was written.
   std::optional<BookmarkCounts> UpdateExport(const Catalog& catalog) {
     std::string key;
     WriteBookmarks(catalog, options_.export_format, FileTime{},
                    [&key](std::string_view bytes) { key.append(bytes); });
-    if (key == export_.written && export_.failure.empty()) return std::nullopt;
+    if (key == export_.written && export_.failure.empty() &&
+        ::access(export_path_.c_str(), F_OK) == 0) {
+      return std::nullopt;
+    }
     std::unique_ptr<ReplacementFile> file;
     Status status = form_.fs.BeginReplace(export_path_, &file);
     if (status.ok()) {
