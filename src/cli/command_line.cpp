@@ -8,6 +8,7 @@
 #include "cli/kinds_option.h"
 #include "cli/terminal_text.h"
 #include "cli/usage.h"
+#include "cli/watch.h"
 #include "platform/encoding.h"
 #include "version.h"
 
@@ -41,8 +42,8 @@ void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& 
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
-CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
-  CLI::App* generate = app.add_subcommand("generate");
+// The options of the page, which generate and watch share.
+void AddGenerateOptions(CLI::App* generate, GenerateOptions& options) {
   AddText(generate, "FOLDER", options.folder);
   AddText(generate, "-o,--output", options.output);
   AddSwitch(generate, "subdirs", options.subdirs);
@@ -61,6 +62,11 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
   AddSwitch(generate, "table", options.table);
   generate->add_flag("-q,--quiet", options.quiet);
   generate->add_flag("--save", options.save);
+}
+
+CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
+  CLI::App* generate = app.add_subcommand("generate");
+  AddGenerateOptions(generate, options);
   return generate;
 }
 
@@ -72,20 +78,33 @@ const CLI::Validator kFormat(
     },
     "FORMAT");
 
+void AddFormatOption(CLI::App* command, BookmarkFormat& format) {
+  command
+      ->add_option_function<std::string>("--format",
+                                         [&format](const std::string& name) {
+                                           format = BookmarkFormatNamed(name).value_or(format);
+                                         })
+      ->check(kFormat);
+}
+
 CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
   CLI::App* command = app.add_subcommand("export");
   AddText(command, "FOLDER", options.folder);
   AddText(command, "-o,--output", options.output);
-  command
-      ->add_option_function<std::string>("--format",
-                                         [&options](const std::string& name) {
-                                           options.format =
-                                               BookmarkFormatNamed(name).value_or(options.format);
-                                         })
-      ->check(kFormat);
+  AddFormatOption(command, options.format);
   AddSwitch(command, "subdirs", options.subdirs);
   AddKindsOption(*command, options.kinds);
   command->add_flag("-q,--quiet", options.quiet);
+  return command;
+}
+
+CLI::App* AddWatch(CLI::App& app, WatchOptions& options) {
+  CLI::App* command = app.add_subcommand("watch");
+  AddGenerateOptions(command, options.page);
+  CLI::Option* exporting = command->add_option_function<std::string>(
+      "--export", [&options](const std::string& file) { options.export_file = file; });
+  AddFormatOption(command, options.export_format);
+  command->get_option("--format")->needs(exporting);
   return command;
 }
 
@@ -124,6 +143,8 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   CLI::App* exporting = AddExport(app, export_options);
   CheckOptions check_options;
   CLI::App* checking = AddCheck(app, check_options);
+  WatchOptions watch_options;
+  CLI::App* watching = AddWatch(app, watch_options);
   CLI::App* settings = app.add_subcommand("settings");
   try {
     app.parse(argc, argv);
@@ -134,6 +155,8 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
       terminal.out << kExportUsage;
     } else if (checking->parsed()) {
       terminal.out << kCheckUsage;
+    } else if (watching->parsed()) {
+      terminal.out << kWatchUsage;
     } else if (settings->parsed()) {
       terminal.out << kSettingsUsage;
     } else {
@@ -147,6 +170,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     const char* command = generate->parsed()    ? "generate "
                           : exporting->parsed() ? "export "
                           : checking->parsed()  ? "check "
+                          : watching->parsed()  ? "watch "
                                                 : "";
     terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom " << command
                  << "--help' for more.\n";
@@ -155,6 +179,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   if (generate->parsed()) return RunGenerate(options, terminal);
   if (exporting->parsed()) return RunExport(export_options, terminal);
   if (checking->parsed()) return RunCheckModule(check_options, terminal);
+  if (watching->parsed()) return RunWatch(watch_options, terminal);
   if (settings->parsed()) return RunSettings(terminal);
   terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
   return 0;

@@ -131,12 +131,9 @@ Status SaveSettings(SettingsSession& settings, PageTarget target, ShortcutKinds 
 // they stand and reports it; the page goes through `fs`.
 int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& form,
              SettingsSession& settings, FileSystem& fs, PageTarget target, Terminal terminal) {
-  SystemClock clock;
-  Generator generator(form.fields, fs, form.drives, clock);
-  generator.set_kinds(kinds);
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  generator.set_progress([&progress](std::size_t read) { progress.Update(read); });
-  const RunReport report = generator.Run();
+  const RunReport report = RunGeneration(kinds, form, fs, nullptr,
+                                         [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   const bool to_file = target == PageTarget::kFile;
   const Status saved = options.save ? SaveSettings(settings, target, kinds) : Status();
@@ -150,21 +147,44 @@ int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& 
 
 }  // namespace
 
+int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
+                      ShortcutKinds* kinds, std::ostream& err) {
+  PrintNotices(settings, err);
+  const SettingTexts loaded = settings.Load();
+  *kinds = ChooseKinds(options.kinds, settings, err);
+  ApplyPageOptions(options, form.fields);
+  const PageTarget target = PageTargetOf(options.output);
+  if (const int status = ApplyFolders(options, target, form.fields, err); status != 0) {
+    return status;
+  }
+  return UseStoredFolders(options, loaded, form.fields, err);
+}
+
+RunReport RunGeneration(ShortcutKinds kinds, HeadlessForm& form, FileSystem& fs, Clock* clock,
+                        std::function<void(std::size_t)> progress,
+                        const std::function<void(const Catalog&)>& found) {
+  SystemClock system_clock;
+  Generator generator(form.fields, fs, form.drives, clock != nullptr ? *clock : system_clock);
+  generator.set_kinds(kinds);
+  generator.set_progress(std::move(progress));
+  const RunReport report = generator.Run();
+  if (found) found(generator.catalog());
+  return report;
+}
+
+Status SaveGenerationSettings(SettingsSession& settings, ShortcutKinds kinds) {
+  return SaveSettings(settings, PageTarget::kFile, kinds);
+}
+
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
-  PrintNotices(settings, terminal.err);
-  const SettingTexts loaded = settings.Load();
-  const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
-  ApplyPageOptions(options, form.fields);
-  const PageTarget target = PageTargetOf(options.output);
-  if (const int status = ApplyFolders(options, target, form.fields, terminal.err); status != 0) {
-    return status;
-  }
-  if (const int status = UseStoredFolders(options, loaded, form.fields, terminal.err);
+  ShortcutKinds kinds;
+  if (const int status = PrepareGeneration(options, form, settings, &kinds, terminal.err);
       status != 0) {
     return status;
   }
+  const PageTarget target = PageTargetOf(options.output);
   return WriteThrough(target, options.output, form.fs, terminal, [&](FileSystem& fs) {
     return Generate(options, kinds, form, settings, fs, target, terminal);
   });

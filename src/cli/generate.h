@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/headless.h"
+#include "gen/generator.h"
+#include "platform/clock.h"
+#include "settings/settings_session.h"
 
 namespace linkloom {
 
@@ -26,6 +33,26 @@ struct GenerateOptions {
 // stored one cannot be used stops the run before anything is written.
 // Returns the exit status (see RunCommandLine).
 int RunGenerate(const GenerateOptions& options, Terminal terminal);
+
+// What RunGenerate does before it writes: passes on the store's notices,
+// loads the settings into form.fields, applies `options` and chooses
+// *kinds. Returns 0, or the exit status after saying on `err` why a folder
+// cannot be used.
+int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
+                      ShortcutKinds* kinds, std::ostream& err);
+
+// One run of the generation over the shortcut files of `kinds` with the
+// fields as they stand, the page going through `fs`, its time stamp from
+// `clock` or, when null, the clock of `linkloom generate`. `found`, when
+// set, is shown the run's catalog once the page is written.
+RunReport RunGeneration(ShortcutKinds kinds, HeadlessForm& form, FileSystem& fs, Clock* clock,
+                        std::function<void(std::size_t)> progress = {},
+                        const std::function<void(const Catalog&)>& found = {});
+
+// What --save stores after a run whose page went to a file: the fields as
+// they stand and the kinds read. Returns the first failure; each part is
+// stored all the same.
+Status SaveGenerationSettings(SettingsSession& settings, ShortcutKinds kinds);
 
 // Loads the settings (so a first start stores the defaults where it may),
 // then prints every stored setting as Name=value, in the order they are

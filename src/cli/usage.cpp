@@ -19,6 +19,9 @@ const std::string_view kProgramUsage =
     "                             that browsers import (or as JSON or Markdown)\n"
     "  linkloom check [FOLDER] [options]\n"
     "                             find dead, moved and duplicate links\n"
+    "  linkloom watch [FOLDER] [-o FILE] [options] [--export FILE [--format F]]\n"
+    "                             write the page, and keep it up to date as the\n"
+    "                             shortcut folder changes\n"
     "  linkloom settings          print the stored settings\n"
     "  linkloom --help | --version\n"
     "\n"
@@ -118,6 +121,33 @@ const std::string_view kCheckUsage =
     "  1  something is, or the report could not be written\n"
     "  2  bad usage, or no usable shortcut folder\n"
     "  130  interrupted; the report holds what was found until then\n";
+
+const std::string_view kWatchUsage =
+    "Usage: linkloom watch [FOLDER] [-o FILE] [options] [--export FILE [--format F]]\n"
+    "\n"
+    "Writes the page as 'linkloom generate' does, with the same options and the\n"
+    "same stored settings, and then again each time a shortcut file or a folder\n"
+    "below the shortcut folder is added, removed, renamed or changed, once the\n"
+    "changes have settled for 300 ms. A page (or export) whose content, apart\n"
+    "from its time stamp, is what was written last is left alone. Prints a line\n"
+    "for each file written and runs until it gets SIGINT (Ctrl+C) or SIGTERM.\n"
+    "When the shortcut folder or the page's folder goes away, says so and goes on\n"
+    "once it is back. When the system's limit of inotify watches is reached,\n"
+    "says so and scans the tree every 5 seconds instead.\n"
+    "\n"
+    "  FOLDER, -o, --output and the page's options\n"
+    "                           as for 'linkloom generate' (see its --help); the\n"
+    "                           page must go to a file\n"
+    "  --export FILE            also keep FILE written as an export of the\n"
+    "                           shortcut folder, as 'linkloom export' writes it\n"
+    "  --format F               the export's format: netscape (the default),\n"
+    "                           json or markdown\n"
+    "  -h, --help               print this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  stopped by SIGINT or SIGTERM\n"
+    "  1  the page or the export could not be written at the start\n"
+    "  2  bad usage, or no usable shortcut or output folder; nothing was written\n";
 
 const std::string_view kSettingsUsage =
     "Usage: linkloom settings\n"

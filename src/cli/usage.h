@@ -16,6 +16,8 @@ extern const std::string_view kGenerateUsage;
 extern const std::string_view kExportUsage;
 // `linkloom check --help`, its exit statuses included.
 extern const std::string_view kCheckUsage;
+// `linkloom watch --help`, its exit statuses included.
+extern const std::string_view kWatchUsage;
 // `linkloom settings --help`.
 extern const std::string_view kSettingsUsage;
 

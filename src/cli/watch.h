@@ -1,0 +1,51 @@
+#pragma once
+
+// `linkloom watch`: the page (and an export) written at once and again each
+// time the shortcut folder's tree changes, until SIGINT or SIGTERM.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/generate.h"
+#include "gen/exporter.h"
+#include "platform/folder_watch.h"
+
+namespace linkloom {
+
+// The options of `linkloom watch`: those of generate, and an export kept
+// beside the page.
+struct WatchOptions {
+  GenerateOptions page;
+  std::optional<std::string> export_file;
+  BookmarkFormat export_format = BookmarkFormat::kNetscape;
+};
+
+// What a watch runs on; tests put stand-ins in place of the real ones.
+struct WatchSetup {
+  // Opens the watch for files with the given name endings.
+  std::function<Status(const std::vector<std::string>& endings, std::unique_ptr<FolderWatch>*)>
+      open_watch = OpenInotifyFolderWatch;
+  int stop_fd = -1;                         // the watch ends once this is readable
+  std::chrono::milliseconds settle{300};    // quiet time after the last change before a run
+  std::chrono::milliseconds rescan{5000};   // between runs without a watch of the system
+  std::chrono::milliseconds recheck{1000};  // between looks for a folder gone or a failed write
+};
+
+// Loads the settings and applies the options as `linkloom generate` does
+// (with its exit statuses when that fails, and 2 for output that is not a
+// file), writes the page and the export, then writes each again whenever
+// the tree below the shortcut folder changes and its content, apart from
+// the time stamp, is not what was last written; one line for each written.
+// Runs until setup.stop_fd is readable and then returns 0.
+int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& setup);
+
+// WatchWith on inotify, ended by SIGINT or SIGTERM, which are blocked from
+// the start so that a page being written is finished first.
+int RunWatch(const WatchOptions& options, Terminal terminal);
+
+}  // namespace linkloom
