@@ -169,7 +169,7 @@ constexpr std::string_view kLayout =
     ".link a:hover .title,.link a:focus .title{text-decoration:underline}\n"
     ".title,.host{display:block;overflow-wrap:anywhere}\n"
     ".host{font-size:.8rem;color:var(--muted)}\n"
-    ".section{margin:.7rem 0}\n"
+    ".section{margin:.7rem 0;content-visibility:auto;contain-intrinsic-size:auto 12rem}\n"
     ".section .section{margin-left:.4rem;padding-left:.7rem;border-left:2px solid var(--line)}\n"
     "summary{cursor:pointer}\n"
     "summary>*{display:inline;margin:0;overflow-wrap:anywhere}\n"
