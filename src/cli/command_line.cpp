@@ -6,6 +6,7 @@
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
+#include "cli/style_option.h"
 #include "cli/terminal_text.h"
 #include "cli/usage.h"
 #include "cli/watch.h"
@@ -48,6 +49,7 @@ void AddGenerateOptions(CLI::App* generate, GenerateOptions& options) {
   AddText(generate, "-o,--output", options.output);
   AddSwitch(generate, "subdirs", options.subdirs);
   AddKindsOption(*generate, options.kinds);
+  AddStyleOption(*generate, options.style);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
   for (auto [name, value] : {std::pair{"--bgcolor", &options.background_color},

@@ -8,6 +8,7 @@
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "cli/style_option.h"
 #include "cli/terminal_text.h"
 #include "form/fields.h"
 #include "gen/generator.h"
@@ -118,25 +119,27 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
 }
 
 // With --save, stores the fields as they stand (but the output settings of
-// a page that went to a stream) and the kinds read. Returns the first
-// failure; each part is stored all the same.
-Status SaveSettings(SettingsSession& settings, PageTarget target, ShortcutKinds kinds) {
+// a page that went to a stream), the kinds read and the style written.
+// Returns the first failure; each part is stored all the same.
+Status SaveSettings(SettingsSession& settings, PageTarget target,
+                    const GenerationChoices& choices) {
   const Status fields = settings.Save(target == PageTarget::kFile ? std::vector<std::string_view>()
                                                                   : kOutputSettings);
-  const Status stored_kinds = settings.SaveKinds(KindsText(kinds));
-  return fields.ok() ? stored_kinds : fields;
+  const Status stored_kinds = settings.SaveKinds(KindsText(choices.kinds));
+  const Status stored_style = settings.SaveStyle(std::string(PageStyleName(choices.style)));
+  return !fields.ok() ? fields : !stored_kinds.ok() ? stored_kinds : stored_style;
 }
 
-// Runs the generation over the shortcut files of `kinds` with the fields as
-// they stand and reports it; the page goes through `fs`.
-int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& form,
+// Runs the generation as `choices` say with the fields as they stand and
+// reports it; the page goes through `fs`.
+int Generate(const GenerateOptions& options, const GenerationChoices& choices, HeadlessForm& form,
              SettingsSession& settings, FileSystem& fs, PageTarget target, Terminal terminal) {
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  const RunReport report = RunGeneration(kinds, form, fs, nullptr,
+  const RunReport report = RunGeneration(choices, form, fs, nullptr,
                                          [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   const bool to_file = target == PageTarget::kFile;
-  const Status saved = options.save ? SaveSettings(settings, target, kinds) : Status();
+  const Status saved = options.save ? SaveSettings(settings, target, choices) : Status();
   if (target == PageTarget::kStandardOutput) {
     return Report(report, saved, options.quiet, {"the page to standard output", terminal.err},
                   terminal.err);
@@ -147,11 +150,20 @@ int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& 
 
 }  // namespace
 
+int ChooseFixedTime(GenerationChoices* choices, std::ostream& err) {
+  if (const Status time = SourceDateEpoch(&choices->fixed_time); !time.ok()) {
+    err << "linkloom: " << Escaped(time.reason()) << '\n';
+    return kExitUsage;
+  }
+  return 0;
+}
+
 int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
-                      ShortcutKinds* kinds, std::ostream& err) {
+                      GenerationChoices* choices, std::ostream& err) {
   PrintNotices(settings, err);
   const SettingTexts loaded = settings.Load();
-  *kinds = ChooseKinds(options.kinds, settings, err);
+  choices->kinds = ChooseKinds(options.kinds, settings, err);
+  choices->style = ChooseStyle(options.style, settings, err);
   ApplyPageOptions(options, form.fields);
   const PageTarget target = PageTargetOf(options.output);
   if (const int status = ApplyFolders(options, target, form.fields, err); status != 0) {
@@ -160,33 +172,35 @@ int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, Settin
   return UseStoredFolders(options, loaded, form.fields, err);
 }
 
-RunReport RunGeneration(ShortcutKinds kinds, HeadlessForm& form, FileSystem& fs, Clock* clock,
-                        std::function<void(std::size_t)> progress,
+RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,
+                        Clock* clock, std::function<void(std::size_t)> progress,
                         const std::function<void(const Catalog&)>& found) {
-  SystemClock system_clock;
+  SystemClock system_clock(choices.fixed_time);
   Generator generator(form.fields, fs, form.drives, clock != nullptr ? *clock : system_clock);
-  generator.set_kinds(kinds);
+  generator.set_kinds(choices.kinds);
+  generator.set_style(choices.style);
   generator.set_progress(std::move(progress));
   const RunReport report = generator.Run();
   if (found) found(generator.catalog());
   return report;
 }
 
-Status SaveGenerationSettings(SettingsSession& settings, ShortcutKinds kinds) {
-  return SaveSettings(settings, PageTarget::kFile, kinds);
+Status SaveGenerationSettings(SettingsSession& settings, const GenerationChoices& choices) {
+  return SaveSettings(settings, PageTarget::kFile, choices);
 }
 
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {
+  GenerationChoices choices;
+  if (const int status = ChooseFixedTime(&choices, terminal.err); status != 0) return status;
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
-  ShortcutKinds kinds;
-  if (const int status = PrepareGeneration(options, form, settings, &kinds, terminal.err);
+  if (const int status = PrepareGeneration(options, form, settings, &choices, terminal.err);
       status != 0) {
     return status;
   }
   const PageTarget target = PageTargetOf(options.output);
   return WriteThrough(target, options.output, form.fs, terminal, [&](FileSystem& fs) {
-    return Generate(options, kinds, form, settings, fs, target, terminal);
+    return Generate(options, choices, form, settings, fs, target, terminal);
   });
 }
 

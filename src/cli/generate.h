@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/headless.h"
 #include "gen/generator.h"
+#include "gen/modern_page.h"
 #include "platform/clock.h"
 #include "settings/settings_session.h"
 
@@ -21,6 +23,7 @@ struct GenerateOptions {
   std::optional<std::string> output;
   std::optional<bool> subdirs, target, index, table;
   std::optional<std::string> kinds;  // the --kinds list, checked by the parser
+  std::optional<PageStyle> style;    // --style
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
@@ -29,30 +32,45 @@ struct GenerateOptions {
 
 // Loads the settings into the field model, applies `options`, runs the
 // generation command over the shortcut files of the kinds chosen (see
-// ChooseKinds) and reports what happened; --save stores those kinds too. A folder not given whose
-// stored one cannot be used stops the run before anything is written.
+// ChooseKinds), writing the page in the style chosen (see ChooseStyle), and
+// reports what happened; --save stores those kinds and that style too. A
+// SOURCE_DATE_EPOCH that is no time, or a folder not given whose stored one
+// cannot be used, stops the run before anything is written.
 // Returns the exit status (see RunCommandLine).
 int RunGenerate(const GenerateOptions& options, Terminal terminal);
 
-// What RunGenerate does before it writes: passes on the store's notices,
-// loads the settings into form.fields, applies `options` and chooses
-// *kinds. Returns 0, or the exit status after saying on `err` why a folder
-// cannot be used.
-int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
-                      ShortcutKinds* kinds, std::ostream& err);
+// What a run reads and writes apart from the fields: chosen from the
+// options, the stored settings and the environment.
+struct GenerationChoices {
+  ShortcutKinds kinds = kDefaultShortcutKinds;
+  PageStyle style = PageStyle::kClassic;
+  std::optional<std::int64_t> fixed_time;  // from SOURCE_DATE_EPOCH: the page's time stamp
+};
 
-// One run of the generation over the shortcut files of `kinds` with the
-// fields as they stand, the page going through `fs`, its time stamp from
-// `clock` or, when null, the clock of `linkloom generate`. `found`, when
-// set, is shown the run's catalog once the page is written.
-RunReport RunGeneration(ShortcutKinds kinds, HeadlessForm& form, FileSystem& fs, Clock* clock,
-                        std::function<void(std::size_t)> progress = {},
+// Reads SOURCE_DATE_EPOCH into choices->fixed_time. Returns 0, or the exit
+// status after saying on `err` that it is no time. Call it before the
+// settings are loaded, which may store the defaults.
+int ChooseFixedTime(GenerationChoices* choices, std::ostream& err);
+
+// What RunGenerate does before it writes: passes on the store's notices,
+// loads the settings into form.fields, applies `options` and chooses the
+// kinds and the style. Returns 0, or the exit status after saying on `err`
+// why a folder cannot be used.
+int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
+                      GenerationChoices* choices, std::ostream& err);
+
+// One run of the generation as `choices` say with the fields as they stand,
+// the page going through `fs`, its time stamp from `clock` or, when null,
+// the clock of `linkloom generate`. `found`, when set, is shown the run's
+// catalog once the page is written.
+RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,
+                        Clock* clock, std::function<void(std::size_t)> progress = {},
                         const std::function<void(const Catalog&)>& found = {});
 
 // What --save stores after a run whose page went to a file: the fields as
-// they stand and the kinds read. Returns the first failure; each part is
-// stored all the same.
-Status SaveGenerationSettings(SettingsSession& settings, ShortcutKinds kinds);
+// they stand, the kinds read and the style written. Returns the first
+// failure; each part is stored all the same.
+Status SaveGenerationSettings(SettingsSession& settings, const GenerationChoices& choices);
 
 // Loads the settings (so a first start stores the defaults where it may),
 // then prints every stored setting as Name=value, in the order they are

@@ -90,13 +90,13 @@ struct KeptFile {
 class Watching {
  public:
   Watching(const WatchOptions& options, Terminal terminal, const WatchSetup& setup,
-           HeadlessForm& form, SettingsSession& settings, ShortcutKinds kinds)
+           HeadlessForm& form, SettingsSession& settings, const GenerationChoices& choices)
       : options_(options),
         terminal_(terminal),
         setup_(setup),
         form_(form),
         settings_(settings),
-        kinds_(kinds),
+        choices_(choices),
         root_(form.fields.dirURL.Path()),
         export_path_(options.export_file ? Absolute(*options.export_file) : std::string()) {}
 
@@ -104,14 +104,15 @@ class Watching {
   // the first time. Returns 0, or the exit status when they cannot be
   // written.
   int Start() {
-    if (const Status opened = setup_.open_watch(KindExtensions(kinds_), &watch_); !opened.ok()) {
+    if (const Status opened = setup_.open_watch(KindExtensions(choices_.kinds), &watch_);
+        !opened.ok()) {
       FallBack(opened);
     }
     if (const int status = Update(); status != 0) return status;
     if (root_gone_) return kExitUsage;
     if (!page_.failure.empty() || !export_.failure.empty()) return kExitNotWritten;
     if (options_.page.save) {
-      if (const Status saved = SaveGenerationSettings(settings_, kinds_); !saved.ok()) {
+      if (const Status saved = SaveGenerationSettings(settings_, choices_); !saved.ok()) {
         terminal_.err << "linkloom: the page was written, but the settings were not saved: "
                       << Escaped(saved.reason()) << '\n';
       }
@@ -191,7 +192,7 @@ class Watching {
     std::set<std::string> folders;
     std::optional<BookmarkCounts> exported;
     const RunReport keyed =
-        RunGeneration(kinds_, form_, kept, &no_time, {}, [&](const Catalog& catalog) {
+        RunGeneration(choices_, form_, kept, &no_time, {}, [&](const Catalog& catalog) {
           entered = catalog.size() > 0 && catalog[0].entered;
           folders = WalkedFolders(catalog);
           if (entered && options_.export_file) exported = UpdateExport(catalog);
@@ -225,7 +226,7 @@ class Watching {
     if (key == page_.written && page_.failure.empty() && ::access(path.c_str(), F_OK) == 0) {
       return false;
     }
-    const RunReport report = RunGeneration(kinds_, form_, form_.fs, nullptr);
+    const RunReport report = RunGeneration(choices_, form_, form_.fs, nullptr);
     if (!report.page_written) {
       Failed(page_, report.page_path, report.write_error);
       return false;
@@ -309,7 +310,7 @@ class Watching {
   const WatchSetup& setup_;
   HeadlessForm& form_;
   SettingsSession& settings_;
-  const ShortcutKinds kinds_;
+  const GenerationChoices choices_;
   const std::string root_;
   const std::string export_path_;
   std::unique_ptr<FolderWatch> watch_;     // null after falling back to rescans
@@ -327,14 +328,15 @@ int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& 
                     "output, a device or a pipe\n";
     return kExitUsage;
   }
+  GenerationChoices choices;
+  if (const int status = ChooseFixedTime(&choices, terminal.err); status != 0) return status;
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
-  ShortcutKinds kinds;
-  if (const int status = PrepareGeneration(options.page, form, settings, &kinds, terminal.err);
+  if (const int status = PrepareGeneration(options.page, form, settings, &choices, terminal.err);
       status != 0) {
     return status;
   }
-  Watching watching(options, terminal, setup, form, settings, kinds);
+  Watching watching(options, terminal, setup, form, settings, choices);
   if (const int status = watching.Start(); status != 0) return status;
   return watching.Loop();
 }

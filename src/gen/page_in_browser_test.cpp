@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "gen/generator.h"
+#include "gen/modern_page.h"
 #include "gen/page_lines.h"
 #include "gen/product.h"
 #include "testing/dumped_dom.h"
@@ -392,6 +393,104 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PageInBrowserTest,
                                            Variant{"Table", true, false, true},
                                            Variant{"TableAndIndex", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The modern page of the hostile tree, read by Chromium with its script run:
+// only the page's own elements and attributes, each shortcut one entry with
+// its address and title as held, each folder a section with the classic
+// page's anchor, and the filter box shown with its count.
+TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
+  const std::string chromium = FindChromium();
+  ASSERT_FALSE(chromium.empty()) << "chromium is not installed (scripts/setup installs it)";
+  TempDir dir;
+  MakeHostileTree(dir / "tree");
+  MakeFolder(dir / "out");
+  HostileGeneration run(dir / "tree", dir / "out", Variant{"IndexAndTarget", false, true, true});
+  run.generator.set_style(PageStyle::kModern);
+  const RunReport report = run.generator.Run();
+  ASSERT_TRUE(report.page_written) << report.write_error;
+  std::vector<Held> held;
+  const LinkList& links = run.generator.links();
+  for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
+    held.push_back({std::string(links.strURLList(i)), std::string(links.strNameList(i)),
+                    links.IsLinkEntry(i)});
+  }
+  const std::string dom = DumpDom(chromium, dir / "out/links.htm", dir / "chromium");
+  ASSERT_FALSE(dom.empty());
+  const std::vector<DomElement> elements = testing::ParseDumpedDom(dom);
+
+  const std::map<std::string, std::set<std::string>> kPageOwn = {
+      {"html", {"lang"}},
+      {"head", {}},
+      {"meta", {"charset", "name", "content", "http-equiv"}},
+      {"title", {}},
+      {"style", {}},
+      {"script", {}},
+      {"body", {}},
+      {"header", {}},
+      {"h1", {}},
+      {"p", {"class"}},
+      {"div", {"class"}},
+      {"input", {"type", "id", "aria-label", "placeholder", "autocomplete", "spellcheck"}},
+      {"output", {"id", "for", "aria-live"}},
+      {"nav", {"class", "aria-label"}},
+      {"main", {}},
+      {"ul", {"class"}},
+      {"li", {"class"}},
+      {"a", {"href", "rel", "target"}},
+      {"span", {"class"}},
+      {"details", {"open", "class", "id"}},
+      {"summary", {}},
+      {"h2", {}},
+      {"h3", {}},
+  };
+  std::vector<std::string> hrefs, titles, section_ids, index_hrefs;
+  for (const DomElement& e : elements) {
+    const auto own = kPageOwn.find(e.name);
+    if (own == kPageOwn.end()) {
+      ADD_FAILURE() << "<" << e.name << "> reached the document, holding \"" << e.text << "\"";
+      continue;
+    }
+    for (const auto& [attribute, value] : e.attributes) {
+      EXPECT_EQ(own->second.count(attribute), 1u)
+          << "<" << e.name << "> has " << attribute << "=\"" << value << "\"";
+    }
+    const std::string* href = e.Attribute("href");
+    const std::string* class_name = e.Attribute("class");
+    if (e.name == "a" && href != nullptr && e.Attribute("target") != nullptr) {
+      hrefs.push_back(*href);
+      EXPECT_EQ(*e.Attribute("target"), "_top");
+      EXPECT_EQ(*e.Attribute("rel"), "noopener");
+    } else if (e.name == "a" && href != nullptr && href->starts_with("#")) {
+      index_hrefs.push_back(href->substr(1));
+    }
+    if (e.name == "span" && class_name != nullptr && *class_name == "title") {
+      titles.push_back(e.text);
+    }
+    if (e.name == "details") section_ids.push_back(*e.Attribute("id"));
+    if (e.name == "div") {
+      EXPECT_EQ(e.Attribute("hidden"), nullptr) << "the script did not run";
+    }
+    if (e.name == "output") {
+      std::size_t count = 0;
+      for (const Held& entry : held) count += entry.link;
+      EXPECT_EQ(e.text, std::to_string(count) + " of " + std::to_string(count) + " links");
+    }
+    if (e.name == "title" || e.name == "h1") {
+      EXPECT_EQ(e.text, kUserTitle);
+    }
+  }
+  std::vector<std::string> held_hrefs, held_titles;
+  for (const Held& entry : held) {
+    if (!entry.link) continue;
+    held_titles.push_back(entry.title);
+    if (!entry.target.empty()) held_hrefs.push_back(entry.target);
+  }
+  EXPECT_EQ(hrefs, held_hrefs);
+  EXPECT_EQ(titles, held_titles);
+  EXPECT_EQ(section_ids, SectionAnchorNames(held));
+  EXPECT_EQ(index_hrefs, SectionAnchorNames(held));
+  EXPECT_EQ(ReadFile(dir / "out/links.htm").substr(0, 15), "<!DOCTYPE html>");
+}
 
 }  // namespace
 }  // namespace linkloom

@@ -41,6 +41,15 @@ ShortcutKinds StoredKinds(SettingsSession& settings) {
   return kinds;
 }
 
+// The style of the window's pages: the one the command line's --save
+// stored; quietly the classic page when none is stored or the stored value
+// is no style.
+PageStyle StoredStyle(SettingsSession& settings) {
+  std::string text;
+  if (!settings.ReadStyle(&text).ok()) return PageStyle::kClassic;
+  return PageStyleNamed(text).value_or(PageStyle::kClassic);
+}
+
 }  // namespace
 
 frmURL::frmURL(const WindowServices& services)
@@ -107,13 +116,15 @@ void frmURL::connectHandlers() {
 }
 
 // Start-up: centre, let each folder list follow its drive list, then load
-// the settings, whose drives may move the folder lists at once, and the
-// kinds of shortcut file to read. Nothing here shows a message.
+// the settings, whose drives may move the folder lists at once, the kinds
+// of shortcut file to read and the page's style. Nothing here shows a
+// message.
 void frmURL::Form_Load() {
   Centre();
   FollowDrives(fields_);
   settings_.Load();
   generator_.set_kinds(StoredKinds(settings_));
+  generator_.set_style(StoredStyle(settings_));
   TabStrip1->setFocus();
 }
 

@@ -267,6 +267,41 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(kinds, stored);
   }
 
+  // The window writes the page in the stored style, quietly the classic one
+  // when the stored value is no style, and leaves the stored style alone.
+  void storedStyleIsReadAndLeftAlone_data() {
+    QTest::addColumn<std::string>("stored");  // empty: none stored
+    QTest::addColumn<bool>("modern");
+    QTest::newRow("none stored") << std::string() << false;
+    QTest::newRow("modern") << std::string("modern") << true;
+    QTest::newRow("classic") << std::string("classic") << false;
+    QTest::newRow("a value that is no style") << std::string("Modern ") << false;
+  }
+  void storedStyleIsReadAndLeftAlone() {
+    QFETCH(std::string, stored);
+    QFETCH(bool, modern);
+    WindowFixture f;
+    f.StoreSettings([](Fields&) {});
+    if (!stored.empty()) {
+      Fields fields(f.fs, f.drives, f.boxes);
+      QVERIFY(SettingsSession(fields, f.store_path).SaveStyle(stored).ok());
+    }
+    f.Open();
+    f.boxes.answers = {MessageAnswer::kNo};  // No: save and leave
+    QTest::mouseClick(f.Find<QPushButton>(QStringLiteral("cmdGrab")), Qt::LeftButton);
+    const std::string page = ReadFile(f.favorites + "/links.htm");
+    QCOMPARE(page.starts_with("<!DOCTYPE html>\n"), modern);
+    QCOMPARE(Contains(page, "HREF=\"http://a.example/\""), !modern);
+    QCOMPARE(Contains(page, "<a href=\"http://a.example/\" rel=\"noopener\">"), modern);
+    QCOMPARE(f.boxes.shown.size(), std::size_t{1});  // the prompt alone
+
+    Fields fields(f.fs, f.drives, f.boxes);
+    std::string style;
+    const Status read = SettingsSession(fields, f.store_path).ReadStyle(&style);
+    QCOMPARE(read.ok(), !stored.empty());
+    QCOMPARE(style, stored);
+  }
+
   // Instead of the completion prompt: why the page could not be written.
   void pageThatCannotBeWrittenIsReported_data() {
     QTest::addColumn<int>("fault_number");  // a Fault

@@ -25,7 +25,10 @@ int RunWindow(int& argc, char** argv) {
   PosixFileSystem fs;
   DriveTable drives;
   QtMessageBoxes message_boxes;
-  SystemClock clock;
+  // A SOURCE_DATE_EPOCH that is no time is quietly left aside.
+  std::optional<std::int64_t> fixed_time;
+  if (!SourceDateEpoch(&fixed_time).ok()) fixed_time.reset();
+  SystemClock clock(fixed_time);
   frmURL window(WindowServices{fs, drives, message_boxes, clock, {}});
   message_boxes.set_parent(&window);
   window.show();

@@ -1,0 +1,157 @@
+// `linkloom generate --style` and the stored Style value, and the pages
+// SOURCE_DATE_EPOCH makes reproducible.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "form/fields.h"
+#include "platform/drives.h"
+#include "settings/settings_session.h"
+#include "testing/command_line_run.h"
+#include "testing/test_support.h"
+
+namespace linkloom {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+using Outcome = testing::CommandOutcome;
+
+// A small tree, with HOME and the settings store in temporary folders for
+// the length of a test.
+class GenerateStyleTest : public ::testing::Test {
+ protected:
+  GenerateStyleTest() {
+    testing::MakeFolder(root_ / "home");
+    testing::MakeFolder(out_);
+    WriteFile(tree_ + "/A.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
+    WriteFile(tree_ + "/Sub/B.url", "[InternetShortcut]\r\nURL=http://b.example/\r\n");
+  }
+
+  std::optional<std::string> StoredStyle() {
+    PosixFileSystem fs;
+    DriveTable drives;
+    testing::ScriptedMessageBoxes boxes;
+    Fields fields(fs, drives, boxes);
+    std::string style;
+    if (!SettingsSession(fields).ReadStyle(&style).ok()) return std::nullopt;
+    return style;
+  }
+
+  void StoreStyle(const std::string& text) {
+    PosixFileSystem fs;
+    DriveTable drives;
+    testing::ScriptedMessageBoxes boxes;
+    Fields fields(fs, drives, boxes);
+    ASSERT_TRUE(SettingsSession(fields).SaveStyle(text).ok());
+  }
+
+  // Whether the page written is the modern one.
+  bool PageIsModern() const {
+    const std::string page = ReadFile(out_ + "/page.htm");
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>") || page.starts_with("<HTML>")) << page;
+    return page.starts_with("<!DOCTYPE html>");
+  }
+
+  TempDir root_;
+  const std::string tree_ = root_ / "tree";
+  const std::string out_ = root_ / "out";
+  const std::string store_ = root_ / "config/linkloom/registry.db";
+  testing::ScopedEnvironment environment_{{"HOME", root_ / "home"},
+                                          {"XDG_CONFIG_HOME", root_ / "config"},
+                                          {"SOURCE_DATE_EPOCH", std::nullopt}};
+};
+
+// The option wins over the stored value, which wins over classic; only
+// --save stores the style the run wrote.
+TEST_F(GenerateStyleTest, OptionThenStoredValueThenClassic) {
+  struct Step {
+    std::vector<std::string> options;  // after "generate TREE -o out/page"
+    bool modern;
+    std::optional<std::string> stored_after;
+  };
+  const Step steps[] = {
+      {{}, false, std::nullopt},
+      {{"--style", "modern"}, true, std::nullopt},
+      {{"--save"}, false, "classic"},
+      {{"--style", "modern", "--save"}, true, "modern"},
+      {{}, true, "modern"},
+      {{"--style", "classic"}, false, "modern"},
+      {{"--style", "classic", "--save"}, false, "classic"},
+  };
+  for (const Step& step : steps) {
+    std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
+    args.insert(args.end(), step.options.begin(), step.options.end());
+    const std::string row = ::testing::PrintToString(step.options);
+    const Outcome run = testing::RunInProcess(args);
+    EXPECT_EQ(run.status, 0) << row << ": " << run.err;
+    EXPECT_EQ(run.err, "") << row;
+    EXPECT_EQ(PageIsModern(), step.modern) << row;
+    EXPECT_EQ(StoredStyle(), step.stored_after) << row;
+  }
+}
+
+TEST_F(GenerateStyleTest, AStoredValueThatIsNoStyleIsNotedAndClassicWritten) {
+  ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
+  StoreStyle("Modern\n");
+  const Outcome run = testing::RunInProcess({"generate"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(PageIsModern());
+  EXPECT_EQ(run.err,
+            "linkloom: note: the stored Style \"Modern\\n\" is neither classic nor modern; "
+            "writing the classic page\n");
+  EXPECT_EQ(StoredStyle(), "Modern\n");
+}
+
+TEST_F(GenerateStyleTest, AStyleOtherThanClassicOrModernIsAUsageError) {
+  for (const char* style : {"fancy", "Modern", ""}) {
+    const Outcome run =
+        testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--style", style});
+    EXPECT_EQ(run.status, 2) << style;
+    EXPECT_TRUE(run.err.starts_with("linkloom: --style: classic or modern, not ")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/page.htm")) << style;
+  }
+}
+
+// With SOURCE_DATE_EPOCH two runs at different times give the same bytes,
+// the time stamp telling that time in UTC; a value that is no time stops
+// the run before anything is written, the settings store included.
+TEST_F(GenerateStyleTest, SourceDateEpochMakesPagesReproducible) {
+  for (const char* style : {"classic", "modern"}) {
+    std::string pages[2];
+    for (std::string& page : pages) {
+      if (&page != pages) ::sleep(1);  // the second run's own time would differ
+      testing::ScopedEnvironment fixed{{"SOURCE_DATE_EPOCH", "1700000000"}, {"TZ", "Asia/Tokyo"}};
+      std::filesystem::remove(out_ + "/page.htm");
+      const Outcome run = testing::RunInProcess(
+          {"generate", tree_, "-o", out_ + "/page", "--style", style, "--index"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      page = ReadFile(out_ + "/page.htm");
+    }
+    EXPECT_EQ(pages[0], pages[1]) << style;
+    EXPECT_NE(pages[0].find("This document created: 11/14/23 22:13:20"), std::string::npos)
+        << style;
+  }
+
+  std::filesystem::remove_all(root_ / "config");
+  for (const char* value : {"", "-1", "1.5", "17e8", " 1", "now", "999999999999999"}) {
+    testing::ScopedEnvironment bad{{"SOURCE_DATE_EPOCH", value}};
+    const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/other", "--save"});
+    EXPECT_EQ(run.status, 2) << value;
+    EXPECT_TRUE(run.err.starts_with(std::string("linkloom: SOURCE_DATE_EPOCH is \"") + value))
+        << run.err;
+    EXPECT_EQ(run.out, "") << value;
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/other.htm")) << value;
+    EXPECT_FALSE(std::filesystem::exists(store_)) << value;
+  }
+}
+
+}  // namespace
+}  // namespace linkloom
