@@ -106,10 +106,13 @@ async function launchBrowser(work) {
 async function stopBrowser(browser) {
   if (!browser) return;
   const child = browser.process();
+  let timer;
   try {
-    await Promise.race([browser.close(), new Promise((resolve) => setTimeout(resolve, 10000))]);
+    await Promise.race([browser.close(), new Promise((resolve) => { timer = setTimeout(resolve, 10000); })]);
   } catch {
     // The process is ended below either way.
+  } finally {
+    clearTimeout(timer);
   }
   if (child && child.pid && child.exitCode === null && child.signalCode === null) {
     try {
