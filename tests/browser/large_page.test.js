@@ -60,7 +60,7 @@ describe('the modern page of 10,000 shortcuts', () => {
     for (const scheme of ['light', 'dark']) {
       const page = await support.openPage(browser, url, { bypassCsp: true, scheme });
       const violations = await support.axeViolations(page);
-      assert.deepEqual(violations, [], `axe-core, ${scheme} scheme:\n${violations.join('\n')}`);
+      if (violations.length > 0) assert.fail(`axe-core, ${scheme} scheme:\n${violations.join('\n')}`);
       await page.close();
     }
   });

@@ -212,7 +212,9 @@ describe('the modern page of the sample', () => {
       for (const [name, url] of Object.entries({ index: pages.index, table: pages.table })) {
         const page = await support.openPage(browser, url, { bypassCsp: true, scheme });
         const violations = await support.axeViolations(page);
-        assert.deepEqual(violations, [], `axe-core on the ${name} page, ${scheme} scheme:\n${violations.join('\n')}`);
+        if (violations.length > 0) {
+          assert.fail(`axe-core on the ${name} page, ${scheme} scheme:\n${violations.join('\n')}`);
+        }
         backgrounds[scheme] = await page.evaluate(() => {
           const painted = [document.body, document.documentElement]
             .map((element) => getComputedStyle(element).backgroundColor)
