@@ -26,7 +26,8 @@ RunReport Generator::Run() {
   scanner.SearchTheDirs(strPath);
   ListLinks(catalog_, &links_);
 
-  const PageResult page = BuildHTML(fields_, links_, fs_, drives_, clock_);
+  const PageResult page = BuildHTML(fields_, links_, fs_, drives_, clock_,
+                                    style_ == PageStyle::kModern ? &catalog_ : nullptr);
   fields_.MousePointer.Set(MousePointer::kDefault);
 
   report.page_written = page.status.ok();

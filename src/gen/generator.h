@@ -11,6 +11,7 @@
 #include "form/fields.h"
 #include "gen/catalog.h"
 #include "gen/link_list.h"
+#include "gen/modern_page.h"
 #include "gen/scanner.h"
 #include "gen/shortcut_kinds.h"
 #include "platform/clock.h"
@@ -52,6 +53,8 @@ class Generator {
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   // The kinds of shortcut file the next runs read; ".url" files until set.
   void set_kinds(ShortcutKinds kinds) { kinds_ = kinds; }
+  // The style of the page the next runs write; the classic page until set.
+  void set_style(PageStyle style) { style_ = style; }
 
  private:
   Fields& fields_;
@@ -62,6 +65,7 @@ class Generator {
   LinkList links_;
   std::function<void(std::size_t)> progress_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
+  PageStyle style_ = PageStyle::kClassic;
 };
 
 }  // namespace linkloom

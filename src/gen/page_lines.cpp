@@ -1,8 +1,6 @@
 #include "gen/page_lines.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "gen/product.h"
@@ -111,26 +109,12 @@ void WriteHead(const PageOptions& options, std::string_view created, LineWriter&
   out.Line("<p>");
 }
 
-// The anchor of each section entry, in page order: its escaped name, or,
-// when that is already an anchor (the page's "top" is one), the name
-// followed by "-2", "-3", ..., the first number not yet used as an anchor.
-std::vector<std::string> SectionAnchors(const LinkList& links) {
+// The anchor of each section entry, in page order.
+std::vector<std::string> SectionAnchorList(const LinkList& links) {
   std::vector<std::string> anchors;
-  std::unordered_set<std::string> used = {"top"};
-  // Per name, the number to try first: every number below it is used.
-  std::unordered_map<std::string, std::size_t> next_number;
+  SectionAnchors namer;
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
-    if (links.IsLinkEntry(i)) continue;
-    const std::string name = EscapeMarkup(links.strURLList(i));
-    std::string anchor = name;
-    if (used.count(anchor) != 0) {
-      std::size_t& number = next_number.try_emplace(name, 2).first->second;
-      do {
-        anchor = name + "-" + std::to_string(number++);
-      } while (used.count(anchor) != 0);
-    }
-    used.insert(anchor);
-    anchors.push_back(std::move(anchor));
+    if (!links.IsLinkEntry(i)) anchors.push_back(namer.Next(links.strURLList(i)));
   }
   return anchors;
 }
@@ -224,6 +208,19 @@ std::string EscapeMarkup(std::string_view text) {
   return out;
 }
 
+std::string SectionAnchors::Next(std::string_view section_name) {
+  const std::string name = EscapeMarkup(section_name);
+  std::string anchor = name;
+  if (used_.count(anchor) != 0) {
+    std::size_t& number = next_number_.try_emplace(name, 2).first->second;
+    do {
+      anchor = name + "-" + std::to_string(number++);
+    } while (used_.count(anchor) != 0);
+  }
+  used_.insert(anchor);
+  return anchor;
+}
+
 bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
                             std::string_view created) {
   for (const auto* text : {&options.title, &options.picture, &options.background_color,
@@ -242,7 +239,7 @@ bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
 void WritePageLines(const PageOptions& options, const LinkList& links, std::string_view created,
                     const std::function<void(std::string_view bytes)>& write) {
   LineWriter out(write);
-  const std::vector<std::string> anchors = SectionAnchors(links);
+  const std::vector<std::string> anchors = SectionAnchorList(links);
   WriteHead(options, created, out);
   if (options.index) WriteIndex(links, anchors, out);
   WriteEntries(options, links, anchors, out);

@@ -4,10 +4,13 @@
 // outside the window (titles, addresses, folder names) is escaped; what the
 // user typed (title, picture, colours) is written as typed.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "gen/link_list.h"
 
@@ -29,6 +32,21 @@ struct PageOptions {
 
 // `text` with <, > and " replaced by their character references.
 std::string EscapeMarkup(std::string_view text);
+
+// Names the sections' anchors, one section at a time in page order, so that
+// every page style gives a section the same anchor: its escaped name, or,
+// when that is already an anchor ("top" is one), the name followed by "-2",
+// "-3", ..., the first number not yet used as an anchor. The anchor is
+// written into an attribute as it is.
+class SectionAnchors {
+ public:
+  std::string Next(std::string_view name);
+
+ private:
+  std::unordered_set<std::string> used_ = {"top"};
+  // Per name, the number to try first: every number below it is used.
+  std::unordered_map<std::string, std::size_t> next_number_;
+};
 
 // Whether any byte the page will hold is 0x80 or above, so that the page
 // must start with a byte-order mark to be read as UTF-8.

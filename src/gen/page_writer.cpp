@@ -38,7 +38,7 @@ std::string WithHtmExtension(const std::string& name) {
 }
 
 PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
-                     Clock& clock) {
+                     Clock& clock, const Catalog* modern) {
   const std::string& folder = fields.dirHTML.Path();
   FolderId id;
   if (fs.EnterableFolder(folder, &id).ok()) drives.SetCurrentFolder(folder);
@@ -53,8 +53,13 @@ PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, Driv
 
   const PageOptions options = ReadPageOptions(fields);
   const std::string created = clock.LocalDateTime();
-  if (PageNeedsByteOrderMark(options, links, created)) file->Write(kByteOrderMark);
-  WritePageLines(options, links, created, [&](std::string_view bytes) { file->Write(bytes); });
+  const auto write = [&](std::string_view bytes) { file->Write(bytes); };
+  if (modern != nullptr) {
+    WriteModernPage(options, *modern, created, write);
+  } else {
+    if (PageNeedsByteOrderMark(options, links, created)) file->Write(kByteOrderMark);
+    WritePageLines(options, links, created, write);
+  }
   result.status = file->Commit();
   return result;
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "form/fields.h"
+#include "gen/catalog.h"
 #include "gen/link_list.h"
+#include "gen/modern_page.h"
 #include "gen/page_lines.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -25,10 +27,11 @@ struct PageResult {
   Status status;     // why the page was not written; the old page is then untouched
 };
 
-// Writes the page. Gives the file name field ".htm" when it lacks it and
-// makes the output folder current on its drive, whether or not the page can
-// be written.
+// Writes the page: the classic page of `links`, or, given `modern`, the
+// modern page of that catalog (whose entries `links` lists). Gives the file
+// name field ".htm" when it lacks it and makes the output folder current on
+// its drive, whether or not the page can be written.
 PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
-                     Clock& clock);
+                     Clock& clock, const Catalog* modern = nullptr);
 
 }  // namespace linkloom

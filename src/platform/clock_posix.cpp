@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -5,12 +6,42 @@
 namespace linkloom {
 
 std::string SystemClock::LocalDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
+  std::tm parts{};
+  if (fixed_seconds_) {
+    const auto fixed = static_cast<std::time_t>(*fixed_seconds_);
+    ::gmtime_r(&fixed, &parts);
+  } else {
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &parts);
+  }
   char text[256];
-  const std::size_t length = std::strftime(text, sizeof text, "%x %X", &local);
+  const std::size_t length = std::strftime(text, sizeof text, "%x %X", &parts);
   return std::string(text, length);
+}
+
+Status ParseSourceDateEpoch(const char* value, std::optional<std::int64_t>* seconds) {
+  seconds->reset();
+  if (value == nullptr) return Status();
+  const std::string_view text = value;
+  // Years beyond 9999 are no calendar date strftime can be trusted with.
+  constexpr std::int64_t kLatest = 253402300799;  // 9999-12-31T23:59:59Z
+  std::int64_t number = 0;
+  bool valid = !text.empty() && text.size() <= 12;
+  for (const char c : text) {
+    if (c < '0' || c > '9') valid = false;
+    if (valid) number = number * 10 + (c - '0');
+  }
+  if (!valid || number > kLatest) {
+    return Status::Error(std::string(kSourceDateEpochName) + " is \"" + std::string(text) +
+                         "\", not a whole number of seconds since 1970 (0 to " +
+                         std::to_string(kLatest) + ")");
+  }
+  *seconds = number;
+  return Status();
+}
+
+Status SourceDateEpoch(std::optional<std::int64_t>* seconds) {
+  return ParseSourceDateEpoch(std::getenv(std::string(kSourceDateEpochName).c_str()), seconds);
 }
 
 }  // namespace linkloom
