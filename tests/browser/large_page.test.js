@@ -16,7 +16,7 @@ describe('the modern page of 10,000 shortcuts', () => {
   before(async () => {
     work = support.makeWorkFolder('linkloom-browser-large-');
     const tree = support.makeTree(work, kShortcuts);
-    url = support.generatePage(work, tree, 'large.html', ['--index']);
+    url = support.generatePage(work, tree, 'large.htm', ['--index']);
     browser = await support.launchBrowser(work);
   });
 

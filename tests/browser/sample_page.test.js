@@ -16,9 +16,9 @@ describe('the modern page of the sample', () => {
 
   before(async () => {
     work = support.makeWorkFolder('linkloom-browser-sample-');
-    pages.plain = support.generatePage(work, support.programs.sample, 'plain.html');
-    pages.index = support.generatePage(work, support.programs.sample, 'index.html', ['--index']);
-    pages.table = support.generatePage(work, support.programs.sample, 'table.html', ['--table']);
+    pages.plain = support.generatePage(work, support.programs.sample, 'plain.htm');
+    pages.index = support.generatePage(work, support.programs.sample, 'index.htm', ['--index']);
+    pages.table = support.generatePage(work, support.programs.sample, 'table.htm', ['--table']);
     browser = await support.launchBrowser(work);
   });
 
@@ -105,7 +105,7 @@ describe('the modern page of the sample', () => {
     const page = await support.openPage(browser, pages.index, { viewport: kViewports.phone });
     const toc = await page.evaluate(() => [...document.querySelectorAll('nav.toc a')].map((a) => {
       const outer = a.parentElement.parentElement.closest('nav.toc li');
-      const target = document.getElementById(decodeURIComponent(a.getAttribute('href').slice(1)));
+      const target = document.getElementById(a.getAttribute('href').slice(1));
       const targetParent = target && target.parentElement.closest('details.section');
       return {
         href: a.getAttribute('href'),
@@ -128,16 +128,16 @@ describe('the modern page of the sample', () => {
     // must open the way to it and bring it into view.
     const nested = toc.filter((entry) => entry.parentHref).pop();
     assert.ok(nested, 'the sample has no nested section');
-    const id = decodeURIComponent(nested.href.slice(1));
+    const id = nested.href.slice(1);
     await page.evaluate((parent) => { document.querySelector(parent).open = false; }, nested.parentHref);
-    await page.click(`nav.toc a[href="${nested.href}"]`);
+    await page.click(`nav.toc a[href="${nested.href.replace(/["\\]/g, '\\$&')}"]`);
     await page.waitForFunction((target) => {
       const section = document.getElementById(target);
       for (let around = section; around; around = around.parentElement.closest('details')) {
         if (!around.open) return false;
       }
       const box = section.getBoundingClientRect();
-      return location.hash === `#${target}` && box.top >= -1 && box.top < window.innerHeight;
+      return decodeURIComponent(location.hash) === `#${target}` && box.top >= -1 && box.top < window.innerHeight;
     }, { timeout: 10000 }, id).catch(async () => {
       const state = await page.evaluate((target) => {
         const section = document.getElementById(target);

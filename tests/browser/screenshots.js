@@ -20,7 +20,7 @@ async function main() {
   const work = support.makeWorkFolder('linkloom-screenshots-');
   let browser;
   try {
-    const url = support.generatePage(work, sample, 'links.html', ['--index']);
+    const url = support.generatePage(work, sample, 'links.htm', ['--index']);
     browser = await support.launchBrowser(work);
     for (const scheme of ['light', 'dark']) {
       for (const viewport of Object.values(support.kViewports)) {

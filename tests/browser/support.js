@@ -60,7 +60,8 @@ function run(work, program, args) {
   return result.stdout;
 }
 
-// Writes the modern page of `folder` with the extra generate options and
+// Writes the modern page of `folder` to `name` (ending in .htm, or linkloom
+// adds it) with the extra generate options and
 // returns its file:// address.
 function generatePage(work, folder, name, options = []) {
   const file = path.join(work.root, name);
