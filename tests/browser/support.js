@@ -32,8 +32,9 @@ const programs = {
 };
 
 // A temporary folder that is also the home and the XDG folders of every
-// program started from here, so no real settings are read or written.
-// The caller removes it with `remove()`.
+// program started from here, so no real settings are read or written; the
+// time stamp is fixed, so a page comes out the same on every run. The caller
+// removes the folder with `remove()`.
 function makeWorkFolder(prefix) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const env = {
@@ -61,8 +62,7 @@ function run(work, program, args) {
 }
 
 // Writes the modern page of `folder` to `name` (ending in .htm, or linkloom
-// adds it) with the extra generate options and
-// returns its file:// address.
+// adds it) with the extra generate options; returns its file:// address.
 function generatePage(work, folder, name, options = []) {
   const file = path.join(work.root, name);
   run(work, programs.linkloom, ['generate', folder, '-o', file, '--style', 'modern', ...options]);
