@@ -57,11 +57,12 @@ describe('the modern page of 10,000 shortcuts', () => {
   });
 
   it('breaks no accessibility rule in the light and the dark scheme', async () => {
+    const page = await support.openPage(browser, url, { bypassCsp: true });
     for (const scheme of ['light', 'dark']) {
-      const page = await support.openPage(browser, url, { bypassCsp: true, scheme });
+      await support.useScheme(page, scheme);
       const violations = await support.axeViolations(page);
       if (violations.length > 0) assert.fail(`axe-core, ${scheme} scheme:\n${violations.join('\n')}`);
-      await page.close();
     }
+    await page.close();
   });
 });

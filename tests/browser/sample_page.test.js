@@ -208,9 +208,10 @@ describe('the modern page of the sample', () => {
 
   it('breaks no accessibility rule in the light and the dark scheme', async () => {
     const backgrounds = {};
-    for (const scheme of ['light', 'dark']) {
-      for (const [name, url] of Object.entries({ index: pages.index, table: pages.table })) {
-        const page = await support.openPage(browser, url, { bypassCsp: true, scheme });
+    for (const [name, url] of Object.entries({ index: pages.index, table: pages.table })) {
+      const page = await support.openPage(browser, url, { bypassCsp: true });
+      for (const scheme of ['light', 'dark']) {
+        await support.useScheme(page, scheme);
         const violations = await support.axeViolations(page);
         if (violations.length > 0) {
           assert.fail(`axe-core on the ${name} page, ${scheme} scheme:\n${violations.join('\n')}`);
@@ -221,8 +222,8 @@ describe('the modern page of the sample', () => {
             .find((colour) => colour !== 'rgba(0, 0, 0, 0)');
           return painted || 'transparent';
         });
-        await page.close();
       }
+      await page.close();
     }
     assert.notEqual(backgrounds.dark, backgrounds.light, 'the dark scheme has the light background');
   });

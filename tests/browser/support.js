@@ -103,6 +103,11 @@ async function launchBrowser(work) {
   });
 }
 
+// Switches the tab to the light or the dark scheme of the system.
+async function useScheme(page, scheme) {
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+}
+
 // Closes the browser, then ends its process by id should it still be there.
 async function stopBrowser(browser) {
   if (!browser) return;
@@ -147,7 +152,7 @@ async function openPage(browser, url, { viewport = kViewports.desktop, javaScrip
   await page.setViewport(viewport);
   await page.setJavaScriptEnabled(javaScript);
   if (bypassCsp) await page.setBypassCSP(true);
-  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  await useScheme(page, scheme);
   await page.goto(url, { waitUntil: 'load' });
   return page;
 }
@@ -281,9 +286,12 @@ async function overflow(page) {
 }
 
 // Runs axe-core in the page (which must be opened with `bypassCsp`) and
-// returns its violations as readable lines, one per element.
+// returns its violations as readable lines, one per element (at most five
+// per rule).
 async function axeViolations(page) {
-  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  if (!(await page.evaluate(() => 'axe' in window))) {
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  }
   const violations = await page.evaluate(async () => {
     const result = await window.axe.run(document, { resultTypes: ['violations'] });
     return result.violations.map((violation) => ({
@@ -314,6 +322,7 @@ module.exports = {
   stopBrowser,
   kViewports,
   openPage,
+  useScheme,
   linkState,
   sectionState,
   matches,
