@@ -40,14 +40,15 @@ describe('the modern page of the sample', () => {
     const cases = [
       ['debian', 5],  // four titles in Software/Linux and one in News
       ['  DeBiAn ', 5],  // trimmed, case ignored
-      [folder, undefined],  // a nested folder's name matches all its links
-      [host, undefined],  // an address
+      [host, undefined],  // an address's host
+      ['help/latest', 1],  // only in the path of CMake Documentation's address
       ['no-such-link-anywhere', 0],
       ['', total],
     ];
     for (const [text, expected] of cases) {
       await support.assertFilter(page, text, expected);
     }
+    // A nested folder's name matches every link in it, and only some of all.
     const shownByFolder = await support.assertFilter(page, folder);
     assert.ok(shownByFolder > 0 && shownByFolder < total, `folder "${folder}" matched ${shownByFolder} of ${total}`);
     await page.close();
