@@ -6,6 +6,7 @@
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
+#include "cli/style_option.h"
 #include "cli/terminal_text.h"
 #include "cli/usage.h"
 #include "platform/encoding.h"
@@ -47,6 +48,7 @@ CLI::App* AddGenerate(CLI::App& app, GenerateOptions& options) {
   AddText(generate, "-o,--output", options.output);
   AddSwitch(generate, "subdirs", options.subdirs);
   AddKindsOption(*generate, options.kinds);
+  AddStyleOption(*generate, options.style);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
   for (auto [name, value] : {std::pair{"--bgcolor", &options.background_color},

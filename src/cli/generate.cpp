@@ -8,6 +8,7 @@
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "cli/style_option.h"
 #include "cli/terminal_text.h"
 #include "form/fields.h"
 #include "gen/generator.h"
@@ -117,29 +118,38 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   return kNotSaved;
 }
 
+// What a run reads and writes apart from the fields.
+struct RunChoices {
+  ShortcutKinds kinds = kDefaultShortcutKinds;
+  PageStyle style = PageStyle::kClassic;
+  std::optional<std::int64_t> fixed_time;  // SOURCE_DATE_EPOCH
+};
+
 // With --save, stores the fields as they stand (but the output settings of
-// a page that went to a stream) and the kinds read. Returns the first
-// failure; each part is stored all the same.
-Status SaveSettings(SettingsSession& settings, PageTarget target, ShortcutKinds kinds) {
+// a page that went to a stream), the kinds read and the style written.
+// Returns the first failure; each part is stored all the same.
+Status SaveSettings(SettingsSession& settings, PageTarget target, const RunChoices& choices) {
   const Status fields = settings.Save(target == PageTarget::kFile ? std::vector<std::string_view>()
                                                                   : kOutputSettings);
-  const Status stored_kinds = settings.SaveKinds(KindsText(kinds));
-  return fields.ok() ? stored_kinds : fields;
+  const Status stored_kinds = settings.SaveKinds(KindsText(choices.kinds));
+  const Status stored_style = settings.SaveStyle(std::string(PageStyleName(choices.style)));
+  return !fields.ok() ? fields : !stored_kinds.ok() ? stored_kinds : stored_style;
 }
 
-// Runs the generation over the shortcut files of `kinds` with the fields as
-// they stand and reports it; the page goes through `fs`.
-int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& form,
+// Runs the generation as `choices` say with the fields as they stand and
+// reports it; the page goes through `fs`.
+int Generate(const GenerateOptions& options, const RunChoices& choices, HeadlessForm& form,
              SettingsSession& settings, FileSystem& fs, PageTarget target, Terminal terminal) {
-  SystemClock clock;
+  SystemClock clock(choices.fixed_time);
   Generator generator(form.fields, fs, form.drives, clock);
-  generator.set_kinds(kinds);
+  generator.set_kinds(choices.kinds);
+  generator.set_style(choices.style);
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
   generator.set_progress([&progress](std::size_t read) { progress.Update(read); });
   const RunReport report = generator.Run();
   progress.Finish();
   const bool to_file = target == PageTarget::kFile;
-  const Status saved = options.save ? SaveSettings(settings, target, kinds) : Status();
+  const Status saved = options.save ? SaveSettings(settings, target, choices) : Status();
   if (target == PageTarget::kStandardOutput) {
     return Report(report, saved, options.quiet, {"the page to standard output", terminal.err},
                   terminal.err);
@@ -151,11 +161,18 @@ int Generate(const GenerateOptions& options, ShortcutKinds kinds, HeadlessForm& 
 }  // namespace
 
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {
+  RunChoices choices;
+  // Checked before the settings are loaded, which may store the defaults.
+  if (const Status time = SourceDateEpoch(&choices.fixed_time); !time.ok()) {
+    terminal.err << "linkloom: " << Escaped(time.reason()) << '\n';
+    return kExitUsage;
+  }
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
   PrintNotices(settings, terminal.err);
   const SettingTexts loaded = settings.Load();
-  const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
+  choices.kinds = ChooseKinds(options.kinds, settings, terminal.err);
+  choices.style = ChooseStyle(options.style, settings, terminal.err);
   ApplyPageOptions(options, form.fields);
   const PageTarget target = PageTargetOf(options.output);
   if (const int status = ApplyFolders(options, target, form.fields, terminal.err); status != 0) {
@@ -166,7 +183,7 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
     return status;
   }
   return WriteThrough(target, options.output, form.fs, terminal, [&](FileSystem& fs) {
-    return Generate(options, kinds, form, settings, fs, target, terminal);
+    return Generate(options, choices, form, settings, fs, target, terminal);
   });
 }
 

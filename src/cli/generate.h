@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "gen/modern_page.h"
 
 namespace linkloom {
 
@@ -14,6 +15,7 @@ struct GenerateOptions {
   std::optional<std::string> output;
   std::optional<bool> subdirs, target, index, table;
   std::optional<std::string> kinds;  // the --kinds list, checked by the parser
+  std::optional<PageStyle> style;    // --style
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
@@ -22,8 +24,10 @@ struct GenerateOptions {
 
 // Loads the settings into the field model, applies `options`, runs the
 // generation command over the shortcut files of the kinds chosen (see
-// ChooseKinds) and reports what happened; --save stores those kinds too. A folder not given whose
-// stored one cannot be used stops the run before anything is written.
+// ChooseKinds), writing the page in the style chosen (see ChooseStyle), and
+// reports what happened; --save stores those kinds and that style too. A
+// SOURCE_DATE_EPOCH that is no time, or a folder not given whose stored one
+// cannot be used, stops the run before anything is written.
 // Returns the exit status (see RunCommandLine).
 int RunGenerate(const GenerateOptions& options, Terminal terminal);
 

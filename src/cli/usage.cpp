@@ -48,6 +48,11 @@ const std::string_view kGenerateUsage =
     "  --kinds LIST             the kinds of shortcut file to read, separated by\n"
     "                           commas: url, website, webloc, desktop. Default:\n"
     "                           the kinds --save stored last, at first url\n"
+    "  --style classic|modern   the page's look: the classic page, or a modern one\n"
+    "                           (one file: a grid of links for any screen width,\n"
+    "                           foldable sections, a filter box, light and dark\n"
+    "                           schemes). Default: the style --save stored last,\n"
+    "                           at first classic\n"
     "  --title TEXT             the page's title\n"
     "  --picture FILE           the background picture\n"
     "  --bgcolor COLOUR         the background colour (at most 6 characters)\n"
@@ -64,7 +69,13 @@ const std::string_view kGenerateUsage =
     "  -h, --help               print this text\n"
     "\n"
     "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
-    "and \\xHH escapes.\n";
+    "and \\xHH escapes.\n"
+    "\n"
+    "Environment:\n"
+    "  SOURCE_DATE_EPOCH        a whole number of seconds since 1970: the page's\n"
+    "                           time stamp is that time in UTC instead of now, so\n"
+    "                           that two runs over the same folder give the same\n"
+    "                           file. Any other value is bad usage (exit status 2)\n";
 
 const std::string_view kExportUsage =
     "Usage: linkloom export [FOLDER] [--format F] [-o FILE] [options]\n"

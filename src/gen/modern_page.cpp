@@ -155,6 +155,7 @@ constexpr std::string_view kLayout =
     ".filter{display:flex;flex-wrap:wrap;align-items:center;gap:.5rem 1rem;margin:.8rem 0}\n"
     "#filter{flex:1 1 14rem;min-width:0;max-width:40rem;font:inherit;padding:.45rem .6rem;"
     "color:var(--fg);background:var(--bg);border:1px solid var(--muted);border-radius:.4rem}\n"
+    "#filter::placeholder{color:var(--muted);opacity:1}\n"
     "#filter-count{color:var(--muted);font-size:.9rem}\n"
     ".toc{margin:.6rem 0;font-size:.95rem}\n"
     ".toc ul{margin:.1rem 0;padding-left:1.2rem}\n"
@@ -295,7 +296,8 @@ void WriteHead(const PageOptions& options, std::string_view created, PageOut& ou
                     << " / <a href=\"mailto:" << kAuthorEmail << "\" rel=\"noopener\">"
                     << kAuthorName
                     << "</a></p>\n<div class=\"filter\" hidden><input type=\"search\" "
-                       "id=\"filter\" aria-label=\"Filter links\" autocomplete=\"off\" "
+                       "id=\"filter\" aria-label=\"Filter links\" placeholder=\"Filter links "
+                       "(press /)\" autocomplete=\"off\" "
                        "spellcheck=\"false\"> <output id=\"filter-count\" for=\"filter\" "
                        "aria-live=\"polite\"></output></div>\n</header>\n";
 }

@@ -91,15 +91,34 @@ Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
   return outcome;
 }
 
-Status ReadKinds(RegistryAccess& registry, Fields& fields, std::string* text) {
+namespace {
+
+// Reads one of the values kept beside the settings into *text; empty when
+// it cannot be read.
+Status ReadOwnValue(RegistryAccess& registry, Fields& fields, std::string_view name,
+                    std::string* text) {
   QueryOutcome outcome =
-      registry.QueryValue(kSettings, std::string(kKindsName), Routing::kNowhere, &fields.txtDummy);
+      registry.QueryValue(kSettings, std::string(name), Routing::kNowhere, &fields.txtDummy);
   *text = outcome.read.ok() ? std::move(outcome.text) : std::string();
   return outcome.read;
 }
 
+}  // namespace
+
+Status ReadKinds(RegistryAccess& registry, Fields& fields, std::string* text) {
+  return ReadOwnValue(registry, fields, kKindsName, text);
+}
+
 Status SaveKinds(RegistryAccess& registry, const std::string& text) {
   return registry.SetKeyValue(kSettings, std::string(kKindsName), text, kRegString);
+}
+
+Status ReadStyle(RegistryAccess& registry, Fields& fields, std::string* text) {
+  return ReadOwnValue(registry, fields, kStyleName, text);
+}
+
+Status SaveStyle(RegistryAccess& registry, const std::string& text) {
+  return registry.SetKeyValue(kSettings, std::string(kStyleName), text, kRegString);
 }
 
 }  // namespace linkloom

@@ -23,6 +23,9 @@ inline constexpr std::string_view kSettingsKey = "Software\\Orrisdale\\Linkloom\
 // command line's --save alone writes it; loading and saving the settings
 // leave it alone.
 inline constexpr std::string_view kKindsName = "Kinds";
+// One more such value: the style of the page ("classic" or "modern"). The
+// command line's --save alone writes it; the window only reads it.
+inline constexpr std::string_view kStyleName = "Style";
 
 // One setting: its value name, its field, the way a read value reaches the
 // field, and its first-start default.
@@ -68,5 +71,9 @@ Status ReadKinds(RegistryAccess& registry, Fields& fields, std::string* text);
 
 // Writes `text` as the Kinds value into the existing settings key.
 Status SaveKinds(RegistryAccess& registry, const std::string& text);
+
+// The same pair for the stored Style text.
+Status ReadStyle(RegistryAccess& registry, Fields& fields, std::string* text);
+Status SaveStyle(RegistryAccess& registry, const std::string& text);
 
 }  // namespace linkloom

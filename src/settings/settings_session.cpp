@@ -116,12 +116,27 @@ Status SettingsSession::ReadKinds(std::string* text) {
 }
 
 Status SettingsSession::SaveKinds(const std::string& text) {
+  return SaveOwnValue(kKindsName, text, linkloom::SaveKinds);
+}
+
+Status SettingsSession::ReadStyle(std::string* text) {
+  text->clear();
+  if (!registry_) return StoreStatus(kErrorFileNotFound);
+  return linkloom::ReadStyle(*registry_, fields_, text);
+}
+
+Status SettingsSession::SaveStyle(const std::string& text) {
+  return SaveOwnValue(kStyleName, text, linkloom::SaveStyle);
+}
+
+Status SettingsSession::SaveOwnValue(std::string_view name, const std::string& text,
+                                     Status (*save)(RegistryAccess&, const std::string&)) {
   if (!unsaved_.ok()) return unsaved_;
   if (!registry_) return Status::Error("no settings store could be opened");
-  const Status saved = linkloom::SaveKinds(*registry_, text);
+  const Status saved = save(*registry_, text);
   if (saved.ok()) return saved;
   return Status::StoreError(saved.code(), "the settings store " + path_ + " did not take " +
-                                              std::string(kKindsName) + ": " + saved.reason());
+                                              std::string(name) + ": " + saved.reason());
 }
 
 SettingTexts SettingsSession::ReadAll() {

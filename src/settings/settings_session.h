@@ -62,11 +62,18 @@ class SettingsSession {
   // Stores `text` as the Kinds value. Fails, saying why, as Save does.
   Status SaveKinds(const std::string& text);
 
+  // The same pair for the stored Style text (see kStyleName).
+  Status ReadStyle(std::string* text);
+  Status SaveStyle(const std::string& text);
+
  private:
   void OpenToSave();
   void OpenToRead();
   // Works on a fresh store in a temporary folder.
   void UseScratchStore();
+  // Stores one of the values kept beside the settings through `save`.
+  Status SaveOwnValue(std::string_view name, const std::string& text,
+                      Status (*save)(RegistryAccess&, const std::string&));
 
   Fields& fields_;
   std::string path_;

@@ -243,5 +243,28 @@ TEST_F(SettingsTest, KindsIsReadAndWrittenOnlyOnItsOwn) {
   EXPECT_EQ(SaveKinds(*registry_, "url").code(), kErrorAccessDenied);
 }
 
+// Style is kept as Kinds is, apart from it.
+TEST_F(SettingsTest, StyleIsReadAndWrittenOnlyOnItsOwn) {
+  Load();
+  std::string style = "stale";
+  EXPECT_EQ(ReadStyle(*registry_, *fields_, &style).code(), kErrorFileNotFound);
+  EXPECT_EQ(style, "");
+
+  ASSERT_TRUE(SaveStyle(*registry_, "modern").ok());
+  ASSERT_TRUE(SaveKinds(*registry_, "url").ok());
+  ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
+  Reopen();
+  Load();
+  EXPECT_TRUE(ReadStyle(*registry_, *fields_, &style).ok());
+  EXPECT_EQ(style, "modern");
+  std::string kinds;
+  EXPECT_TRUE(ReadKinds(*registry_, *fields_, &kinds).ok());
+  EXPECT_EQ(kinds, "url");
+  EXPECT_EQ(StoredSettings().count("Style"), 0u);  // not one of the sixteen
+
+  Reopen(RegistryOpenMode::kReadOnly);
+  EXPECT_EQ(SaveStyle(*registry_, "classic").code(), kErrorAccessDenied);
+}
+
 }  // namespace
 }  // namespace linkloom
