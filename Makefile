@@ -53,7 +53,8 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# The three tabs of the window at a first start, to docs/tab-*.png.
+# The three tabs of the window at a first start, to docs/tab-*.png, and the
+# sample's modern page at phone and desktop widths, light and dark, to docs/modern-*.png.
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
