@@ -172,3 +172,9 @@ endforeach()
 get_property(linkloom_package_tests DIRECTORY PROPERTY TESTS)
 list(FILTER linkloom_package_tests INCLUDE REGEX "^package_")
 set_tests_properties(${linkloom_package_tests} PROPERTIES LABELS package)
+
+# What Debian builds its programs with: the installed executable and modules
+# resolve every symbol at start and keep their relocations read-only after.
+foreach(installed IN ITEMS linkloom linkloom_window linkloom_check_module)
+  target_link_options(${installed} PRIVATE LINKER:-z,relro LINKER:-z,now)
+endforeach()
