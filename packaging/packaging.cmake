@@ -109,6 +109,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${LINKLOOM_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# `linkloom check` asks https servers through libcurl, which needs the
+# certificate authorities to trust them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ca-certificates)
 # The extended description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Linkloom turns a folder tree of Internet shortcut files (Windows url and
