@@ -134,8 +134,9 @@ include(CPack)
 
 # ---------------------------------------------------------------------------
 # Checks (CTest label package). The package is made once, by the fixture
-# package_deb, for the checks that read it; not in a sanitizer's build, whose
-# files no package should hold.
+# package_deb, for the checks that read it. Not in a sanitizer's build, whose
+# files no package should hold and whose modules only load into a program
+# that starts with the sanitizer's runtime.
 if(NOT LINKLOOM_SANITIZE AND NOT LINKLOOM_FUZZ)
   add_test(NAME package_deb
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
@@ -143,19 +144,19 @@ if(NOT LINKLOOM_SANITIZE AND NOT LINKLOOM_FUZZ)
   set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP linkloom_deb TIMEOUT 120)
   # Debian's own checks on the package: any error fails.
   add_test(NAME package_lintian COMMAND lintian --fail-on error ${LINKLOOM_DEB})
-  # The program run from the package's files.
+  # The program run from the package's files, and from a `cmake --install`
+  # prefix.
   add_test(NAME package_runs_installed
     COMMAND ${LINKLOOM_PACKAGING}/check_installed.sh deb ${LINKLOOM_DEB} ${CMAKE_SOURCE_DIR})
   set_tests_properties(package_lintian package_runs_installed PROPERTIES
     FIXTURES_REQUIRED linkloom_deb TIMEOUT 120)
-endif()
-# The program run from a `cmake --install` prefix. Installing writes the
-# build folder's install_manifest.txt, as CPack's install does: one at a time.
-add_test(NAME package_runs_from_prefix
-  COMMAND ${LINKLOOM_PACKAGING}/check_installed.sh prefix ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(package_runs_from_prefix PROPERTIES RESOURCE_LOCK linkloom_install)
-if(TEST package_deb)
-  set_tests_properties(package_deb PROPERTIES RESOURCE_LOCK linkloom_install)
+  add_test(NAME package_runs_from_prefix
+    COMMAND ${LINKLOOM_PACKAGING}/check_installed.sh prefix ${CMAKE_BINARY_DIR}
+            ${CMAKE_SOURCE_DIR})
+  # Installing writes the build folder's install_manifest.txt, as CPack's
+  # install does: one at a time.
+  set_tests_properties(package_deb package_runs_from_prefix PROPERTIES
+    RESOURCE_LOCK linkloom_install)
 endif()
 
 # The desktop entry, the software centre's entry and the man page: any
