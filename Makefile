@@ -67,6 +67,12 @@ PREFIX ?= $(HOME)/.local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package, $(BUILD)/linkloom_<version>_<arch>.deb, for
+# `sudo apt-get install ./$(BUILD)/linkloom_*.deb`.
+.PHONY: package
+package: build
+	cmake --build $(BUILD) --target package
+
 # Formats every C and C++ source with the repository's .clang-format;
 # `make format-check` only reports, and fails on any difference (CI runs it).
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'

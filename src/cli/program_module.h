@@ -1,8 +1,9 @@
 #pragma once
 
 // Parts of the program kept in modules of their own beside the executable
-// (or in lib/linkloom once installed), loaded only when they are needed, so
-// that the commands that do not need them start without their libraries.
+// (or in lib/<multiarch>/linkloom once installed), loaded only when they are
+// needed, so that the commands that do not need them start without their
+// libraries.
 
 #include <string>
 

@@ -86,7 +86,8 @@ const std::string_view kExportUsage =
     "Writes the shortcut files (*.url) in FOLDER and, with --subdirs, in its\n"
     "subfolders as bookmarks, each subfolder a folder of its own, in the order of\n"
     "the page. A shortcut without an address is left out, with a warning. Without\n"
-    "FOLDER, and for --subdirs, the stored settings apply; export never changes them.\n"
+    "FOLDER, and for --subdirs and --kinds, the stored settings apply; export never\n"
+    "changes them.\n"
     "\n"
     "  FOLDER                   the shortcut folder\n"
     "  --format F               netscape (the default): the bookmark file every\n"
@@ -95,6 +96,7 @@ const std::string_view kExportUsage =
     "                           one; \"-\" or none writes to standard output, which\n"
     "                           then holds the bookmarks alone\n"
     "  --subdirs, --no-subdirs  include the subfolders, or not\n"
+    "  --kinds LIST             the kinds of shortcut file to read, as for generate\n"
     "  -q, --quiet              print nothing but problems\n"
     "  -h, --help               print this text\n"
     "\n"
@@ -166,6 +168,8 @@ const std::string_view kSettingsUsage =
     "Prints the sixteen stored settings, one Name=value a line; at the first\n"
     "start the defaults are stored first. A setting that is not stored prints\n"
     "as Name= with a note on standard error. Control characters in a value are\n"
-    "printed as \\n, \\t, \\\\ and \\xHH escapes.\n";
+    "printed as \\n, \\t, \\\\ and \\xHH escapes.\n"
+    "\n"
+    "  -h, --help               print this text\n";
 
 }  // namespace linkloom
