@@ -152,13 +152,14 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     if (generate->parsed()) {
-      terminal.out << kGenerateUsage << '\n' << kExitStatusUsage;
+      terminal.out << kGenerateUsage << kPageOptionsUsage << kGenerateNotesUsage << '\n'
+                   << kExitStatusUsage;
     } else if (exporting->parsed()) {
       terminal.out << kExportUsage;
     } else if (checking->parsed()) {
       terminal.out << kCheckUsage;
     } else if (watching->parsed()) {
-      terminal.out << kWatchUsage;
+      terminal.out << kWatchUsage << kPageOptionsUsage << kWatchOptionsUsage;
     } else if (settings->parsed()) {
       terminal.out << kSettingsUsage;
     } else {

@@ -1,10 +1,12 @@
 #include "cli/command_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
 #include "cli/terminal_text.h"
+#include "platform/clock.h"
 
 namespace linkloom {
 namespace {
@@ -62,6 +64,20 @@ void PrintNotices(const SettingsSession& settings, std::ostream& err) {
   for (const std::string& notice : settings.notices()) {
     err << "linkloom: " << Escaped(notice) << '\n';
   }
+}
+
+int ReadFixedTime(std::optional<std::int64_t>* fixed_seconds, std::ostream& err) {
+  if (const Status time = SourceDateEpoch(fixed_seconds); !time.ok()) {
+    err << "linkloom: " << Escaped(time.reason()) << '\n';
+    return kExitUsage;
+  }
+  return 0;
+}
+
+FileTime ExportTime(const std::optional<std::int64_t>& fixed_seconds) {
+  if (fixed_seconds) return FileTime{*fixed_seconds, 0};
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return FileTime{std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count(), 0};
 }
 
 }  // namespace linkloom

@@ -4,11 +4,14 @@
 // choosing the shortcut folder from the command line or the settings, and
 // passing on what the settings store had to say.
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "form/fields.h"
+#include "platform/file_system.h"
 #include "settings/settings.h"
 #include "settings/settings_session.h"
 
@@ -37,5 +40,12 @@ int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, std::s
 
 // Each notice of the settings store, a line on `err`.
 void PrintNotices(const SettingsSession& settings, std::ostream& err);
+
+// Reads SOURCE_DATE_EPOCH into *fixed_seconds. Returns 0, or kExitUsage
+// after saying on `err` that it is no time.
+int ReadFixedTime(std::optional<std::int64_t>* fixed_seconds, std::ostream& err);
+
+// The time an export is stamped with: `fixed_seconds` when set, else now.
+FileTime ExportTime(const std::optional<std::int64_t>& fixed_seconds);
 
 }  // namespace linkloom

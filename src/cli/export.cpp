@@ -1,6 +1,7 @@
 #include "cli/export.h"
 
-#include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "cli/command_support.h"
 #include "cli/headless.h"
@@ -18,11 +19,6 @@ namespace {
 // generation; an export names its own.
 constexpr std::string_view kChooseFolder = "linkloom export FOLDER";
 
-FileTime Now() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return FileTime{std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count(), 0};
-}
-
 // Points the field model at what the options and the settings name.
 int ApplyOptions(const ExportOptions& options, const SettingTexts& loaded, Fields& fields,
                  std::ostream& err) {
@@ -33,13 +29,14 @@ int ApplyOptions(const ExportOptions& options, const SettingTexts& loaded, Field
 }
 
 // Exports to `output` through `fs` and reports it.
-int Export(const ExportOptions& options, ShortcutKinds kinds, const std::string& output,
-           HeadlessForm& form, FileSystem& fs, PageTarget target, Terminal terminal) {
+int Export(const ExportOptions& options, ShortcutKinds kinds, FileTime generated,
+           const std::string& output, HeadlessForm& form, FileSystem& fs, PageTarget target,
+           Terminal terminal) {
   Exporter exporter(form.fields, fs, form.drives);
   exporter.set_kinds(kinds);
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
   exporter.set_progress([&progress](std::size_t read) { progress.Update(read); });
-  const ExportReport report = exporter.Run(options.format, Absolute(output), Now());
+  const ExportReport report = exporter.Run(options.format, Absolute(output), generated);
   progress.Finish();
 
   PrintWarnings(report.unreadable, report.no_address, terminal.err);
@@ -59,6 +56,8 @@ int Export(const ExportOptions& options, ShortcutKinds kinds, const std::string&
 }  // namespace
 
 int RunExport(const ExportOptions& options, Terminal terminal) {
+  std::optional<std::int64_t> fixed_time;
+  if (const int status = ReadFixedTime(&fixed_time, terminal.err); status != 0) return status;
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields, std::string(), SettingsUse::kReadOnly);
   PrintNotices(settings, terminal.err);
@@ -70,7 +69,7 @@ int RunExport(const ExportOptions& options, Terminal terminal) {
   const std::string output = options.output.value_or("-");
   const PageTarget target = PageTargetOf(output);
   return WriteThrough(target, output, form.fs, terminal, [&](FileSystem& fs) {
-    return Export(options, kinds, output, form, fs, target, terminal);
+    return Export(options, kinds, ExportTime(fixed_time), output, form, fs, target, terminal);
   });
 }
 

@@ -150,14 +150,6 @@ int Generate(const GenerateOptions& options, const GenerationChoices& choices, H
 
 }  // namespace
 
-int ChooseFixedTime(GenerationChoices* choices, std::ostream& err) {
-  if (const Status time = SourceDateEpoch(&choices->fixed_time); !time.ok()) {
-    err << "linkloom: " << Escaped(time.reason()) << '\n';
-    return kExitUsage;
-  }
-  return 0;
-}
-
 int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
                       GenerationChoices* choices, std::ostream& err) {
   PrintNotices(settings, err);
@@ -191,7 +183,8 @@ Status SaveGenerationSettings(SettingsSession& settings, const GenerationChoices
 
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {
   GenerationChoices choices;
-  if (const int status = ChooseFixedTime(&choices, terminal.err); status != 0) return status;
+  if (const int status = ReadFixedTime(&choices.fixed_time, terminal.err); status != 0)
+    return status;
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
   if (const int status = PrepareGeneration(options, form, settings, &choices, terminal.err);

@@ -44,13 +44,10 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal);
 struct GenerationChoices {
   ShortcutKinds kinds = kDefaultShortcutKinds;
   PageStyle style = PageStyle::kClassic;
-  std::optional<std::int64_t> fixed_time;  // from SOURCE_DATE_EPOCH: the page's time stamp
+  // From SOURCE_DATE_EPOCH (see ReadFixedTime), read before the settings
+  // are loaded, which may store the defaults: the page's time stamp.
+  std::optional<std::int64_t> fixed_time;
 };
-
-// Reads SOURCE_DATE_EPOCH into choices->fixed_time. Returns 0, or the exit
-// status after saying on `err` that it is no time. Call it before the
-// settings are loaded, which may store the defaults.
-int ChooseFixedTime(GenerationChoices* choices, std::ostream& err);
 
 // What RunGenerate does before it writes: passes on the store's notices,
 // loads the settings into form.fields, applies `options` and chooses the

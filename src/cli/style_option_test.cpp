@@ -150,6 +150,30 @@ TEST_F(GenerateStyleTest, SourceDateEpochMakesPagesReproducible) {
     EXPECT_EQ(run.out, "") << value;
     EXPECT_FALSE(std::filesystem::exists(out_ + "/other.htm")) << value;
     EXPECT_FALSE(std::filesystem::exists(store_)) << value;
+    const Outcome exported =
+        testing::RunInProcess({"export", tree_, "-o", out_ + "/other.json", "--format", "json"});
+    EXPECT_EQ(exported.status, 2) << value;
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/other.json")) << value;
+  }
+}
+
+// The export's own time stamp is SOURCE_DATE_EPOCH's too.
+TEST_F(GenerateStyleTest, SourceDateEpochMakesExportsReproducible) {
+  // The Netscape file has no time stamp of its own; JSON's "generated" is it.
+  for (auto [format, stamp] : {std::pair{"netscape", ""}, {"json", "\"2023-11-14T22:13:20Z\""}}) {
+    std::string files[2];
+    for (std::string& file : files) {
+      if (&file != files) ::sleep(1);
+      testing::ScopedEnvironment fixed{{"SOURCE_DATE_EPOCH", "1700000000"}};
+      const Outcome run =
+          testing::RunInProcess({"export", tree_, "-o", out_ + "/bookmarks", "--format", format});
+      ASSERT_EQ(run.status, 0) << run.err;
+      file = ReadFile(out_ + "/bookmarks");
+    }
+    EXPECT_EQ(files[0], files[1]) << format;
+    if (*stamp != '\0') {
+      EXPECT_NE(files[0].find(stamp), std::string::npos) << format << "\n" << files[0];
+    }
   }
 }
 

@@ -40,7 +40,9 @@ const std::string_view kGenerateUsage =
     "the window or --save kept last; at the first start both folders are\n"
     "~/Favorites (or ~ when there is none), the page is links.htm, subfolders are\n"
     "on and everything else is off or empty.\n"
-    "\n"
+    "\n";
+
+const std::string_view kPageOptionsUsage =
     "  FOLDER                   the shortcut folder\n"
     "  -o, --output FILE        the page to write; \".htm\" is added unless FILE\n"
     "                           ends in it, and an old page is replaced only by a\n"
@@ -68,7 +70,9 @@ const std::string_view kGenerateUsage =
     "  --save                   store the settings as they are after the run; the\n"
     "                           page's folder and name too, unless the page went\n"
     "                           to standard output, a device or a pipe\n"
-    "  -q, --quiet              print nothing but problems\n"
+    "  -q, --quiet              print nothing but problems\n";
+
+const std::string_view kGenerateNotesUsage =
     "  -h, --help               print this text\n"
     "\n"
     "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
@@ -146,11 +150,11 @@ const std::string_view kWatchUsage =
     "for each file written and runs until it gets SIGINT (Ctrl+C) or SIGTERM.\n"
     "When the shortcut folder or the page's folder goes away, says so and goes on\n"
     "once it is back. When the system's limit of inotify watches is reached,\n"
-    "says so and scans the tree every 5 seconds instead.\n"
-    "\n"
-    "  FOLDER, -o, --output and the page's options\n"
-    "                           as for 'linkloom generate' (see its --help); the\n"
-    "                           page must go to a file\n"
+    "says so and scans the tree every 5 seconds instead. The options of the page\n"
+    "are those of 'linkloom generate'; the page and the export must go to files.\n"
+    "\n";
+
+const std::string_view kWatchOptionsUsage =
     "  --export FILE            also keep FILE written as an export of the\n"
     "                           shortcut folder, as 'linkloom export' writes it\n"
     "  --format F               the export's format: netscape (the default),\n"

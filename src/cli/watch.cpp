@@ -58,11 +58,6 @@ class NoTimeClock : public Clock {
   std::string LocalDateTime() override { return std::string(); }
 };
 
-FileTime Now() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return FileTime{std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count(), 0};
-}
-
 // The folders a scan walked, the scanned one included.
 std::set<std::string> WalkedFolders(const Catalog& catalog) {
   std::set<std::string> folders;
@@ -250,7 +245,7 @@ class Watching {
     std::unique_ptr<ReplacementFile> file;
     Status status = form_.fs.BeginReplace(export_path_, &file);
     if (status.ok()) {
-      WriteBookmarks(catalog, options_.export_format, Now(),
+      WriteBookmarks(catalog, options_.export_format, ExportTime(choices_.fixed_time),
                      [&file](std::string_view bytes) { file->Write(bytes); });
       status = file->Commit();
     }
@@ -329,7 +324,8 @@ int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& 
     return kExitUsage;
   }
   GenerationChoices choices;
-  if (const int status = ChooseFixedTime(&choices, terminal.err); status != 0) return status;
+  if (const int status = ReadFixedTime(&choices.fixed_time, terminal.err); status != 0)
+    return status;
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields);
   if (const int status = PrepareGeneration(options.page, form, settings, &choices, terminal.err);

@@ -208,6 +208,22 @@ TEST_F(WatchTest, KeepsTheExportWrittenBesideThePage) {
   Stop(SIGINT);
 }
 
+// The style chosen holds for every rewrite, and a modern page whose tree
+// did not change is not rewritten either.
+TEST_F(WatchTest, KeepsWritingTheStyleChosen) {
+  Start({"--style", "modern"});
+  EXPECT_TRUE(Page().starts_with("<!DOCTYPE html>")) << Page();
+  AddShortcut(tree_ + "/added.url", "http://added.example/");
+  EXPECT_EQ(RewritesUntil("http://added.example/", 1), 1u);
+  EXPECT_TRUE(Page().starts_with("<!DOCTYPE html>")) << Page();
+  AddShortcut(tree_ + "/added.url", "http://added.example/");
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // settled and scanned, not written
+  EXPECT_EQ(Rewrites(), 2u) << Log();
+  AddShortcut(tree_ + "/other.url", "http://other.example/");
+  EXPECT_EQ(RewritesUntil("http://other.example/", 2), 1u);
+  Stop();
+}
+
 TEST_F(WatchTest, WaitsForAShortcutOrOutputFolderThatGoesAndComesBack) {
   Start();
   std::filesystem::remove_all(out_);
