@@ -91,10 +91,10 @@ def zsh_options(path, commands):
     script = r"""
 _describe() { print -r -- "commands:${(j: :)${(@)${(P)4}%%:*}}" }
 _arguments() {
-  local spec; local -a found
-  for spec in "$@"; do
-    spec=${spec#\(*\)}
-    [[ $spec == -* && $spec != -C ]] && found+=(${spec%%[\[=:+]*})
+  local term; local -a found
+  for term in "$@"; do
+    term=${term#\(*\)}
+    [[ $term == -* && $term != -C ]] && found+=(${term%%[\[=:+]*})
   done
   (( calls += 1 ))
   if (( calls == 1 )); then
