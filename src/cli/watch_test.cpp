@@ -329,6 +329,9 @@ TEST(WatchFallbackTest, RescansWhenTheSystemsLimitIsReached) {
     AddShortcut(tree + "/added.url", "http://added.example/");
     EXPECT_TRUE(WaitFor([&] { return Contains(ReadFile(page), "http://added.example/"); }))
         << row.what;
+    // The line follows the page's replacement: wait for it, then for nothing more.
+    EXPECT_TRUE(WaitFor([&] { return rewrites() >= 2; })) << row.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(rewrites(), 2u) << row.what;
 
     ASSERT_EQ(::write(stop_write.get(), "x", 1), 1);
