@@ -1,5 +1,7 @@
 #include "gen/scanner.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <optional>
 #include <thread>
@@ -15,7 +17,7 @@ constexpr std::size_t kMostOpenFolders = 64;
 
 // Reads each reader of a scan that reads ahead keeps under way: those that
 // wait for the device wait together.
-constexpr unsigned kInFlightPerReader = 16;
+constexpr std::size_t kMostInFlightPerReader = 16;
 
 // How far the walk may go ahead of the catalog: the files waiting to be
 // taken, the folders they lie in (each held open until its files are read)
@@ -23,6 +25,15 @@ constexpr unsigned kInFlightPerReader = 16;
 constexpr std::size_t kMostFilesWaiting = 2048;
 constexpr std::size_t kMostFoldersWaiting = 32;
 constexpr std::size_t kMostSteps = 4096;
+
+// The descriptors a scan that reads ahead may hold beyond the walk's own
+// folders: those the process may open, less a share for its other files.
+std::size_t SpareDescriptors() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  const rlim_t kept = kMostOpenFolders + 32;
+  return limit.rlim_cur > kept ? static_cast<std::size_t>(limit.rlim_cur - kept) : 0;
+}
 
 }  // namespace
 
@@ -110,10 +121,7 @@ void Scanner::SearchTheDirs(std::string& strPath) {
     return;
   }
   entered_.insert(folder->id());
-  if (jobs_ != 1) {
-    const unsigned readers = jobs_ != 0 ? jobs_ : std::max(1u, std::thread::hardware_concurrency());
-    read_ahead_ = std::make_unique<ReadAhead>(fs_, readers, kInFlightPerReader);
-  }
+  if (jobs_ != 1) StartReadingAhead();
   Enter(std::move(folder), std::string(), 0, strPath);
   while (!levels_.empty()) {
     if (!TakeNextSubfolder()) Leave();
@@ -124,6 +132,20 @@ void Scanner::SearchTheDirs(std::string& strPath) {
     read_ahead_.reset();
   }
   last_folders_->MakeCurrent(drives_);
+}
+
+// Starts the readers, as many as the descriptors the process may open
+// allow: the folders waiting, each reader's ring and its files in flight.
+void Scanner::StartReadingAhead() {
+  const std::size_t readers =
+      jobs_ != 0 ? jobs_ : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t spare = SpareDescriptors();
+  most_folders_waiting_ = std::min(kMostFoldersWaiting, spare / 4);
+  const std::size_t in_flight =
+      std::min(kMostInFlightPerReader, (spare - most_folders_waiting_) / readers);
+  if (most_folders_waiting_ == 0 || in_flight <= 1) return;  // one ring each, one file in flight
+  read_ahead_ = std::make_unique<ReadAhead>(fs_, static_cast<unsigned>(readers),
+                                            static_cast<unsigned>(in_flight - 1));
 }
 
 void Scanner::Entered(std::size_t serial, FileTime modified) {
@@ -173,7 +195,7 @@ void Scanner::TakeSteps(std::size_t most_files_waiting) {
       case Step::Kind::kShortcuts:
         for (; step.files > 0; --step.files) {
           const bool must_wait = read_ahead_->waiting() > most_files_waiting ||
-                                 folders_waiting_ > kMostFoldersWaiting ||
+                                 folders_waiting_ > most_folders_waiting_ ||
                                  steps_.size() > kMostSteps;
           if (!must_wait && !read_ahead_->NextIsRead()) return;  // walk on meanwhile
           const ReadAhead::Taken taken = read_ahead_->Take();

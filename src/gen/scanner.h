@@ -83,6 +83,7 @@ class Scanner {
   void Problem(std::string path, std::string reason);
   std::size_t AddFolder(std::size_t parent, const std::string& name);
   void TakeSteps(std::size_t most_files_waiting);
+  void StartReadingAhead();
   bool TakeNextSubfolder();
   void Leave();
   void OpenAgainFromAbove();
@@ -109,6 +110,7 @@ class Scanner {
   std::size_t folders_found_ = 0;
   std::deque<Step> steps_;
   std::size_t folders_waiting_ = 0;
+  std::size_t most_folders_waiting_ = 0;
 
   // The walk: one level per folder from the scanned one down to the one
   // being scanned, the path of the latter, and every folder entered.
