@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <string_view>
 
 #include "cold_cache.h"
 #include "run_command.h"
@@ -149,13 +150,24 @@ bool ExportRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
   return false;
 }
 
-// The page's text without its time stamp line.
-std::string PageWithoutTimeStamp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string page((std::istreambuf_iterator<char>(in)), {});
-  const std::size_t stamp = page.find("This document created: ");
-  if (stamp != std::string::npos) page.erase(stamp, page.find('\n', stamp) - stamp);
-  return page;
+// `line` up to its time stamp, if it holds one.
+std::string_view WithoutTimeStamp(std::string_view line) {
+  return line.substr(0, line.find("This document created: "));
+}
+
+// Whether the pages at `first` and `second` are equal but for their time
+// stamps. Read a line at a time, for the reason Occurrences gives.
+bool SamePagesButTimeStamp(const std::string& first, const std::string& second) {
+  std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+  if (!a || !b) return false;
+  std::string line_a, line_b;
+  for (;;) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(b, line_b));
+    if (more_a != more_b || a.eof() != b.eof()) return false;  // eof: a last line without '\n'
+    if (!more_a) return true;
+    if (WithoutTimeStamp(line_a) != WithoutTimeStamp(line_b)) return false;
+  }
 }
 
 // One press of OK in a window of its own, so that it runs as often and under
@@ -166,7 +178,7 @@ bool WindowRun(const BenchSetup& setup, const SizePaths& paths,
   *result = RunCommand({setup.window, paths.tree, paths.window_page, "1"}, home);
   const double run_ms = Field(result->output, "run_ms");
   if (result->exit_status == 0 && run_ms >= 0 &&
-      PageWithoutTimeStamp(paths.window_page) == PageWithoutTimeStamp(paths.cli_page)) {
+      SamePagesButTimeStamp(paths.window_page, paths.cli_page)) {
     *ms = run_ms;
     return true;
   }
@@ -185,7 +197,7 @@ bool Jobs1Run(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
                    error)) {
     return false;
   }
-  if (PageWithoutTimeStamp(paths.jobs1_page) == PageWithoutTimeStamp(paths.cli_page)) return true;
+  if (SamePagesButTimeStamp(paths.jobs1_page, paths.cli_page)) return true;
   *error = "linkloom generate --jobs 1 wrote a page unlike the default run's (" + paths.jobs1_page +
            ", " + paths.cli_page + ")";
   return false;
