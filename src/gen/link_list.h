@@ -15,44 +15,37 @@ namespace linkloom {
 
 enum class EntryKind : std::uint8_t { kLink, kSection };
 
+class Catalog;
+
 class LinkList {
  public:
   LinkList();
 
   // The number of entries; index 0 is never used.
-  std::size_t iURLCount() const { return entries_.size() - 1; }
+  std::size_t iURLCount() const;
   // An entry's texts.
-  std::string_view strURLList(std::size_t index) const { return entries_.at(index).target(); }
-  std::string_view strNameList(std::size_t index) const { return entries_.at(index).title(); }
-  EntryKind Kind(std::size_t index) const { return entries_.at(index).kind; }
+  std::string_view strURLList(std::size_t index) const;
+  std::string_view strNameList(std::size_t index) const;
+  EntryKind Kind(std::size_t index) const;
   bool IsLinkEntry(std::size_t index) const { return Kind(index) == EntryKind::kLink; }
 
   // Appends an entry and returns its index. The texts are not copied: whoever
   // fills the list keeps them, unchanged, until it is cleared or gone.
   std::size_t Append(EntryKind kind, std::string_view title, std::string_view target);
+  // Makes the list the one of `catalog`'s entries after the scanned folder
+  // (see ListLinks), read from the catalog as it is asked for: a large
+  // tree's list takes no memory of its own.
+  void View(const Catalog& catalog);
   void Clear();
 
  private:
-  // Views kept as pointers and lengths apart, so that the kind fits in
-  // what would be padding: a large tree has many entries. A text is taken
-  // to be shorter than 4 GiB.
   struct Entry {
-    Entry() = default;
-    Entry(std::string_view target_text, std::string_view title_text, EntryKind entry_kind)
-        : target_data(target_text.data()),
-          title_data(title_text.data()),
-          target_size(static_cast<std::uint32_t>(target_text.size())),
-          title_size(static_cast<std::uint32_t>(title_text.size())),
-          kind(entry_kind) {}
-    std::string_view target() const { return {target_data, target_size}; }
-    std::string_view title() const { return {title_data, title_size}; }
-
-    const char* target_data = nullptr;
-    const char* title_data = nullptr;
-    std::uint32_t target_size = 0, title_size = 0;
+    std::string_view target;
+    std::string_view title;
     EntryKind kind = EntryKind::kLink;
   };
   std::deque<Entry> entries_;
+  const Catalog* catalog_ = nullptr;  // the catalog viewed, if any
 };
 
 }  // namespace linkloom

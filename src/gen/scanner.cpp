@@ -22,7 +22,7 @@ constexpr std::size_t kMostInFlightPerReader = 16;
 // How far the walk may go ahead of the catalog: the files waiting to be
 // taken, the folders they lie in (each held open until its files are read)
 // and the steps of every kind.
-constexpr std::size_t kMostFilesWaiting = 2048;
+constexpr std::size_t kMostFilesWaiting = 512;
 constexpr std::size_t kMostFoldersWaiting = 32;
 constexpr std::size_t kMostSteps = 4096;
 

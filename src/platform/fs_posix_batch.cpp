@@ -26,9 +26,7 @@ namespace {
 // wrappers and to the tools that watch them (ThreadSanitizer takes a call on
 // such a descriptor for one on the folder that last had its number on
 // another thread). Calls on them go to the kernel directly.
-int RawFstat(int fd, struct stat* info) {
-  return static_cast<int>(::syscall(SYS_fstat, fd, info));
-}
+int RawFstat(int fd, struct stat* info) { return static_cast<int>(::syscall(SYS_fstat, fd, info)); }
 
 class UringBatchReader : public FileBatchReader {
  public:
