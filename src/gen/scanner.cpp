@@ -15,6 +15,11 @@ namespace {
 // folders nearest the top and open them again on the way back up.
 constexpr std::size_t kMostOpenFolders = 64;
 
+// Readers when none were asked for: one per processor, up to this many. The
+// scan's own thread, which puts what they read into the catalog, sets the
+// pace long before more would help.
+constexpr unsigned kMostReaders = 8;
+
 // Reads each reader of a scan that reads ahead keeps under way: those that
 // wait for the device wait together.
 constexpr std::size_t kMostInFlightPerReader = 16;
@@ -138,7 +143,7 @@ void Scanner::SearchTheDirs(std::string& strPath) {
 // allow: the folders waiting, each reader's ring and its files in flight.
 void Scanner::StartReadingAhead() {
   const std::size_t readers =
-      jobs_ != 0 ? jobs_ : std::max(1u, std::thread::hardware_concurrency());
+      jobs_ != 0 ? jobs_ : std::clamp(std::thread::hardware_concurrency(), 1u, kMostReaders);
   const std::size_t spare = SpareDescriptors();
   most_folders_waiting_ = std::min(kMostFoldersWaiting, spare / 4);
   const std::size_t in_flight =

@@ -50,7 +50,7 @@ class Scanner {
   // How the shortcut files are read: 1, one after another on the calling
   // thread; N > 1, on N reader threads, several files at once each, while
   // the walk goes on ahead of them; 0, that with a reader for each
-  // processor. The catalog, the problems and the progress come out the
+  // processor, up to 8. The catalog, the problems and the progress come out the
   // same, in the same order, on any.
   void set_jobs(unsigned jobs) { jobs_ = jobs; }
 
