@@ -50,7 +50,8 @@ const char* FindLineEnd(const char* p, const char* end) {
 // open file or from memory, where a file was read whole already.
 class TextBytes {
  public:
-  explicit TextBytes(int fd) : fd_(fd) {}
+  // `size`: the file's size when it was opened.
+  TextBytes(int fd, std::size_t size) : fd_(fd), size_(size) {}
   explicit TextBytes(std::string_view bytes) : memory_(bytes) {}
 
   // Up to `capacity` bytes into `to` (the first call needs room for three):
@@ -69,9 +70,17 @@ class TextBytes {
       memory_.remove_prefix(n);
       return static_cast<ssize_t>(n);
     }
+    // A read that stops short at the size the file had when opened has
+    // reached its end: the read that would say so is spared.
+    if (at_end_) return 0;
     for (;;) {
       const ssize_t n = ::read(fd_, to, capacity);
-      if (n >= 0 || errno != EINTR) return n;
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        raw_read_ += static_cast<std::size_t>(n);
+        at_end_ = static_cast<std::size_t>(n) < capacity && raw_read_ == size_;
+      }
+      return n;
     }
   }
 
@@ -127,6 +136,9 @@ class TextBytes {
 
   static constexpr std::size_t kRawChunk = 64 * 1024;
   int fd_ = -1;
+  std::size_t size_ = 0;
+  std::size_t raw_read_ = 0;  // the bytes read from the file so far
+  bool at_end_ = false;
   std::string_view memory_;  // what is left to pass on, without a file
   bool started_ = false;
   std::optional<Utf16Decoder> utf16_;  // for a UTF-16 file
@@ -260,7 +272,8 @@ Status PosixFileSystem::ReadLinesAt(int folder_fd, const char* name, const LineH
   if (!S_ISREG(info.st_mode)) return Status::Error("Not a regular file");
   if (modified != nullptr) *modified = ModifiedTime(info);
 
-  LineSplitter lines(TextBytes(file.get()), line_buffer, static_cast<std::size_t>(info.st_size));
+  const auto size = static_cast<std::size_t>(info.st_size);
+  LineSplitter lines(TextBytes(file.get(), size), line_buffer, size);
   return PassLines(lines, on_line);
 }
 }  // namespace linkloom
