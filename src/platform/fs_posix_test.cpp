@@ -365,10 +365,9 @@ TEST(LineReadingTest, NonRegularFilesAndMissingFilesAreErrors) {
   EXPECT_EQ(status.reason(), "No such file or directory");
 }
 
-// A small file of a walked folder is read whole, with its time; what is too
-// large, or not a regular file, is refused without being read.
-TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
-  TempDir dir;
+// Files small and large for a limit of 100 bytes, a link to one, a folder
+// and a pipe; "small" was last modified at 1600000000.000000005.
+void MakeFilesToReadWhole(const TempDir& dir) {
   WriteFile(dir / "small", std::string("a\0b\r\nc", 6));
   WriteFile(dir / "empty", "");
   WriteFile(dir / "at-limit", std::string(100, 'x'));
@@ -378,6 +377,13 @@ TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   const timespec when[2] = {{1600000000, 5}, {1600000000, 5}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "small").c_str(), when, 0), 0);
+}
+
+// A small file of a walked folder is read whole, with its time; what is too
+// large, or not a regular file, is refused without being read.
+TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
+  TempDir dir;
+  MakeFilesToReadWhole(dir);
   struct Case {
     const char* name;
     std::string bytes;
@@ -419,16 +425,8 @@ std::size_t OpenDescriptors() {
 // than the reads kept in flight is read in rounds.
 TEST(BatchReadingTest, SmallRegularFilesAreReadWholeOthersLeftUnread) {
   TempDir dir;
-  WriteFile(dir / "small", std::string("a\0b\r\nc", 6));
-  WriteFile(dir / "empty", "");
-  WriteFile(dir / "at-limit", std::string(100, 'x'));
-  WriteFile(dir / "over-limit", std::string(101, 'x'));
-  std::filesystem::create_symlink(dir / "small", dir / "link");
+  MakeFilesToReadWhole(dir);
   std::filesystem::create_symlink("/dev/zero", dir / "device");
-  std::filesystem::create_directory(dir / "folder");
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  const timespec when[2] = {{1600000000, 5}, {1600000000, 5}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "small").c_str(), when, 0), 0);
   struct Case {
     const char* name;
     bool read;
