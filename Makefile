@@ -40,6 +40,29 @@ sanitize: setup
 	cmake --build $(SANITIZE_BUILD)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
 
+# The generation's tests built with ThreadSanitizer in their own folder: the
+# gen layer's unit tests, the fault tests and the command line's tests of
+# generate, export and watch (not check, not the window). The first report
+# of a race or a deadlock fails the test.
+.PHONY: tsan
+TSAN_BUILD ?= build-tsan
+TSAN_TARGETS = gen_tests fault_tests cli_tests watch_tests
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# CTest runs only what TSAN_TARGETS built: the tests of a target not built
+# carry no label. install_tests (label watch) needs the whole build.
+TSAN_LABELS = 'unit|cli|fault|watch'
+TSAN_EXCLUDE = '^Check|^install_tests$$|TheWindowModuleLoads'
+CCACHE_LAUNCHERS = $(if $(shell command -v ccache),\
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+tsan: setup
+	@if [ ! -f $(TSAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_TSAN=ON \
+	    $(CCACHE_LAUNCHERS); \
+	fi
+	cmake --build $(TSAN_BUILD) --target $(TSAN_TARGETS)
+	$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j2 \
+	  -L $(TSAN_LABELS) -E $(TSAN_EXCLUDE)
+
 # The fuzz targets (fuzz/), built with clang and libFuzzer, each run for
 # FUZZ_SECONDS on a copy of its seed corpus.
 FUZZ_BUILD ?= build-fuzz
@@ -83,4 +106,4 @@ format-check:
 	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

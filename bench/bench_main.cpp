@@ -1,13 +1,19 @@
-// `make bench`: measures `linkloom generate` against the I/O floor, on the
-// command line and through the window, and `linkloom export` against
-// generate, for each size of tree, then `linkloom check` against the same
-// requests made one after another, and prints the figures and, with
+// `make bench`: measures `linkloom generate` against the I/O floor, read
+// by one thread and by one per core, on the command line, with --jobs 1 and
+// through the window, and `linkloom export` against generate, for each size
+// of tree; then, when it may drop the page cache, the floors and generate on
+// a cold cache at the largest size; then `linkloom check` against the same
+// requests made one after another. Prints the figures and, with
 // --check-targets, the targets they are held to.
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 
 #include "check_bench.h"
+#include "cold_cache.h"
 #include "measure.h"
 #include "report.h"
 
@@ -27,6 +33,27 @@ bool RunCheckBench(const linkloom::bench::CheckSetup& setup, bool check_targets)
   return !check_targets || linkloom::bench::PrintCheckTargets(figures, std::cout);
 }
 
+// The cold-cache figures at the largest size, or nothing when the runs are
+// skipped (the line saying why is printed) or fail (`failed` is set).
+std::optional<linkloom::bench::ColdFigures> RunColdBench(const linkloom::bench::BenchSetup& setup,
+                                                         long largest, bool wanted, bool* failed) {
+  std::string reason = "--no-cold";
+  if (!wanted || !linkloom::bench::CanDropCaches(&reason)) {
+    linkloom::bench::PrintColdSkipped(reason, std::cout);
+    return std::nullopt;
+  }
+  std::cerr << "linkloom_bench: " << largest << " shortcuts, cold cache...\n";
+  linkloom::bench::ColdFigures cold;
+  std::string error;
+  if (!linkloom::bench::MeasureCold(setup, largest, &cold, &error)) {
+    std::cerr << "linkloom_bench: " << error << '\n';
+    *failed = true;
+    return std::nullopt;
+  }
+  linkloom::bench::PrintColdFigures(cold, setup.runs, std::cout);
+  return cold;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,9 +61,14 @@ int main(int argc, char** argv) {
   linkloom::bench::CheckSetup check;
   std::vector<long> sizes = {10000, 100000};
   bool check_targets = false;
+  bool cold_runs = true;
+  setup.floor_threads = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
   CLI::App app("Measures linkloom generate against the I/O floor.", "linkloom_bench");
   app.add_option("--linkloom", setup.linkloom, "The linkloom executable")->required();
   app.add_option("--floor", setup.floor, "The I/O floor")->required();
+  app.add_option("--floor-threads", setup.floor_threads,
+                 "Reading threads of the parallel floor (default: online cores)")
+      ->check(CLI::Range(1, 256));
   app.add_option("--make-tree", setup.make_tree, "The tree maker")->required();
   app.add_option("--window", setup.window, "The window benchmark")->required();
   app.add_option("--slow-server", check.server, "The slow server of the check")->required();
@@ -50,6 +82,7 @@ int main(int argc, char** argv) {
   app.add_option("--check-delay", check.delay_ms, "Milliseconds each server waits to answer")
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--check-targets", check_targets, "Print the targets; fail when one is not met");
+  app.add_flag("!--no-cold", cold_runs, "Skip the cold-cache runs (which drop the page cache)");
   CLI11_PARSE(app, argc, argv);
   check.linkloom = setup.linkloom;
   check.work_folder = setup.work_folder;
@@ -66,7 +99,11 @@ int main(int argc, char** argv) {
     }
     figures.push_back(measured);
   }
-  linkloom::bench::PrintFigures(figures, setup.runs, std::cout);
-  const bool met = !check_targets || linkloom::bench::PrintTargets(figures, std::cout);
+  linkloom::bench::PrintFigures(figures, setup.runs, setup.floor_threads, std::cout);
+  bool cold_failed = false;
+  const auto cold = RunColdBench(setup, sizes.back(), cold_runs, &cold_failed);
+  if (cold_failed) return 1;
+  const bool met =
+      !check_targets || linkloom::bench::PrintTargets(figures, cold ? &*cold : nullptr, std::cout);
   return RunCheckBench(check, check_targets) && met ? 0 : 1;
 }

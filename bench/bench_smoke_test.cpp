@@ -124,6 +124,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(linkloom && tools) << "LINKLOOM and LINKLOOM_BENCH_DIR name the programs";
   testing::TempDir work;
   const std::string dir = tools;
+  // No cold-cache runs: dropping the page cache would slow every other
+  // program on the machine, the other tests' too.
   const testing::ProgramResult run =
       testing::RunProgram({.command = {dir + "/linkloom_bench",
                                        "--linkloom",
@@ -146,26 +148,41 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
                                        "40",
                                        "--check-servers",
                                        "4",
-                                       "--check-targets"}});
+                                       "--check-targets",
+                                       "--no-cold"}});
   const std::string output = run.ending + run.out + run.err;
   // Timings on trees this small say nothing: a target may be missed (1).
   ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << output;
 
   EXPECT_EQ(RowCells(output, "shortcuts"), (std::vector<double>{300, 600})) << output;
   for (const char* row :
-       {"tree MiB", "floor ms", "generate ms", "generate/floor", "floor CPU ms", "generate CPU ms",
-        "floor peak RSS MiB", "generate peak RSS MiB", "export ms", "export/generate",
-        "export peak RSS MiB", "window OK ms", "window/generate", "window peak RSS MiB"}) {
+       {"tree MiB", "floor ms", "parallel floor ms", "generate ms", "generate --jobs 1 ms",
+        "generate/floor", "generate/parallel floor", "jobs 1/floor", "floor CPU ms",
+        "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB", "export ms",
+        "export/generate", "export peak RSS MiB", "window OK ms", "window/generate",
+        "window peak RSS MiB"}) {
     const std::vector<double> cells = RowCells(output, row);
     ASSERT_EQ(cells.size(), 2u) << row << "\n" << output;
     for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << output;
   }
-  const auto ms = RowCells(output, "generate ms");
-  const auto ratio = RowCells(output, "generate/floor");
-  // The times are printed to 0.1 ms, so a large ratio is only as near as 1%.
-  EXPECT_NEAR(ratio[1], ms[1] / RowCells(output, "floor ms")[1], 0.01 * std::max(1.0, ratio[1]));
-  EXPECT_NEAR(RowCells(output, "export/generate")[1], RowCells(output, "export ms")[1] / ms[1],
-              0.01);
+  // Each ratio row is the quotient of its two rows of times.
+  const struct {
+    const char *ratio, *numerator, *denominator;
+  } ratios[] = {
+      {"generate/floor", "generate ms", "floor ms"},
+      {"generate/parallel floor", "generate ms", "parallel floor ms"},
+      {"jobs 1/floor", "generate --jobs 1 ms", "floor ms"},
+      {"export/generate", "export ms", "generate ms"},
+  };
+  for (const auto& row : ratios) {
+    const double ratio = RowCells(output, row.ratio)[1];
+    const double quotient =
+        RowCells(output, row.numerator)[1] / RowCells(output, row.denominator)[1];
+    // The times are printed to 0.1 ms, so a large ratio is only as near as 1%.
+    EXPECT_NEAR(ratio, quotient, 0.01 * std::max(1.0, ratio)) << row.ratio << "\n" << output;
+  }
+  EXPECT_NE(output.find("\ncold-cache runs skipped: --no-cold"), std::string::npos) << output;
+  EXPECT_TRUE(RowCells(output, "cold generate ms").empty()) << output;
 
   const std::regex target(R"(target (.+?) +([0-9.]+)  \(at most ([0-9.]+)\)  (met|NOT MET))");
   int targets = 0;
@@ -174,7 +191,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  EXPECT_EQ(targets, 7) << output;
+  EXPECT_EQ(targets, 8) << output;
+  EXPECT_EQ(output.find("target cold"), std::string::npos) << output;
   EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
   EXPECT_EQ(RowCells(output, "check links"), std::vector<double>{40}) << output;
   for (const char* row :

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <string_view>
 
+#include "cold_cache.h"
 #include "run_command.h"
 
 namespace linkloom::bench {
@@ -20,6 +22,7 @@ struct SizePaths {
   std::string tree;
   std::string home;
   std::string cli_page;
+  std::string jobs1_page;  // generate --jobs 1
   std::string window_page;
   std::string bookmarks;
 };
@@ -27,10 +30,13 @@ struct SizePaths {
 SizePaths PathsFor(const BenchSetup& setup, long shortcuts) {
   const fs::path work = fs::absolute(setup.work_folder);
   const std::string size = std::to_string(shortcuts);
+  const fs::path out = work / ("out-" + size);
   return {(work / ("tree-" + size + "-seed" + std::to_string(setup.seed))).string(),
-          (work / ("home-" + size)).string(), (work / ("out-" + size) / "cli.htm").string(),
-          (work / ("out-" + size) / "window.htm").string(),
-          (work / ("out-" + size) / "bookmarks.html").string()};
+          (work / ("home-" + size)).string(),
+          (out / "cli.htm").string(),
+          (out / "cli-jobs1.htm").string(),
+          (out / "window.htm").string(),
+          (out / "bookmarks.html").string()};
 }
 
 std::string Describe(const std::string& program, const CommandResult& result) {
@@ -69,33 +75,46 @@ bool EnsureTree(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
   return true;
 }
 
-// A first-start home and settings store of its own, and the page's folder.
-std::map<std::string, std::string> FreshHome(const SizePaths& paths) {
-  fs::remove_all(paths.home);
-  fs::create_directories(paths.home);
-  fs::create_directories(fs::path(paths.cli_page).parent_path());
+// The environment of every run at one size: its home and settings store.
+std::map<std::string, std::string> HomeEnvironment(const SizePaths& paths) {
   return {{"HOME", paths.home},
           {"XDG_CONFIG_HOME", paths.home + "/.config"},
           {"QT_QPA_PLATFORM", "offscreen"}};
 }
 
-bool FloorRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
+// A first-start home and settings store of its own, and the page's folder.
+std::map<std::string, std::string> FreshHome(const SizePaths& paths) {
+  fs::remove_all(paths.home);
+  fs::create_directories(paths.home);
+  fs::create_directories(fs::path(paths.cli_page).parent_path());
+  return HomeEnvironment(paths);
+}
+
+// The sequential floor, or with `threads` > 0 the parallel one.
+bool FloorRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts, int threads,
               CommandResult* result, std::string* error) {
-  *result = RunCommand({setup.floor, paths.tree});
+  std::vector<std::string> argv = {setup.floor, paths.tree};
+  if (threads > 0) argv.insert(argv.begin() + 1, {"--threads", std::to_string(threads)});
+  *result = RunCommand(argv);
   if (result->exit_status == 0 && Field(result->output, "shortcuts") == shortcuts) return true;
-  *error = Describe("floor", *result);
+  *error = Describe(threads > 0 ? "floor --threads" : "floor", *result);
   return false;
 }
 
+// `linkloom generate` to `page`, with `extra` options after the default
+// run's.
 bool GenerateRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
-                 const std::map<std::string, std::string>& home, CommandResult* result,
-                 std::string* error) {
-  *result = RunCommand({setup.linkloom, "generate", paths.tree, "-o", paths.cli_page, "--subdirs",
-                        "--no-target", "--no-index", "--no-table"},
-                       home);
+                 const std::map<std::string, std::string>& home, const std::string& page,
+                 const std::vector<std::string>& extra, CommandResult* result, std::string* error) {
+  std::vector<std::string> argv = {setup.linkloom, "generate",    paths.tree,   "-o",        page,
+                                   "--subdirs",    "--no-target", "--no-index", "--no-table"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  *result = RunCommand(argv, home);
   const std::string links = ": " + std::to_string(shortcuts) + " links in ";
   if (result->exit_status == 0 && result->output.find(links) != std::string::npos) return true;
-  *error = Describe("linkloom generate", *result);
+  std::string program = "linkloom generate";
+  for (const std::string& option : extra) program += " " + option;
+  *error = Describe(program, *result);
   return false;
 }
 
@@ -131,13 +150,24 @@ bool ExportRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
   return false;
 }
 
-// The page's text without its time stamp line.
-std::string PageWithoutTimeStamp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string page((std::istreambuf_iterator<char>(in)), {});
-  const std::size_t stamp = page.find("This document created: ");
-  if (stamp != std::string::npos) page.erase(stamp, page.find('\n', stamp) - stamp);
-  return page;
+// `line` up to its time stamp, if it holds one.
+std::string_view WithoutTimeStamp(std::string_view line) {
+  return line.substr(0, line.find("This document created: "));
+}
+
+// Whether the pages at `first` and `second` are equal but for their time
+// stamps. Read a line at a time, for the reason Occurrences gives.
+bool SamePagesButTimeStamp(const std::string& first, const std::string& second) {
+  std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+  if (!a || !b) return false;
+  std::string line_a, line_b;
+  for (;;) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(b, line_b));
+    if (more_a != more_b || a.eof() != b.eof()) return false;  // eof: a last line without '\n'
+    if (!more_a) return true;
+    if (WithoutTimeStamp(line_a) != WithoutTimeStamp(line_b)) return false;
+  }
 }
 
 // One press of OK in a window of its own, so that it runs as often and under
@@ -148,7 +178,7 @@ bool WindowRun(const BenchSetup& setup, const SizePaths& paths,
   *result = RunCommand({setup.window, paths.tree, paths.window_page, "1"}, home);
   const double run_ms = Field(result->output, "run_ms");
   if (result->exit_status == 0 && run_ms >= 0 &&
-      PageWithoutTimeStamp(paths.window_page) == PageWithoutTimeStamp(paths.cli_page)) {
+      SamePagesButTimeStamp(paths.window_page, paths.cli_page)) {
     *ms = run_ms;
     return true;
   }
@@ -157,8 +187,62 @@ bool WindowRun(const BenchSetup& setup, const SizePaths& paths,
   return false;
 }
 
-double Largest(const std::vector<double>& values) {
-  return *std::max_element(values.begin(), values.end());
+// generate --jobs 1 to a page of its own, which must equal the default
+// run's but for the time stamp: reading one file after another changes how
+// the tree is read, not the page.
+bool Jobs1Run(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
+              const std::map<std::string, std::string>& home, CommandResult* result,
+              std::string* error) {
+  if (!GenerateRun(setup, paths, shortcuts, home, paths.jobs1_page, {"--jobs", "1"}, result,
+                   error)) {
+    return false;
+  }
+  if (SamePagesButTimeStamp(paths.jobs1_page, paths.cli_page)) return true;
+  *error = "linkloom generate --jobs 1 wrote a page unlike the default run's (" + paths.jobs1_page +
+           ", " + paths.cli_page + ")";
+  return false;
+}
+
+// The runs of one program: wall and processor time, peak memory.
+struct Samples {
+  std::vector<double> ms, cpu_ms, rss_mib;
+
+  void Add(const CommandResult& result) { Add(result, result.wall_ms); }
+  void Add(const CommandResult& result, double run_ms) {
+    ms.push_back(run_ms);
+    cpu_ms.push_back(result.cpu_ms);
+    rss_mib.push_back(result.peak_rss_mib);
+  }
+  double LargestRss() const { return *std::max_element(rss_mib.begin(), rss_mib.end()); }
+};
+
+// The timed runs at one size, one of each program in turn.
+struct SizeSamples {
+  Samples floor, parallel_floor, generate, jobs1, exported, window;
+};
+
+// One timed run of each program at one size. The window's time is the one
+// it measures itself, from OK to the prompt's answer.
+bool TimedRound(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
+                const std::map<std::string, std::string>& home, SizeSamples* samples,
+                std::string* error) {
+  CommandResult floor, parallel_floor, generate, jobs1, exported, window;
+  double window_ms = 0;
+  if (!FloorRun(setup, paths, shortcuts, 0, &floor, error) ||
+      !FloorRun(setup, paths, shortcuts, setup.floor_threads, &parallel_floor, error) ||
+      !GenerateRun(setup, paths, shortcuts, home, paths.cli_page, {}, &generate, error) ||
+      !Jobs1Run(setup, paths, shortcuts, home, &jobs1, error) ||
+      !ExportRun(setup, paths, shortcuts, home, &exported, error) ||
+      !WindowRun(setup, paths, home, &window, &window_ms, error)) {
+    return false;
+  }
+  samples->floor.Add(floor);
+  samples->parallel_floor.Add(parallel_floor);
+  samples->generate.Add(generate);
+  samples->jobs1.Add(jobs1);
+  samples->exported.Add(exported);
+  samples->window.Add(window, window_ms);
+  return true;
 }
 
 }  // namespace
@@ -172,45 +256,56 @@ bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures,
 
   // Untimed: the floor warms the cache, the first generation writes the
   // store's first-start defaults.
-  CommandResult floor, generate, exported;
-  if (!FloorRun(setup, paths, shortcuts, &floor, error) ||
-      !GenerateRun(setup, paths, shortcuts, home, &generate, error)) {
+  CommandResult warm;
+  if (!FloorRun(setup, paths, shortcuts, 0, &warm, error) ||
+      !GenerateRun(setup, paths, shortcuts, home, paths.cli_page, {}, &warm, error)) {
     return false;
   }
-  // The four take turns, so that a change in the machine's load falls on
+  // The programs take turns, so that a change in the machine's load falls on
   // all of them alike.
-  CommandResult window;
-  std::vector<double> floor_ms, floor_cpu, floor_rss, generate_ms, generate_cpu, generate_rss;
-  std::vector<double> export_ms, export_rss, window_ms, window_rss;
+  SizeSamples samples;
   for (int run = 0; run < setup.runs; ++run) {
-    double ms = 0;
-    if (!FloorRun(setup, paths, shortcuts, &floor, error) ||
-        !GenerateRun(setup, paths, shortcuts, home, &generate, error) ||
-        !ExportRun(setup, paths, shortcuts, home, &exported, error) ||
-        !WindowRun(setup, paths, home, &window, &ms, error)) {
+    if (!TimedRound(setup, paths, shortcuts, home, &samples, error)) return false;
+  }
+  figures->floor_ms = Median(samples.floor.ms);
+  figures->floor_cpu_ms = Median(samples.floor.cpu_ms);
+  figures->floor_rss_mib = samples.floor.LargestRss();
+  figures->parallel_floor_ms = Median(samples.parallel_floor.ms);
+  figures->generate_ms = Median(samples.generate.ms);
+  figures->generate_cpu_ms = Median(samples.generate.cpu_ms);
+  figures->generate_rss_mib = samples.generate.LargestRss();
+  figures->jobs1_ms = Median(samples.jobs1.ms);
+  figures->export_ms = Median(samples.exported.ms);
+  figures->export_rss_mib = samples.exported.LargestRss();
+  figures->window_ms = Median(samples.window.ms);
+  figures->window_rss_mib = samples.window.LargestRss();
+  return true;
+}
+
+bool MeasureCold(const BenchSetup& setup, long shortcuts, ColdFigures* figures,
+                 std::string* error) {
+  const SizePaths paths = PathsFor(setup, shortcuts);
+  const std::map<std::string, std::string> home = HomeEnvironment(paths);
+  figures->shortcuts = shortcuts;
+  Samples floor, parallel_floor, generate;
+  for (int run = 0; run < setup.runs; ++run) {
+    CommandResult result;
+    if (!DropCaches(error) || !FloorRun(setup, paths, shortcuts, 0, &result, error)) return false;
+    floor.Add(result);
+    if (!DropCaches(error) ||
+        !FloorRun(setup, paths, shortcuts, setup.floor_threads, &result, error)) {
       return false;
     }
-    floor_ms.push_back(floor.wall_ms);
-    floor_cpu.push_back(floor.cpu_ms);
-    floor_rss.push_back(floor.peak_rss_mib);
-    generate_ms.push_back(generate.wall_ms);
-    generate_cpu.push_back(generate.cpu_ms);
-    generate_rss.push_back(generate.peak_rss_mib);
-    export_ms.push_back(exported.wall_ms);
-    export_rss.push_back(exported.peak_rss_mib);
-    window_ms.push_back(ms);
-    window_rss.push_back(window.peak_rss_mib);
+    parallel_floor.Add(result);
+    if (!DropCaches(error) ||
+        !GenerateRun(setup, paths, shortcuts, home, paths.cli_page, {}, &result, error)) {
+      return false;
+    }
+    generate.Add(result);
   }
-  figures->floor_ms = Median(floor_ms);
-  figures->floor_cpu_ms = Median(floor_cpu);
-  figures->floor_rss_mib = Largest(floor_rss);
-  figures->generate_ms = Median(generate_ms);
-  figures->generate_cpu_ms = Median(generate_cpu);
-  figures->generate_rss_mib = Largest(generate_rss);
-  figures->export_ms = Median(export_ms);
-  figures->export_rss_mib = Largest(export_rss);
-  figures->window_ms = Median(window_ms);
-  figures->window_rss_mib = Largest(window_rss);
+  figures->floor_ms = Median(floor.ms);
+  figures->parallel_floor_ms = Median(parallel_floor.ms);
+  figures->generate_ms = Median(generate.ms);
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // One size of the benchmark: a tree of shortcuts made from the seed, the
-// floor, `linkloom generate` and `linkloom export` run in turn on it, then
-// the same generation through the window.
+// floors, `linkloom generate` (adaptive and --jobs 1) and `linkloom export`
+// run in turn on it, then the same generation through the window; and, with
+// the page cache dropped before each run, the floors and generate again.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@ namespace linkloom::bench {
 struct BenchSetup {
   std::string linkloom;     // the linkloom executable
   std::string floor;        // the I/O floor
+  int floor_threads = 1;    // the parallel floor's reading threads
   std::string make_tree;    // the tree maker
   std::string window;       // the window benchmark
   std::string work_folder;  // trees, pages and throw-away homes go here
@@ -25,20 +27,39 @@ struct SizeFigures {
   long shortcuts = 0;
   double tree_mib = 0;  // the bytes of every shortcut file
   double floor_ms = 0, floor_cpu_ms = 0, floor_rss_mib = 0;
+  double parallel_floor_ms = 0;  // the walk, then floor_threads threads reading
   double generate_ms = 0, generate_cpu_ms = 0, generate_rss_mib = 0;
+  double jobs1_ms = 0;                       // generate --jobs 1: one file after another
   double export_ms = 0, export_rss_mib = 0;  // the bookmark file, in the Netscape format
   double window_ms = 0, window_rss_mib = 0;  // window_ms: OK pressed until the prompt's answer
 
   double GenerateToFloor() const { return generate_ms / floor_ms; }
+  double GenerateToParallelFloor() const { return generate_ms / parallel_floor_ms; }
+  double Jobs1ToFloor() const { return jobs1_ms / floor_ms; }
   double WindowToCommandLine() const { return window_ms / generate_ms; }
   double ExportToGenerate() const { return export_ms / generate_ms; }
 };
 
+// Medians of the runs made with a cold page cache, at one size.
+struct ColdFigures {
+  long shortcuts = 0;
+  double floor_ms = 0, parallel_floor_ms = 0, generate_ms = 0;
+
+  double GenerateToFloor() const { return generate_ms / floor_ms; }
+};
+
 // Measures `shortcuts`. Returns false, with `error` saying why, when a
-// program fails or its output is not what the tree calls for (the floor
-// reading every shortcut, the page and the bookmark file holding every
-// link, the window's page equal to the command line's but for its time
-// stamp).
+// program fails or its output is not what the tree calls for (the floors
+// reading every shortcut, the pages and the bookmark file holding every
+// link, the --jobs 1 page and the window's equal to the default page but
+// for its time stamp).
 bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures, std::string* error);
+
+// Measures the sequential floor, the parallel floor and `linkloom generate`
+// at `shortcuts`, each run after a sync and a drop of the page cache, in
+// turn, setup.runs times. MeasureSize must have run at this size first (it
+// makes the tree and the home). Returns false as MeasureSize does, or when
+// the cache cannot be dropped.
+bool MeasureCold(const BenchSetup& setup, long shortcuts, ColdFigures* figures, std::string* error);
 
 }  // namespace linkloom::bench

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace linkloom::bench {
@@ -17,13 +18,28 @@ struct Row {
 
 void PrintRow(const std::vector<SizeFigures>& sizes, const Row& row, std::ostream& out) {
   char cell[64];
-  std::snprintf(cell, sizeof cell, "%-22s", row.name);
+  std::snprintf(cell, sizeof cell, "%-24s", row.name);
   out << cell;
   for (const SizeFigures& size : sizes) {
     std::snprintf(cell, sizeof cell, row.format, row.value(size));
     out << cell;
   }
   out << '\n';
+}
+
+// A block of one column: each cell's name and value by its own format.
+struct Cell {
+  const char* name;
+  double value;
+  const char* format;
+};
+
+void PrintCells(std::initializer_list<Cell> cells, std::ostream& out) {
+  for (const Cell& cell : cells) {
+    char line[80];
+    std::snprintf(line, sizeof line, cell.format, cell.name, cell.value);
+    out << line;
+  }
 }
 
 // One target: a figure and the most it may be.
@@ -38,15 +54,21 @@ bool PrintTarget(const std::string& what, double figure, double most, std::ostre
 
 }  // namespace
 
-void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream& out) {
+void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, int floor_threads,
+                  std::ostream& out) {
   out << "Linkloom benchmark: medians of " << runs << " runs; " << ::sysconf(_SC_NPROCESSORS_ONLN)
-      << " cores\n";
+      << " cores; the parallel floor reads with " << floor_threads << " threads\n";
   const std::vector<Row> rows = {
       {"shortcuts", [](const SizeFigures& s) { return double(s.shortcuts); }, "%12.0f"},
       {"tree MiB", [](const SizeFigures& s) { return s.tree_mib; }, "%12.1f"},
       {"floor ms", [](const SizeFigures& s) { return s.floor_ms; }, "%12.1f"},
+      {"parallel floor ms", [](const SizeFigures& s) { return s.parallel_floor_ms; }, "%12.1f"},
       {"generate ms", [](const SizeFigures& s) { return s.generate_ms; }, "%12.1f"},
+      {"generate --jobs 1 ms", [](const SizeFigures& s) { return s.jobs1_ms; }, "%12.1f"},
       {"generate/floor", [](const SizeFigures& s) { return s.GenerateToFloor(); }, "%12.3f"},
+      {"generate/parallel floor", [](const SizeFigures& s) { return s.GenerateToParallelFloor(); },
+       "%12.3f"},
+      {"jobs 1/floor", [](const SizeFigures& s) { return s.Jobs1ToFloor(); }, "%12.3f"},
       {"floor CPU ms", [](const SizeFigures& s) { return s.floor_cpu_ms; }, "%12.1f"},
       {"generate CPU ms", [](const SizeFigures& s) { return s.generate_cpu_ms; }, "%12.1f"},
       {"floor peak RSS MiB", [](const SizeFigures& s) { return s.floor_rss_mib; }, "%12.1f"},
@@ -67,11 +89,34 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, std::ostream&
   }
 }
 
-bool PrintTargets(const std::vector<SizeFigures>& sizes, std::ostream& out) {
+void PrintColdFigures(const ColdFigures& cold, int runs, std::ostream& out) {
+  out << "Cold cache at " << cold.shortcuts << " shortcuts: medians of " << runs
+      << " runs, each after sync and a drop of the page cache\n";
+  PrintCells(
+      {
+          {"cold floor ms", cold.floor_ms, "%-24s%12.1f\n"},
+          {"cold parallel floor ms", cold.parallel_floor_ms, "%-24s%12.1f\n"},
+          {"cold generate ms", cold.generate_ms, "%-24s%12.1f\n"},
+          {"cold generate/floor", cold.GenerateToFloor(), "%-24s%12.3f\n"},
+      },
+      out);
+}
+
+void PrintColdSkipped(const std::string& reason, std::ostream& out) {
+  out << "cold-cache runs skipped: " << reason << " (no cold-cache figures or target)\n";
+}
+
+bool PrintTargets(const std::vector<SizeFigures>& sizes, const ColdFigures* cold,
+                  std::ostream& out) {
   const SizeFigures& largest = sizes.back();
   const std::string at = " at " + std::to_string(largest.shortcuts);
-  bool met = PrintTarget("generate/floor" + at, largest.GenerateToFloor(), 1.2, out);
-  met &= PrintTarget("generate peak RSS MiB" + at, largest.generate_rss_mib, 40, out);
+  bool met = PrintTarget("generate/floor" + at, largest.GenerateToFloor(), 0.8, out);
+  met &= PrintTarget("generate --jobs 1/floor" + at, largest.Jobs1ToFloor(), 1.2, out);
+  if (cold) {
+    met &= PrintTarget("cold generate/cold floor at " + std::to_string(cold->shortcuts),
+                       cold->GenerateToFloor(), 0.55, out);
+  }
+  met &= PrintTarget("generate peak RSS MiB" + at, largest.generate_rss_mib, 32, out);
   if (sizes.size() > 1) {
     met &= PrintTarget("growth " + std::to_string(largest.shortcuts) + "/" +
                            std::to_string(sizes.front().shortcuts),
@@ -86,23 +131,15 @@ void PrintCheckFigures(const CheckFigures& check, std::ostream& out) {
   out << "linkloom check: " << check.links << " links over " << check.servers
       << " local servers; sequential = --jobs 1 on " << check.sample_links << " links, scaled by "
       << double(check.links) / double(check.sample_links) << "\n";
-  struct Cell {
-    const char* name;
-    double value;
-    const char* format;
-  };
-  const Cell cells[] = {
-      {"check links", double(check.links), "%-22s%12.0f\n"},
-      {"check ms", check.check_ms, "%-22s%12.1f\n"},
-      {"check sequential ms", check.SequentialMs(), "%-22s%12.1f\n"},
-      {"check/sequential", check.CheckToSequential(), "%-22s%12.3f\n"},
-      {"check peak RSS MiB", check.check_rss_mib, "%-22s%12.1f\n"},
-  };
-  for (const Cell& cell : cells) {
-    char line[80];
-    std::snprintf(line, sizeof line, cell.format, cell.name, cell.value);
-    out << line;
-  }
+  PrintCells(
+      {
+          {"check links", double(check.links), "%-22s%12.0f\n"},
+          {"check ms", check.check_ms, "%-22s%12.1f\n"},
+          {"check sequential ms", check.SequentialMs(), "%-22s%12.1f\n"},
+          {"check/sequential", check.CheckToSequential(), "%-22s%12.3f\n"},
+          {"check peak RSS MiB", check.check_rss_mib, "%-22s%12.1f\n"},
+      },
+      out);
 }
 
 bool PrintCheckTargets(const CheckFigures& check, std::ostream& out) {

@@ -12,11 +12,11 @@ _linkloom() {
 
   local generate_options="-o --output --subdirs --no-subdirs --kinds --title --picture
     --bgcolor --text-color --link-color --vlink-color --target --no-target --index
-    --no-index --table --no-table --style --save -q --quiet -h --help"
+    --no-index --table --no-table --style --jobs --save -q --quiet -h --help"
   local options
   case $command in
     generate) options=$generate_options ;;
-    export) options="--format -o --output --subdirs --no-subdirs --kinds -q --quiet -h --help" ;;
+    export) options="--format -o --output --subdirs --no-subdirs --kinds --jobs -q --quiet -h --help" ;;
     check)
       options="--subdirs --no-subdirs --kinds --duplicates-only --jobs --per-host --timeout
         --format -o --output -h --help"

@@ -43,6 +43,12 @@ void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& 
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
+// --jobs of the commands that read the shortcut files ahead: the reader
+// threads.
+void AddReaders(CLI::App* command, unsigned& readers) {
+  command->add_option("--jobs", readers)->check(CLI::Range(1, 64));
+}
+
 // The options of the page, which generate and watch share.
 void AddGenerateOptions(CLI::App* generate, GenerateOptions& options) {
   AddText(generate, "FOLDER", options.folder);
@@ -50,6 +56,7 @@ void AddGenerateOptions(CLI::App* generate, GenerateOptions& options) {
   AddSwitch(generate, "subdirs", options.subdirs);
   AddKindsOption(*generate, options.kinds);
   AddStyleOption(*generate, options.style);
+  AddReaders(generate, options.jobs);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
   for (auto [name, value] : {std::pair{"--bgcolor", &options.background_color},
@@ -96,6 +103,7 @@ CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
   AddFormatOption(command, options.format);
   AddSwitch(command, "subdirs", options.subdirs);
   AddKindsOption(*command, options.kinds);
+  AddReaders(command, options.jobs);
   command->add_flag("-q,--quiet", options.quiet);
   return command;
 }

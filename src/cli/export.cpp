@@ -34,6 +34,7 @@ int Export(const ExportOptions& options, ShortcutKinds kinds, FileTime generated
            Terminal terminal) {
   Exporter exporter(form.fields, fs, form.drives);
   exporter.set_kinds(kinds);
+  exporter.set_jobs(options.jobs);
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
   exporter.set_progress([&progress](std::size_t read) { progress.Update(read); });
   const ExportReport report = exporter.Run(options.format, Absolute(output), generated);

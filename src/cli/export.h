@@ -16,6 +16,7 @@ struct ExportOptions {
   BookmarkFormat format = BookmarkFormat::kNetscape;
   std::optional<bool> subdirs;
   std::optional<std::string> kinds;  // as --kinds gave it, already checked
+  unsigned jobs = 0;                 // --jobs: the reader threads; 0, one per processor
   bool quiet = false;
 };
 

@@ -156,6 +156,7 @@ int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, Settin
   const SettingTexts loaded = settings.Load();
   choices->kinds = ChooseKinds(options.kinds, settings, err);
   choices->style = ChooseStyle(options.style, settings, err);
+  choices->jobs = options.jobs;
   ApplyPageOptions(options, form.fields);
   const PageTarget target = PageTargetOf(options.output);
   if (const int status = ApplyFolders(options, target, form.fields, err); status != 0) {
@@ -171,6 +172,7 @@ RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, Fi
   Generator generator(form.fields, fs, form.drives, clock != nullptr ? *clock : system_clock);
   generator.set_kinds(choices.kinds);
   generator.set_style(choices.style);
+  generator.set_jobs(choices.jobs);
   generator.set_progress(std::move(progress));
   const RunReport report = generator.Run();
   if (found) found(generator.catalog());

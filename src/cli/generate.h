@@ -24,6 +24,7 @@ struct GenerateOptions {
   std::optional<bool> subdirs, target, index, table;
   std::optional<std::string> kinds;  // the --kinds list, checked by the parser
   std::optional<PageStyle> style;    // --style
+  unsigned jobs = 0;                 // --jobs: the reader threads; 0, one per processor
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
@@ -44,6 +45,7 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal);
 struct GenerationChoices {
   ShortcutKinds kinds = kDefaultShortcutKinds;
   PageStyle style = PageStyle::kClassic;
+  unsigned jobs = 0;  // how the shortcut files are read (see Scanner::set_jobs)
   // From SOURCE_DATE_EPOCH (see ReadFixedTime), read before the settings
   // are loaded, which may store the defaults: the page's time stamp.
   std::optional<std::int64_t> fixed_time;

@@ -259,5 +259,79 @@ TEST_F(CommandLineFaultTest, AStoreFileCutShortIsSetAsideWholeAndTheRunGoesOn) {
   }
 }
 
+// A tree of everything awkward a shortcut folder can hold: files that may not
+// be read, are no files, are links that lead nowhere or to a device, files
+// larger than a read ahead takes, in UTF-16, of every kind, names of odd
+// bytes, a folder that may not be entered, a link back up the tree, and
+// folders of more files, and more folders, than the readers take at a time.
+// The pages, the bookmarks and every message are the same however many
+// readers read it.
+TEST_F(CommandLineFaultTest, EveryNumberOfReadersGivesTheSamePagesAndMessages) {
+  const std::string tree = tree_;
+  const auto shortcut = [](const std::string& address) {
+    return "[InternetShortcut]\r\nURL=" + address + "\r\n";
+  };
+  WriteFile(tree + "/secret.url", shortcut("http://secret.example/"));
+  ASSERT_EQ(::chmod((tree + "/secret.url").c_str(), 0), 0);
+  ASSERT_EQ(::mkfifo((tree + "/pipe.url").c_str(), 0644), 0);
+  std::filesystem::create_symlink("missing.url", tree + "/dangling.url");
+  std::filesystem::create_symlink("/dev/zero", tree + "/zero.url");
+  std::filesystem::create_symlink("self.url", tree + "/self.url");
+  WriteFile(tree + "/big.url", "[InternetShortcut]\r\nURL=http://big.example/" +
+                                   std::string(200 * 1024, 'x') + "\r\n");
+  WriteFile(tree + "/wide.url",
+            testing::Utf16File(u"[InternetShortcut]\r\nURL=http://wide.example/\u00E9\r\n", false));
+  WriteFile(tree + "/empty.url", "");
+  WriteFile(tree + "/mac.webloc",
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>URL</key>"
+            "<string>http://mac.example/</string></dict></plist>");
+  WriteFile(tree + "/app.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
+  WriteFile(tree + "/link.desktop", "[Desktop Entry]\nType=Link\nURL=http://desk.example/\n");
+  WriteFile(tree + "/odd \x01\x7F\xE9.url", shortcut("http://odd.example/"));
+  WriteFile(tree + "/locked/hidden.url", shortcut("http://hidden.example/"));
+  ASSERT_EQ(::chmod((tree + "/locked").c_str(), 0), 0);
+  std::filesystem::create_directory_symlink("..", tree + "/News/up");
+  for (int i = 0; i < 50; ++i) {
+    WriteFile(tree + "/many/" + std::to_string(i) + ".url",
+              shortcut("http://many.example/" + std::to_string(i)));
+    WriteFile(tree + "/folders/f" + std::to_string(i) + "/in.url",
+              shortcut("http://folders.example/" + std::to_string(i)));
+  }
+  const std::string out = OutputFolder("out");
+  ProgramRun run{.environment = {{"HOME", home_},
+                                 {"XDG_CONFIG_HOME", config_},
+                                 {"SOURCE_DATE_EPOCH", "1700000000"}},
+                 .before_start = [] { return BecomeNobodyIfRoot(); }};
+  // Each command's file and messages, with --jobs `jobs` (none: the default).
+  const auto outputs = [&](const std::string& jobs) {
+    std::string all;
+    const std::vector<std::string> kinds = {"--subdirs", "--kinds", "url,webloc,desktop"};
+    for (std::vector<std::string> command :
+         {std::vector<std::string>{"generate", tree, "-o", out + "/page.htm", "--index"},
+          {"generate", tree, "-o", out + "/page.htm", "--style", "modern"},
+          {"export", tree, "-o", out + "/page.htm", "--format", "json"}}) {
+      command.insert(command.end(), kinds.begin(), kinds.end());
+      if (!jobs.empty()) command.insert(command.end(), {"--jobs", jobs});
+      const ProgramResult result = RunLinkloom(command, run);
+      all += command[0] + " exit " + std::to_string(result.exit_code) + "\nout: " + result.out +
+             "err: " + result.err + "file:\n" + ReadFile(out + "/page.htm") + "\n";
+    }
+    return all;
+  };
+  const std::string one_by_one = outputs("1");
+  // What the listing leaves out (the pipe, the links to nothing or to a
+  // device) is nowhere; the rest is there.
+  for (const char* expected :
+       {"locked: ", "secret.url: Permission denied", "http://big.example/",
+        "http://wide.example/\xC3\xA9", "http://mac.example/", "http://desk.example/",
+        "http://many.example/49", "http://folders.example/49"}) {
+    EXPECT_TRUE(Contains(one_by_one, expected)) << expected;
+  }
+  EXPECT_FALSE(Contains(one_by_one, "pipe.url") || Contains(one_by_one, "zero.url"));
+  for (const std::string jobs : {"2", "8", ""}) {
+    EXPECT_EQ(outputs(jobs), one_by_one) << "--jobs " << (jobs.empty() ? "as by default" : jobs);
+  }
+}
+
 }  // namespace
 }  // namespace linkloom

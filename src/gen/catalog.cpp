@@ -68,16 +68,6 @@ std::string Catalog::PathOf(std::size_t index) const {
   return path;
 }
 
-void ListLinks(const Catalog& catalog, LinkList* links) {
-  links->Clear();
-  for (std::size_t i = 1; i < catalog.size(); ++i) {
-    const Catalog::Entry& entry = catalog[i];
-    if (entry.kind == EntryKind::kLink) {
-      links->Append(EntryKind::kLink, entry.title, entry.address);
-    } else {
-      links->Append(EntryKind::kSection, " ", entry.title);
-    }
-  }
-}
+void ListLinks(const Catalog& catalog, LinkList* links) { links->View(catalog); }
 
 }  // namespace linkloom

@@ -22,15 +22,17 @@ class Catalog {
   // Entry 0 is the scanned folder itself. The entries after it come in page
   // order: a folder's shortcuts, then each subfolder followed by what lies
   // below it. Texts are views into the catalog, valid until Clear.
+  // The members are ordered so that the small ones share what would be
+  // padding: a large tree holds many entries.
   struct Entry {
-    EntryKind kind = EntryKind::kSection;  // kLink: a shortcut; kSection: a folder
-    std::uint32_t parent = 0;              // the index of the folder holding it
-    std::uint32_t depth = 0;               // 0 for the scanned folder, 1 for its entries
     std::string_view name;                 // the file or folder name, as its bytes stand
     std::string_view title;                // a shortcut's title, a folder's name, as text
     std::string_view address;              // a shortcut's address, as text; empty for a folder
     std::string_view icon_file;            // a shortcut's IconFile value, as text
     FileTime modified;                     // zero when it could not be read
+    std::uint32_t parent = 0;              // the index of the folder holding it
+    std::uint32_t depth = 0;               // 0 for the scanned folder, 1 for its entries
+    EntryKind kind = EntryKind::kSection;  // kLink: a shortcut; kSection: a folder
     ShortcutKind shortcut_kind = ShortcutKind::kInternetShortcut;  // the file it was read from
     bool entered = false;  // a folder whose contents were walked
   };
@@ -69,8 +71,8 @@ class Catalog {
 // The link list of the page: one entry per catalog entry after the scanned
 // folder, in the same order. A shortcut is a link titled with its title and
 // targeting its address; a folder is a section targeting its name. The list
-// holds views of the catalog's texts: it must not outlive the catalog's
-// next Start or Clear.
+// reads them from the catalog: it must not outlive the catalog's next Start
+// or Clear.
 void ListLinks(const Catalog& catalog, LinkList* links);
 
 }  // namespace linkloom

@@ -95,4 +95,14 @@ ShortcutText ReadDesktopEntry(FileSystem& fs, const std::string& path, const Wal
   return result;
 }
 
+ShortcutText DesktopEntryFromBytes(std::string_view bytes, FileTime modified) {
+  ShortcutText result;
+  DesktopEntryReader reader;
+  ReadLinesOf(bytes, [&reader](std::string_view line) { reader.OnLine(line); });
+  result.modified = modified;
+  result.shortcut = reader.link();
+  if (result.shortcut) result.target = reader.Address();
+  return result;
+}
+
 }  // namespace linkloom

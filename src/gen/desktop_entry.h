@@ -44,5 +44,7 @@ class DesktopEntryReader {
 // holds it, its name is looked up there and its time read too. `shortcut`
 // is true only for a link.
 ShortcutText ReadDesktopEntry(FileSystem& fs, const std::string& path, const WalkFolder* folder);
+// The same from the file's bytes, read whole already.
+ShortcutText DesktopEntryFromBytes(std::string_view bytes, FileTime modified);
 
 }  // namespace linkloom

@@ -32,6 +32,7 @@ Exporter::Exporter(Fields& fields, FileSystem& fs, DriveTable& drives)
 ExportReport Exporter::Run(BookmarkFormat format, const std::string& path, FileTime generated) {
   Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
   scanner.set_progress(progress_);
+  scanner.set_jobs(jobs_);
   std::string folder = fields_.dirURL.Path();
   scanner.SearchTheDirs(folder);
 

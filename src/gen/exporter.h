@@ -58,6 +58,9 @@ class Exporter {
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   // The kinds of shortcut file the next runs read (".url" alone at first).
   void set_kinds(ShortcutKinds kinds) { kinds_ = kinds; }
+  // How the next runs read the shortcut files (see Scanner::set_jobs); one
+  // after another until set.
+  void set_jobs(unsigned jobs) { jobs_ = jobs; }
 
  private:
   Fields& fields_;
@@ -65,6 +68,7 @@ class Exporter {
   DriveTable& drives_;
   Catalog catalog_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
+  unsigned jobs_ = 1;
   std::function<void(std::size_t)> progress_;
 };
 

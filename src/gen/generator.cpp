@@ -22,6 +22,7 @@ RunReport Generator::Run() {
 
   Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
   scanner.set_progress(progress_);
+  scanner.set_jobs(jobs_);
   std::string strPath = fields_.dirURL.Path();
   scanner.SearchTheDirs(strPath);
   ListLinks(catalog_, &links_);

@@ -53,6 +53,9 @@ class Generator {
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   // The kinds of shortcut file the next runs read; ".url" files until set.
   void set_kinds(ShortcutKinds kinds) { kinds_ = kinds; }
+  // How the next runs read the shortcut files (see Scanner::set_jobs); one
+  // after another until set.
+  void set_jobs(unsigned jobs) { jobs_ = jobs; }
   // The style of the page the next runs write; the classic page until set.
   void set_style(PageStyle style) { style_ = style; }
 
@@ -65,6 +68,7 @@ class Generator {
   LinkList links_;
   std::function<void(std::size_t)> progress_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
+  unsigned jobs_ = 1;
   PageStyle style_ = PageStyle::kClassic;
 };
 

@@ -15,21 +15,27 @@ namespace linkloom {
 
 enum class EntryKind : std::uint8_t { kLink, kSection };
 
+class Catalog;
+
 class LinkList {
  public:
   LinkList();
 
   // The number of entries; index 0 is never used.
-  std::size_t iURLCount() const { return entries_.size() - 1; }
+  std::size_t iURLCount() const;
   // An entry's texts.
-  std::string_view strURLList(std::size_t index) const { return entries_.at(index).target; }
-  std::string_view strNameList(std::size_t index) const { return entries_.at(index).title; }
-  EntryKind Kind(std::size_t index) const { return entries_.at(index).kind; }
+  std::string_view strURLList(std::size_t index) const;
+  std::string_view strNameList(std::size_t index) const;
+  EntryKind Kind(std::size_t index) const;
   bool IsLinkEntry(std::size_t index) const { return Kind(index) == EntryKind::kLink; }
 
   // Appends an entry and returns its index. The texts are not copied: whoever
   // fills the list keeps them, unchanged, until it is cleared or gone.
   std::size_t Append(EntryKind kind, std::string_view title, std::string_view target);
+  // Makes the list the one of `catalog`'s entries after the scanned folder
+  // (see ListLinks), read from the catalog as it is asked for: a large
+  // tree's list takes no memory of its own.
+  void View(const Catalog& catalog);
   void Clear();
 
  private:
@@ -39,6 +45,7 @@ class LinkList {
     EntryKind kind = EntryKind::kLink;
   };
   std::deque<Entry> entries_;
+  const Catalog* catalog_ = nullptr;  // the catalog viewed, if any
 };
 
 }  // namespace linkloom

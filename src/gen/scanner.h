@@ -6,6 +6,7 @@
 // subfolder.
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "form/fields.h"
 #include "gen/catalog.h"
+#include "gen/read_ahead.h"
+#include "gen/shortcut.h"
 #include "gen/shortcut_kinds.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -44,6 +47,13 @@ class Scanner {
   // drive, so that each drive ends at the last one scanned on it.
   void SearchTheDirs(std::string& strPath);
 
+  // How the shortcut files are read: 1, one after another on the calling
+  // thread; N > 1, on N reader threads, several files at once each, while
+  // the walk goes on ahead of them; 0, that with a reader for each
+  // processor, up to 8. The catalog, the problems and the progress come out the
+  // same, in the same order, on any.
+  void set_jobs(unsigned jobs) { jobs_ = jobs; }
+
   // Called after each shortcut file with the number read so far.
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   const std::vector<ScanProblem>& problems() const { return problems_; }
@@ -53,6 +63,7 @@ class Scanner {
 
  private:
   struct Level;
+  struct Step;
   class LastFolders;
   struct FolderIdHash {
     std::size_t operator()(const FolderId& id) const {
@@ -60,13 +71,23 @@ class Scanner {
     }
   };
 
-  void Enter(std::unique_ptr<WalkFolder> folder, const std::string& name, std::size_t index,
+  void Enter(std::shared_ptr<WalkFolder> folder, const std::string& name, std::size_t serial,
              const std::string& problem_path);
-  void ReadShortcuts(const WalkFolder& folder, std::size_t index,
-                     const std::vector<std::string>& names);
+  void ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size_t serial,
+                     std::vector<std::string>& names);
+  void TakeShortcut(std::size_t index, const std::string& name, ShortcutKind kind,
+                    const ShortcutText& text);
+  // What the walk finds, for the catalog: at once when reading one file
+  // after another, as steps taken in order otherwise.
+  void Entered(std::size_t serial, FileTime modified);
+  void Problem(std::string path, std::string reason);
+  std::size_t AddFolder(std::size_t parent, const std::string& name);
+  void TakeSteps(std::size_t most_files_waiting);
+  void StartReadingAhead();
   bool TakeNextSubfolder();
   void Leave();
   void OpenAgainFromAbove();
+  std::unique_ptr<WalkFolder> OpenAgain(const WalkFolder* parent);
   void CutPathTo(std::size_t size);
   void LetOldestFolderGo();
 
@@ -80,6 +101,16 @@ class Scanner {
   std::vector<std::string> no_address_;
   std::function<void(std::size_t)> progress_;
   std::size_t files_read_ = 0;
+  unsigned jobs_ = 1;
+
+  // The catalog entry of each folder the walk found, by its number in the
+  // walk (the scanned folder's is 0), and the steps of the walk not yet in
+  // the catalog, with the folders among them whose shortcuts wait.
+  std::vector<std::size_t> folder_index_;
+  std::size_t folders_found_ = 0;
+  std::deque<Step> steps_;
+  std::size_t folders_waiting_ = 0;
+  std::size_t most_folders_waiting_ = 0;
 
   // The walk: one level per folder from the scanned one down to the one
   // being scanned, the path of the latter, and every folder entered.
@@ -91,6 +122,10 @@ class Scanner {
   FolderListing listing_;
   std::size_t open_levels_ = 0;   // levels holding their folder open
   std::size_t let_go_below_ = 0;  // every level below this one has let its folder go
+
+  // While a scan reads ahead. Last, so that its readers stop before
+  // anything they use goes.
+  std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 }  // namespace linkloom

@@ -71,8 +71,14 @@ struct Scanned {
   std::vector<ScanProblem> problems;
 };
 
-// Scans `root` with its subfolders as the generation command does.
-Scanned ScanEntries(const std::string& root, FileSystem& fs) {
+// The ways the scan reads shortcut files: one after another, and on
+// reader threads ahead of the walk (see Scanner::set_jobs). Each must give
+// the same entries and problems.
+constexpr unsigned kEveryJobs[] = {1, 8};
+
+// Scans `root` with its subfolders as the generation command does, reading
+// the files as `jobs` says.
+Scanned ScanEntries(const std::string& root, FileSystem& fs, unsigned jobs = 1) {
   DriveTable drives({}, root);
   ScriptedMessageBoxes boxes;
   Fields fields(fs, drives, boxes);
@@ -82,6 +88,7 @@ Scanned ScanEntries(const std::string& root, FileSystem& fs) {
   }
   Catalog catalog;
   Scanner scanner(fields, fs, drives, catalog);
+  scanner.set_jobs(jobs);
   std::string strPath = root;
   scanner.SearchTheDirs(strPath);
   LinkList links;
@@ -94,21 +101,21 @@ Scanned ScanEntries(const std::string& root, FileSystem& fs) {
   return scanned;
 }
 
-std::string Scan(const std::string& root, FileSystem& fs) {
-  const Scanned scanned = ScanEntries(root, fs);
+std::string Scan(const std::string& root, FileSystem& fs, unsigned jobs = 1) {
+  const Scanned scanned = ScanEntries(root, fs, jobs);
   return Render(scanned.entries, scanned.problems);
 }
 
-std::string Scan(const std::string& root) {
+std::string Scan(const std::string& root, unsigned jobs = 1) {
   PosixFileSystem fs;
-  return Scan(root, fs);
+  return Scan(root, fs, jobs);
 }
 
 // Scans as nobody when run as root (else as the user we are), in a child.
-std::string ScanAsNobody(const std::string& root) {
+std::string ScanAsNobody(const std::string& root, unsigned jobs) {
   return InChild([&] {
     if (!BecomeNobodyIfRoot()) return std::string("cannot become nobody");
-    return Scan(root);
+    return Scan(root, jobs);
   });
 }
 
@@ -125,9 +132,12 @@ TEST_F(PermissionTest, AShortcutThatMayNotBeReadKeepsItsTitleAndIsReported) {
   WriteFile(dir_ / "secret.url", Shortcut("http://secret.example/"));
   WriteFile(dir_ / "z.url", Shortcut("http://z.example/"));
   ASSERT_EQ(::chmod((dir_ / "secret.url").c_str(), 0), 0);
-  EXPECT_EQ(ScanAsNobody(dir_.path()),
-            Render({{"http://a.example/", "a"}, {"", "secret"}, {"http://z.example/", "z"}},
-                   {{dir_ / "secret.url", std::strerror(EACCES)}}));
+  for (const unsigned jobs : kEveryJobs) {
+    EXPECT_EQ(ScanAsNobody(dir_.path(), jobs),
+              Render({{"http://a.example/", "a"}, {"", "secret"}, {"http://z.example/", "z"}},
+                     {{dir_ / "secret.url", std::strerror(EACCES)}}))
+        << jobs << " jobs";
+  }
 }
 
 TEST_F(PermissionTest, AFolderThatMayNotBeEnteredOrListedGetsItsSectionAndNothingBelow) {
@@ -144,12 +154,15 @@ TEST_F(PermissionTest, AFolderThatMayNotBeEnteredOrListedGetsItsSectionAndNothin
     WriteFile(root + "/locked/inner/z.url", Shortcut("http://z.example/"));
     WriteFile(root + "/w/w.url", Shortcut("http://w.example/"));
     ASSERT_EQ(::chmod((root + "/locked").c_str(), row.mode), 0);
-    EXPECT_EQ(ScanAsNobody(root), Render({{"a", " "},
-                                          {"http://x.example/", "x"},
-                                          {"locked", " "},
-                                          {"w", " "},
-                                          {"http://w.example/", "w"}},
-                                         {{root + "/locked", std::strerror(EACCES)}}));
+    for (const unsigned jobs : kEveryJobs) {
+      EXPECT_EQ(ScanAsNobody(root, jobs), Render({{"a", " "},
+                                                  {"http://x.example/", "x"},
+                                                  {"locked", " "},
+                                                  {"w", " "},
+                                                  {"http://w.example/", "w"}},
+                                                 {{root + "/locked", std::strerror(EACCES)}}))
+          << jobs << " jobs";
+    }
     ASSERT_EQ(::chmod((root + "/locked").c_str(), 0755), 0);
   }
 }
@@ -224,7 +237,7 @@ TEST(NameTest, EveryByteButSlashInFileAndFolderNames) {
     expected.push_back({NameAsText(name), " "});
     expected.push_back({address, "in"});
   }
-  EXPECT_EQ(Scan(root), Render(expected, {}));
+  for (const unsigned jobs : kEveryJobs) EXPECT_EQ(Scan(root, jobs), Render(expected, {})) << jobs;
 }
 
 // The real file system, with `change` done to the file `victim` just
@@ -432,14 +445,17 @@ TEST(DeepTreeTest, AChainOf1500FoldersLongerThanAPathCanBeIsScannedWhole) {
   ASSERT_GT(kLevels * 21, 4 * 4096);  // the deepest path is four times what a path may be
 
   const std::string whole = Render(expected, {});
-  EXPECT_EQ(InChild([&] { return Scan(dir.path()); }), whole) << "on the main thread";
-  EXPECT_EQ(InChild([&] {
-              std::string scanned = "not run";
-              OnThreadWithMainStack([&] { scanned = Scan(dir.path()); });
-              return scanned;
-            }),
-            whole)
-      << "on a thread";
+  for (const unsigned jobs : kEveryJobs) {
+    EXPECT_EQ(InChild([&] { return Scan(dir.path(), jobs); }), whole)
+        << "on the main thread, " << jobs << " jobs";
+    EXPECT_EQ(InChild([&] {
+                std::string scanned = "not run";
+                OnThreadWithMainStack([&] { scanned = Scan(dir.path(), jobs); });
+                return scanned;
+              }),
+              whole)
+        << "on a thread, " << jobs << " jobs";
+  }
 }
 
 // A fresh folder on /dev/shm (tmpfs, which the scan enters like any
@@ -498,50 +514,57 @@ double ProcessSeconds() {
 
 // 20,000 levels, far beyond what a path may name, a shortcut in each: the
 // scan takes time and memory in step with the folders and files, a stack of constant size, and a
-// few folder descriptors however deep it goes (the limit is set low here).
+// few folder descriptors however deep it goes (the limit is set low here),
+// also when it reads ahead, which holds no more open than the limit allows.
 TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
   constexpr int kLevels = 20000;
   constexpr double kSeconds = testing::kSanitized ? 10.0 : 2.0;
   constexpr std::size_t kMemory = 64u << 20;
-  constexpr rlim_t kDescriptors = 100;
   MemoryTempDir dir;
   ASSERT_FALSE(dir.path().empty());
   MakeChainWithSiblings(dir.path(), kLevels);
-  EXPECT_EQ(InChild([&]() -> std::string {
-              const rlimit limit{kDescriptors, kDescriptors};
-              if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot limit descriptors";
-              PosixFileSystem fs;
-              const std::size_t memory_before = testing::PeakResidentBytes();
-              const double before = ProcessSeconds();
-              const Scanned scanned = ScanEntries(dir.path(), fs);
-              const double took = ProcessSeconds() - before;
-              const std::size_t grew = testing::PeakResidentBytes() - memory_before;
-              std::fprintf(stderr, "%d levels: %.2f s of processor time, %zu MiB more memory\n",
-                           kLevels, took, grew >> 20);
-              // "s" and "d" all the way down, then the "e" of each level on
-              // the way back up.
-              if (!scanned.problems.empty()) {
-                return "problem " + scanned.problems[0].path.substr(0, 200) + ": " +
-                       scanned.problems[0].reason;
-              }
-              if (scanned.entries.size() != 3 * kLevels + 2) {
-                return std::to_string(scanned.entries.size()) + " entries";
-              }
-              for (std::size_t i = 0; i < scanned.entries.size(); ++i) {
-                const Entry& entry = scanned.entries[i];
-                const bool down = i < 2 * kLevels + 1;
-                const bool link = down && i % 2 == 0;
-                const std::string target = link ? "http://s.example/" : down ? "d" : "e";
-                if (entry.link != link || entry.target != target) {
-                  return "entry " + std::to_string(i);
+  struct Row {
+    unsigned jobs;
+    rlim_t descriptors;
+  };
+  for (const Row row : {Row{1, 100}, Row{0, 160}}) {
+    EXPECT_EQ(InChild([&]() -> std::string {
+                const rlimit limit{row.descriptors, row.descriptors};
+                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot limit descriptors";
+                PosixFileSystem fs;
+                const std::size_t memory_before = testing::PeakResidentBytes();
+                const double before = ProcessSeconds();
+                const Scanned scanned = ScanEntries(dir.path(), fs, row.jobs);
+                const double took = ProcessSeconds() - before;
+                const std::size_t grew = testing::PeakResidentBytes() - memory_before;
+                std::fprintf(stderr, "%d levels: %.2f s of processor time, %zu MiB more memory\n",
+                             kLevels, took, grew >> 20);
+                // "s" and "d" all the way down, then the "e" of each level on
+                // the way back up.
+                if (!scanned.problems.empty()) {
+                  return "problem " + scanned.problems[0].path.substr(0, 200) + ": " +
+                         scanned.problems[0].reason;
                 }
-              }
-              if (took > kSeconds) return "took " + std::to_string(took) + " s";
-              if (!testing::kSanitized && grew > kMemory)
-                return "grew by " + std::to_string(grew >> 20) + " MiB";
-              return "";
-            }),
-            "");
+                if (scanned.entries.size() != 3 * kLevels + 2) {
+                  return std::to_string(scanned.entries.size()) + " entries";
+                }
+                for (std::size_t i = 0; i < scanned.entries.size(); ++i) {
+                  const Entry& entry = scanned.entries[i];
+                  const bool down = i < 2 * kLevels + 1;
+                  const bool link = down && i % 2 == 0;
+                  const std::string target = link ? "http://s.example/" : down ? "d" : "e";
+                  if (entry.link != link || entry.target != target) {
+                    return "entry " + std::to_string(i);
+                  }
+                }
+                if (took > kSeconds) return "took " + std::to_string(took) + " s";
+                if (!testing::kSanitized && grew > kMemory)
+                  return "grew by " + std::to_string(grew >> 20) + " MiB";
+                return "";
+              }),
+              "")
+        << row.jobs << " jobs";
+  }
 }
 
 }  // namespace

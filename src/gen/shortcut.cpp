@@ -254,4 +254,22 @@ ShortcutText ReadShortcutFile(FileSystem& fs, ShortcutKind kind, const std::stri
   return ReadShortcutTarget(fs, path, &folder);
 }
 
+ShortcutText ShortcutFromBytes(ShortcutKind kind, std::string_view bytes, FileTime modified) {
+  switch (kind) {
+    case ShortcutKind::kWebloc:
+      return WeblocFromBytes(bytes, modified);
+    case ShortcutKind::kDesktopLink:
+      return DesktopEntryFromBytes(bytes, modified);
+    case ShortcutKind::kInternetShortcut:
+    case ShortcutKind::kWebsite:
+      break;
+  }
+  ShortcutText result;
+  AddressReader reader(result.target, result.icon_file);
+  ReadLinesOf(bytes, [&reader](std::string_view line) { reader.OnLine(line); });
+  reader.Finish();
+  result.modified = modified;
+  return result;
+}
+
 }  // namespace linkloom

@@ -56,4 +56,8 @@ ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path,
 ShortcutText ReadShortcutFile(FileSystem& fs, ShortcutKind kind, const std::string& path,
                               const WalkFolder& folder);
 
+// What ReadShortcutFile finds in a file of `kind`, from the file's bytes,
+// read whole already, and its modification time.
+ShortcutText ShortcutFromBytes(ShortcutKind kind, std::string_view bytes, FileTime modified);
+
 }  // namespace linkloom

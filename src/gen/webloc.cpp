@@ -79,9 +79,17 @@ std::optional<std::string> WeblocUrl(std::string_view bytes) {
 }
 
 ShortcutText ReadWebloc(FileSystem& fs, const std::string& path, const WalkFolder& folder) {
-  ShortcutText result;
   std::string bytes;
-  result.status = fs.ReadFileIn(folder, path, kMostWeblocBytes, &bytes, &result.modified);
+  FileTime modified;
+  const Status status = fs.ReadFileIn(folder, path, kMostWeblocBytes, &bytes, &modified);
+  ShortcutText result = WeblocFromBytes(bytes, modified);
+  result.status = status;
+  return result;
+}
+
+ShortcutText WeblocFromBytes(std::string_view bytes, FileTime modified) {
+  ShortcutText result;
+  result.modified = modified;
   if (std::optional<std::string> url = WeblocUrl(bytes)) result.target = std::move(*url);
   if (IsScriptAddress(result.target)) result.target.clear();
   return result;

@@ -27,5 +27,7 @@ std::optional<std::string> WeblocUrl(std::string_view bytes);
 // (empty when it holds none, and for a script address) and its time. A
 // file larger than kMostWeblocBytes is refused unread.
 ShortcutText ReadWebloc(FileSystem& fs, const std::string& path, const WalkFolder& folder);
+// The same from the file's bytes, read whole already.
+ShortcutText WeblocFromBytes(std::string_view bytes, FileTime modified);
 
 }  // namespace linkloom

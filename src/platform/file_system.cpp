@@ -4,6 +4,18 @@
 #include <cstring>
 
 namespace linkloom {
+namespace {
+
+class NoReadAhead : public FileBatchReader {
+ public:
+  void Read(const WalkFolder&, std::vector<BatchFile>&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<FileBatchReader> FileSystem::NewBatchReader(unsigned) {
+  return std::make_unique<NoReadAhead>();
+}
 
 bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());

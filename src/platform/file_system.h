@@ -36,6 +36,10 @@ struct FileTime {
 // Takes the lines of a text file one at a time.
 using LineHandler = std::function<void(std::string_view line)>;
 
+// Splits the bytes of a file read whole into lines and decodes them as
+// FileSystem::ReadLines does a file's.
+void ReadLinesOf(std::string_view bytes, const LineHandler& on_line);
+
 // What one reading of a folder finds, each list in listing order (see
 // NameLess): the shortcut files, entries that are regular files (or links
 // to them) whose names end in one of the endings asked for, in any letter
@@ -70,6 +74,27 @@ class ReplacementFile {
   // Completes the file and puts it at the target path. On failure the old
   // file there is untouched and the partial file is gone.
   virtual Status Commit() = 0;
+};
+
+// One file of a batch (FileBatchReader::Read).
+struct BatchFile {
+  const char* name = nullptr;  // looked up in the batch's folder
+  std::size_t most_bytes = 0;  // a larger file is left unread
+  bool read = false;           // whether `bytes` and `modified` hold the whole file
+  std::string bytes;
+  FileTime modified;
+};
+
+// Reads whole small files of a folder being walked, many at a time where the
+// system can keep many reads in flight. Only regular files are read. A file
+// it does not take whole (too large, not a regular file, any failure) is
+// left unread, for the caller to read the ordinary way, which also tells why
+// it could not be read. A reader serves one thread at a time.
+class FileBatchReader {
+ public:
+  virtual ~FileBatchReader() = default;
+  // Reads `files` of `folder` (made by the same file system's OpenFolder).
+  virtual void Read(const WalkFolder& folder, std::vector<BatchFile>& files) = 0;
 };
 
 class FileSystem {
@@ -131,6 +156,10 @@ class FileSystem {
   // SIGINT, SIGTERM and SIGHUP remove it before they end the process. On
   // failure *file is null.
   virtual Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) = 0;
+  // A batch reader keeping up to `in_flight` reads under way. This one reads
+  // nothing ahead, so that every file goes through ReadLinesIn and
+  // ReadFileIn; the POSIX file system's reads ahead.
+  virtual std::unique_ptr<FileBatchReader> NewBatchReader(unsigned in_flight);
 };
 
 class PosixFileSystem : public FileSystem {
@@ -148,14 +177,14 @@ class PosixFileSystem : public FileSystem {
   Status ReadFileIn(const WalkFolder& folder, const std::string& path, std::size_t most_bytes,
                     std::string* bytes, FileTime* modified) override;
   Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) override;
+  // Through io_uring where the kernel allows it.
+  std::unique_ptr<FileBatchReader> NewBatchReader(unsigned in_flight) override;
 
  private:
   // Reads the file `name` of the open folder `folder_fd` (AT_FDCWD: the
   // working folder) line by line.
   Status ReadLinesAt(int folder_fd, const char* name, const LineHandler& on_line,
                      FileTime* modified);
-
-  std::string read_buffer_;  // reused from file to file
 };
 
 // Listing order: ASCII letters compared without case, other bytes by value;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/at_path.h"
 #include "platform/encoding.h"
@@ -44,10 +46,13 @@ const char* FindLineEnd(const char* p, const char* end) {
 
 // The bytes of a file as text: a file that starts with a UTF-16 byte-order
 // mark is decoded to UTF-8, and a UTF-8 byte-order mark at the start is
-// dropped; any other file is passed on as it is.
+// dropped; any other file is passed on as it is. The bytes come from an
+// open file or from memory, where a file was read whole already.
 class TextBytes {
  public:
-  explicit TextBytes(int fd) : fd_(fd) {}
+  // `size`: the file's size when it was opened.
+  TextBytes(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  explicit TextBytes(std::string_view bytes) : memory_(bytes) {}
 
   // Up to `capacity` bytes into `to` (the first call needs room for three):
   // their count, 0 at the end of the file, or -1 with errno set at an error.
@@ -59,9 +64,23 @@ class TextBytes {
 
  private:
   ssize_t ReadRaw(char* to, std::size_t capacity) {
+    if (fd_ < 0) {
+      const std::size_t n = std::min(capacity, memory_.size());
+      std::memcpy(to, memory_.data(), n);
+      memory_.remove_prefix(n);
+      return static_cast<ssize_t>(n);
+    }
+    // A read that stops short at the size the file had when opened has
+    // reached its end: the read that would say so is spared.
+    if (at_end_) return 0;
     for (;;) {
       const ssize_t n = ::read(fd_, to, capacity);
-      if (n >= 0 || errno != EINTR) return n;
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        raw_read_ += static_cast<std::size_t>(n);
+        at_end_ = static_cast<std::size_t>(n) < capacity && raw_read_ == size_;
+      }
+      return n;
     }
   }
 
@@ -116,7 +135,11 @@ class TextBytes {
   }
 
   static constexpr std::size_t kRawChunk = 64 * 1024;
-  int fd_;
+  int fd_ = -1;
+  std::size_t size_ = 0;
+  std::size_t raw_read_ = 0;  // the bytes read from the file so far
+  bool at_end_ = false;
+  std::string_view memory_;  // what is left to pass on, without a file
   bool started_ = false;
   std::optional<Utf16Decoder> utf16_;  // for a UTF-16 file
   std::string raw_;                    // its bytes read but not yet decoded
@@ -138,8 +161,8 @@ std::string_view WithoutNuls(char* line, std::size_t size) {
 // size) at a time.
 class LineSplitter {
  public:
-  LineSplitter(int fd, std::string& buffer, std::size_t file_size)
-      : bytes_(fd), buffer_(buffer), file_size_(file_size) {
+  LineSplitter(TextBytes bytes, std::string& buffer, std::size_t file_size)
+      : bytes_(std::move(bytes)), buffer_(buffer), file_size_(file_size) {
     constexpr std::size_t kChunk = 64 * 1024;
     if (buffer_.size() < kChunk) buffer_.resize(kChunk);
   }
@@ -206,7 +229,25 @@ class LineSplitter {
   Status status_;
 };
 
+// Each thread's buffer for the lines of one file, kept from file to file
+// as long as no file needed more than kKeptCapacity.
+thread_local std::string line_buffer;
+constexpr std::size_t kKeptCapacity = 1024 * 1024;
+
+Status PassLines(LineSplitter& lines, const LineHandler& on_line) {
+  std::string_view line;
+  while (lines.Next(&line)) on_line(line);
+  Status status = lines.status();
+  if (line_buffer.size() > kKeptCapacity) std::string().swap(line_buffer);
+  return status;
+}
+
 }  // namespace
+
+void ReadLinesOf(std::string_view bytes, const LineHandler& on_line) {
+  LineSplitter lines(TextBytes(bytes), line_buffer, bytes.size());
+  (void)PassLines(lines, on_line);  // memory cannot fail to be read
+}
 
 Status PosixFileSystem::ReadLines(const std::string& path, const LineHandler& on_line) {
   const AtPath at(path);
@@ -231,12 +272,8 @@ Status PosixFileSystem::ReadLinesAt(int folder_fd, const char* name, const LineH
   if (!S_ISREG(info.st_mode)) return Status::Error("Not a regular file");
   if (modified != nullptr) *modified = ModifiedTime(info);
 
-  LineSplitter lines(file.get(), read_buffer_, static_cast<std::size_t>(info.st_size));
-  std::string_view line;
-  while (lines.Next(&line)) on_line(line);
-  const Status status = lines.status();
-  constexpr std::size_t kKeptCapacity = 1024 * 1024;
-  if (read_buffer_.size() > kKeptCapacity) std::string().swap(read_buffer_);
-  return status;
+  const auto size = static_cast<std::size_t>(info.st_size);
+  LineSplitter lines(TextBytes(file.get(), size), line_buffer, size);
+  return PassLines(lines, on_line);
 }
 }  // namespace linkloom

@@ -227,11 +227,18 @@ TEST(ListingTest, PseudoFileSystemsAreToldApartByTheirType) {
   EXPECT_EQ(seen, (std::set<bool>{false, true})) << "proc and a storage file system at least";
 }
 
+// The lines of the file at `path`. A file that can be read gives the same
+// lines from its bytes in memory, as a file read ahead is split.
 Names ReadAllLines(const std::string& path, Status* status = nullptr) {
   PosixFileSystem fs;
   Names lines;
   const Status read = fs.ReadLines(path, [&](std::string_view line) { lines.emplace_back(line); });
   if (status != nullptr) *status = read;
+  if (read.ok()) {
+    Names from_memory;
+    ReadLinesOf(ReadFile(path), [&](std::string_view line) { from_memory.emplace_back(line); });
+    EXPECT_EQ(from_memory, lines) << path << " from memory";
+  }
   return lines;
 }
 
@@ -358,10 +365,9 @@ TEST(LineReadingTest, NonRegularFilesAndMissingFilesAreErrors) {
   EXPECT_EQ(status.reason(), "No such file or directory");
 }
 
-// A small file of a walked folder is read whole, with its time; what is too
-// large, or not a regular file, is refused without being read.
-TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
-  TempDir dir;
+// Files small and large for a limit of 100 bytes, a link to one, a folder
+// and a pipe; "small" was last modified at 1600000000.000000005.
+void MakeFilesToReadWhole(const TempDir& dir) {
   WriteFile(dir / "small", std::string("a\0b\r\nc", 6));
   WriteFile(dir / "empty", "");
   WriteFile(dir / "at-limit", std::string(100, 'x'));
@@ -371,6 +377,13 @@ TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   const timespec when[2] = {{1600000000, 5}, {1600000000, 5}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "small").c_str(), when, 0), 0);
+}
+
+// A small file of a walked folder is read whole, with its time; what is too
+// large, or not a regular file, is refused without being read.
+TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
+  TempDir dir;
+  MakeFilesToReadWhole(dir);
   struct Case {
     const char* name;
     std::string bytes;
@@ -400,6 +413,53 @@ TEST(WholeFileTest, SmallRegularFilesAreReadWholeOthersRefused) {
   std::string bytes;
   ASSERT_TRUE(fs.ReadFileIn(*folder, dir / "small", 100, &bytes, &modified).ok());
   EXPECT_EQ(modified, (FileTime{1600000000, 5}));
+}
+
+std::size_t OpenDescriptors() {
+  const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+// A batch reads the small regular files whole, with their times, and leaves
+// anything else unread for the ordinary reading to tell why; a batch larger
+// than the reads kept in flight is read in rounds.
+TEST(BatchReadingTest, SmallRegularFilesAreReadWholeOthersLeftUnread) {
+  TempDir dir;
+  MakeFilesToReadWhole(dir);
+  std::filesystem::create_symlink("/dev/zero", dir / "device");
+  struct Case {
+    const char* name;
+    bool read;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"small", true, std::string("a\0b\r\nc", 6)},
+      {"over-limit", false, ""},
+      {"link", true, std::string("a\0b\r\nc", 6)},
+      {"device", false, ""},
+      {"empty", true, ""},
+      {"folder", false, ""},
+      {"pipe", false, ""},  // must not block
+      {"missing", false, ""},
+      {"at-limit", true, std::string(100, 'x')},
+  };
+  PosixFileSystem fs;
+  std::unique_ptr<WalkFolder> folder;
+  ASSERT_TRUE(fs.OpenFolder(dir.path(), nullptr, &folder).ok());
+  const std::size_t open_before = OpenDescriptors();
+  for (const unsigned in_flight : {1u, 4u, 16u}) {
+    std::vector<BatchFile> files;
+    for (const Case& c : cases) files.push_back({c.name, 100, false, "stale", {}});
+    fs.NewBatchReader(in_flight)->Read(*folder, files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(files[i].read, cases[i].read) << cases[i].name << ", " << in_flight;
+      if (files[i].read) {
+        EXPECT_EQ(files[i].bytes, cases[i].bytes) << cases[i].name;
+      }
+    }
+    EXPECT_EQ(files[0].modified, (FileTime{1600000000, 5}));
+  }
+  EXPECT_EQ(OpenDescriptors(), open_before) << "every file a batch opened is closed again";
 }
 
 mode_t ModeOf(const std::string& path) {

@@ -14,13 +14,13 @@
 
 namespace linkloom::testing {
 
-// Whether this build runs under AddressSanitizer, whose bookkeeping slows the
-// program down and swamps the memory it holds: such a build allows more time
-// and does not measure memory.
-#if defined(__SANITIZE_ADDRESS__)
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, whose
+// bookkeeping slows the program down and swamps the memory it holds: such a
+// build allows more time and does not measure memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;

@@ -127,6 +127,10 @@ class FaultyFileSystem : public PosixFileSystem {
                      FileTime* modified) override;
   Status ReadFileIn(const WalkFolder& folder, const std::string& path, std::size_t most_bytes,
                     std::string* bytes, FileTime* modified) override;
+  // Reads nothing ahead, so that a scan on reader threads meets the failures too.
+  std::unique_ptr<FileBatchReader> NewBatchReader(unsigned in_flight) override {
+    return FileSystem::NewBatchReader(in_flight);
+  }
 
   std::set<std::string> unenterable;  // folder paths, without a trailing "/"
   std::set<std::string> unreadable;   // file paths

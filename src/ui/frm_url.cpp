@@ -125,6 +125,7 @@ void frmURL::Form_Load() {
   settings_.Load();
   generator_.set_kinds(StoredKinds(settings_));
   generator_.set_style(StoredStyle(settings_));
+  generator_.set_jobs(0);  // read ahead on a thread for each processor, as the command line does
   TabStrip1->setFocus();
 }
 
