@@ -34,6 +34,15 @@ bool NameLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+bool EndsInAny(std::string_view name, const std::vector<std::string>& endings) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
+    return name.size() >= ending.size() &&
+           std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
+  });
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (path.empty() || path.back() != '/') path += '/';

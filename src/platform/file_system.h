@@ -191,6 +191,10 @@ class PosixFileSystem : public FileSystem {
 // names equal under that rule are ordered by their exact bytes.
 bool NameLess(std::string_view a, std::string_view b);
 
+// Whether `name` ends in one of `endings`, ASCII letters compared without
+// case.
+bool EndsInAny(std::string_view name, const std::vector<std::string>& endings);
+
 // `folder` + name with one "/" between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

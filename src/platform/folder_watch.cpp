@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/file_descriptor.h"
+#include "platform/file_system.h"
 
 namespace linkloom {
 namespace {
@@ -18,15 +19,6 @@ namespace {
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF |
                                      IN_MOVE_SELF | IN_ONLYDIR;
-
-bool EndsInAny(std::string_view name, const std::vector<std::string>& endings) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
-    return name.size() >= ending.size() &&
-           std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
-                      [&](char a, char b) { return lower(a) == lower(b); });
-  });
-}
 
 class InotifyFolderWatch : public FolderWatch {
  public:

@@ -34,15 +34,6 @@ DirentKind KindOf(int folder_fd, const dirent64& entry) {
   return DirentKind::kOther;
 }
 
-bool EndsInAny(std::string_view name, const std::vector<std::string>& endings) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
-    return name.size() >= ending.size() &&
-           std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
-                      [&](char a, char b) { return lower(a) == lower(b); });
-  });
-}
-
 // Calls on_entry(name, kind) for each visible entry of the open folder
 // `folder_fd`, in reading order, from where its reading stands. The entries
 // are taken straight from the kernel in large batches, with no directory
