@@ -2,18 +2,32 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: setup build run test screenshots icons install clean
+.PHONY: setup setup-program program build run test screenshots icons install clean
 
 setup:
 	./scripts/setup
 
-build: setup
+setup-program:
+	./scripts/setup program
+
+# The program and its modules alone, from only the packages they need: what
+# `make run` builds. A build folder configured for everything stays so.
+program: setup-program
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_PROGRAM_ONLY=ON; \
+	fi
+	cmake --build $(BUILD) --target linkloom
+
+# Everything: the program, the tests, the fuzz targets, the benchmarks, the
+# man page and what the package needs.
+build: setup
+	@if [ ! -f $(BUILD)/build.ninja ] || \
+	    grep -q '^LINKLOOM_PROGRAM_ONLY:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_PROGRAM_ONLY=OFF; \
 	fi
 	cmake --build $(BUILD)
 
-run: build
+run: program
 	mkdir -p $(BUILD)/sample
 	$(BUILD)/linkloom generate examples/favorites -o $(BUILD)/sample/links.htm
 

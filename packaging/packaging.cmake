@@ -32,7 +32,9 @@ endif()
 # Debian's scdoc turns the man page's source into roff; the installed page
 # and the changelog are compressed as Debian wants: gzip -9, no name or time.
 find_program(LINKLOOM_SCDOC scdoc REQUIRED)
-set(LINKLOOM_MAN_PAGE ${LINKLOOM_PACKAGE_OUT}/linkloom.1)
+# The man page sits at the top of the build folder, beside the program:
+# `man -l build/linkloom.1`.
+set(LINKLOOM_MAN_PAGE ${CMAKE_BINARY_DIR}/linkloom.1)
 add_custom_command(OUTPUT ${LINKLOOM_MAN_PAGE}
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${LINKLOOM_SOURCE_DATE_EPOCH}
           sh -c "\"$1\" < \"$2\" > \"$3\"" scdoc ${LINKLOOM_SCDOC}
@@ -89,7 +91,7 @@ execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE LINKLOOM_DEB_A
 set(LINKLOOM_DEB ${CMAKE_BINARY_DIR}/linkloom_${PROJECT_VERSION}_${LINKLOOM_DEB_ARCH}.deb)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME linkloom)
-set(CPACK_PACKAGE_VENDOR "The Linkloom developers")
+set(CPACK_PACKAGE_VENDOR "The Linkloom authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 # Installs into the package's tree through DESTDIR, so that the install sees
