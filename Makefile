@@ -1,6 +1,9 @@
 # Everyday commands. `make run` and `make test` install what is missing first.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
+# ccache, when the machine has it, lets build folders share what they compiled.
+CCACHE_LAUNCHERS = $(if $(shell command -v ccache),\
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: setup setup-program program build run test screenshots icons install clean
 
@@ -14,7 +17,8 @@ setup-program:
 # `make run` builds. A build folder configured for everything stays so.
 program: setup-program
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_PROGRAM_ONLY=ON; \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_PROGRAM_ONLY=ON \
+	    $(CCACHE_LAUNCHERS); \
 	fi
 	cmake --build $(BUILD) --target linkloom
 
@@ -23,7 +27,8 @@ program: setup-program
 build: setup
 	@if [ ! -f $(BUILD)/build.ninja ] || \
 	    grep -q '^LINKLOOM_PROGRAM_ONLY:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_PROGRAM_ONLY=OFF; \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_PROGRAM_ONLY=OFF \
+	    $(CCACHE_LAUNCHERS); \
 	fi
 	cmake --build $(BUILD)
 
@@ -66,8 +71,6 @@ TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # carry no label. install_tests (label watch) needs the whole build.
 TSAN_LABELS = 'unit|cli|fault|watch'
 TSAN_EXCLUDE = '^Check|^install_tests$$|TheWindowModuleLoads'
-CCACHE_LAUNCHERS = $(if $(shell command -v ccache),\
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 tsan: setup
 	@if [ ! -f $(TSAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_TSAN=ON \
