@@ -104,8 +104,10 @@ enum class RegistryOpenMode {
 // kReadWrite mode a missing file is made (mode 0600) in a folder made as
 // needed (mode 0700), and a file that is not a valid store is renamed to
 // `path` + ".corrupt-" + UTC time (20261213T142233Z) and replaced by a new
-// store; *notice then says so in one sentence, and is empty otherwise. When
-// no usable store can be had, returns why and leaves *store null.
+// store; *notice then says so in one sentence, and is empty otherwise. A
+// path that names anything but a regular file or nothing (a device, a
+// folder, a link to a missing file) is refused and nothing is made. When no
+// usable store can be had, returns why and leaves *store null.
 Status OpenRegistryStore(const std::string& path, RegistryOpenMode mode,
                          std::unique_ptr<RegistryStore>* store, std::string* notice);
 

@@ -209,6 +209,21 @@ Status ReplaceBadFile(const std::string& path, const struct stat& examined, std:
   return status;
 }
 
+// Only a regular file, or none yet, may hold the store: SQLite would make its
+// journal beside whatever the path names, so a link to a device or to a
+// missing file would create files outside the configuration folder.
+Status CheckStoreFileKind(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? Status() : Status::FromErrno(errno);
+  }
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+    return Status::StoreError(kErrorRegistryIoFailed, "it is a link to nothing");
+  }
+  if (S_ISREG(info.st_mode)) return Status();
+  return Status::StoreError(kErrorRegistryIoFailed, "it is not a regular file");
+}
+
 }  // namespace
 
 std::string DefaultRegistryPath() {
@@ -223,6 +238,7 @@ Status OpenRegistryStore(const std::string& path, RegistryOpenMode mode,
   store->reset();
   notice->clear();
   const bool read_only = mode == RegistryOpenMode::kReadOnly;
+  if (const Status kind = CheckStoreFileKind(path); !kind.ok()) return kind;
   if (!read_only) {
     const Status made = MakeFileIfMissing(path);
     if (!made.ok()) return made;

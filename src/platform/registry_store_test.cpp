@@ -21,6 +21,7 @@
 namespace linkloom {
 namespace {
 
+using testing::MakeFolder;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -384,6 +385,64 @@ TEST(RegistryFileTest, AFolderThatCannotBeMadeGivesNoStore) {
   EXPECT_EQ(store, nullptr);
   EXPECT_EQ(status.reason(), "Not a directory");
   EXPECT_EQ(notice, "");
+}
+
+// The store's path must name a regular file or nothing: SQLite would make
+// its journal beside anything else, outside the configuration folder.
+TEST(RegistryFileTest, APathThatIsNotARegularFileIsRefusedAndNothingIsMade) {
+  struct Row {
+    const char* name;
+    std::function<void(const TempDir&, const std::string& store)> make;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"link to a FIFO",
+       [](const TempDir& dir, const std::string& store) {
+         ASSERT_EQ(::mkfifo((dir / "elsewhere/fifo").c_str(), 0600), 0);
+         std::filesystem::create_symlink(dir / "elsewhere/fifo", store);
+       },
+       "it is not a regular file"},
+      {"link to a missing file",
+       [](const TempDir& dir, const std::string& store) {
+         std::filesystem::create_symlink(dir / "elsewhere/missing.db", store);
+       },
+       "it is a link to nothing"},
+      {"link to a folder",
+       [](const TempDir& dir, const std::string& store) {
+         std::filesystem::create_symlink(dir / "elsewhere", store);
+       },
+       "it is not a regular file"},
+      {"folder", [](const TempDir&, const std::string& store) { MakeFolder(store); },
+       "it is not a regular file"},
+  };
+  for (const Row& row : rows) {
+    for (const RegistryOpenMode mode :
+         {RegistryOpenMode::kReadWrite, RegistryOpenMode::kReadOnly}) {
+      SCOPED_TRACE(row.name);
+      TempDir dir;
+      MakeFolder(dir / "config");
+      MakeFolder(dir / "elsewhere");
+      const std::string path = dir / "config/registry.db";
+      row.make(dir, path);
+      const auto listed = [](const std::string& folder) {
+        Rows names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+          names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+      };
+      const Rows config_before = listed(dir / "config");
+      const Rows elsewhere_before = listed(dir / "elsewhere");
+      std::unique_ptr<RegistryStore> store;
+      std::string notice;
+      const Status status = OpenRegistryStore(path, mode, &store, &notice);
+      EXPECT_EQ(store, nullptr);
+      EXPECT_EQ(status.reason(), row.reason);
+      EXPECT_EQ(listed(dir / "config"), config_before);
+      EXPECT_EQ(listed(dir / "elsewhere"), elsewhere_before);
+    }
+  }
 }
 
 void WriteStoreWithManyKeys(const std::string& path) {
