@@ -22,5 +22,7 @@ int main(int argc, char** argv) {
                  "'linkloom generate --help'\n";
     return 2;
   }
-  return linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+  const int status =
+      linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+  return linkloom::FinishStandardOutput(status);
 }

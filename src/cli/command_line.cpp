@@ -1,8 +1,13 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "cli/check_module.h"
+#include "cli/command_support.h"
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
@@ -15,8 +20,6 @@
 
 namespace linkloom {
 namespace {
-
-constexpr int kUsageError = 2;
 
 // The window limits the colour fields to six characters; so does the
 // command line.
@@ -185,7 +188,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
                                                 : "";
     terminal.err << "linkloom: " << Escaped(error.what()) << "\nRun 'linkloom " << command
                  << "--help' for more.\n";
-    return kUsageError;
+    return kExitUsage;
   }
   if (generate->parsed()) return RunGenerate(options, terminal);
   if (exporting->parsed()) return RunExport(export_options, terminal);
@@ -194,6 +197,17 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   if (settings->parsed()) return RunSettings(terminal);
   terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
   return 0;
+}
+
+int FinishStandardOutput(int status) {
+  errno = 0;
+  std::cout.flush();
+  const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  // A command that failed has said why already.
+  if (!lost || status != 0) return status;
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "linkloom: cannot write to standard output: " << std::strerror(error) << '\n';
+  return kExitNotWritten;
 }
 
 }  // namespace linkloom

@@ -18,4 +18,9 @@ struct Terminal {
 // used, 3 the page was written but the settings could not be saved.
 int RunCommandLine(int argc, const char* const* argv, Terminal terminal);
 
+// Flushes standard output at the end of a run that returned `status`. When
+// anything written to it was lost (a full disk, a closed pipe) by a run that
+// succeeded, says so on standard error and returns 1; otherwise `status`.
+int FinishStandardOutput(int status);
+
 }  // namespace linkloom

@@ -750,6 +750,32 @@ TEST_F(ExecutableTest, WithoutADisplayTheWindowIsNotTriedAndTheCommandLineIsName
             "'linkloom generate --help'\n");
 }
 
+// Output that cannot be written is a failure, whatever the command: a full
+// disk behind standard output must not pass for success.
+TEST_F(ExecutableTest, AStandardOutputThatCannotBeWrittenFailsTheRun) {
+  MakeSmallTree(tree_);
+  const std::vector<std::vector<std::string>> commands = {
+      {"settings"},
+      {"--help"},
+      {"--version"},
+      {"watch", "--help"},
+      {"generate", tree_, "-o", "-"},
+      {"export", tree_},
+      {"check", "--duplicates-only", tree_},
+  };
+  ProgramRun run;
+  run.before_start = [] {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    return full >= 0 && ::dup2(full, STDOUT_FILENO) == STDOUT_FILENO;
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.front());
+    const ProgramResult outcome = RunLinkloom(command, run);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_TRUE(Contains(outcome.err, "No space left on device"));
+  }
+}
+
 TEST_F(ExecutableTest, StandardOutputAndDevicesGetThePageAsItIs) {
   MakeSmallTree(tree_);
   ASSERT_EQ(RunLinkloom({"generate", tree_, "-o", out_ + "/page"}).exit_code, 0);
