@@ -512,7 +512,9 @@ TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
                              {"Name List", "1"},
                              {"Build Table", "1"},
                              {"SubDir", "0"},
-                             {"Save", "1"}}));
+                             {"Save", "1"},
+                             {"Kinds", "url"},
+                             {"Style", "classic"}}));
 
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome again = testing::RunInProcess({"generate"});
@@ -613,7 +615,7 @@ TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
   EXPECT_TRUE(Contains(listed.out, "\nTitle=Mine\\nTarget=1\n"));
   EXPECT_TRUE(Contains(listed.out, "\nFilename=a\\tb.htm\n"));
   EXPECT_TRUE(Contains(listed.out, "\nTarget=0\n"));
-  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 16);
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 18);  // with Kinds and Style
 
   const Outcome missing = testing::RunInProcess({"generate", "gone\x1B[2J", "-o", out_ + "/page"});
   EXPECT_EQ(missing.status, 2);

@@ -110,8 +110,23 @@ TEST_F(GenerateStyleTest, AStoredValueThatIsNoStyleIsNotedAndClassicWritten) {
   EXPECT_EQ(StoredStyle(), "Modern\n");
 }
 
+// Style names are words, not spellings: as with the kinds, letter case
+// does not matter, given or stored.
+TEST_F(GenerateStyleTest, StyleNamesIgnoreLetterCase) {
+  const Outcome given =
+      testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--style", "Modern"});
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_TRUE(PageIsModern());
+  ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
+  StoreStyle("MODERN");
+  const Outcome stored = testing::RunInProcess({"generate"});
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  EXPECT_EQ(stored.err, "");
+  EXPECT_TRUE(PageIsModern());
+}
+
 TEST_F(GenerateStyleTest, AStyleOtherThanClassicOrModernIsAUsageError) {
-  for (const char* style : {"fancy", "Modern", ""}) {
+  for (const char* style : {"fancy", "modern ", ""}) {
     const Outcome run =
         testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--style", style});
     EXPECT_EQ(run.status, 2) << style;

@@ -378,8 +378,13 @@ void WriteEntries(const PageOptions& options, const Catalog& catalog,
 }  // namespace
 
 std::optional<PageStyle> PageStyleNamed(std::string_view name) {
-  if (name == "classic") return PageStyle::kClassic;
-  if (name == "modern") return PageStyle::kModern;
+  for (const PageStyle style : {PageStyle::kClassic, PageStyle::kModern}) {
+    const std::string_view known = PageStyleName(style);
+    if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                   [](char a, char b) { return LowerAscii(a) == b; })) {
+      return style;
+    }
+  }
   return std::nullopt;
 }
 

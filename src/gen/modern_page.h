@@ -18,7 +18,8 @@ namespace linkloom {
 // The look of the page a run writes: the classic page or the modern one.
 enum class PageStyle { kClassic, kModern };
 
-// The style named `name` ("classic" or "modern", exactly), or nothing.
+// The style named `name` ("classic" or "modern", in any letter case), or
+// nothing.
 std::optional<PageStyle> PageStyleNamed(std::string_view name);
 std::string_view PageStyleName(PageStyle style);
 

@@ -152,6 +152,11 @@ SettingTexts SettingsSession::ReadAll() {
     values.emplace_back(setting.name, read ? std::optional(ValueAsText(value)) : std::nullopt);
   }
   store_->CloseKey(key);
+  for (const auto& [name, read] : {std::pair{kKindsName, &SettingsSession::ReadKinds},
+                                   std::pair{kStyleName, &SettingsSession::ReadStyle}}) {
+    std::string text;
+    if ((this->*read)(&text).ok()) values.emplace_back(name, text);
+  }
   return values;
 }
 

@@ -50,8 +50,8 @@ class SettingsSession {
   // only a stand-in for one that could not be opened.
   Status Save(const std::vector<std::string_view>& unchanged = {});
 
-  // Every setting's name and stored text, in table order; nothing for a
-  // setting that cannot be read.
+  // Every setting's name and stored text, in table order (nothing for a
+  // setting that cannot be read), then Kinds and Style where they are stored.
   SettingTexts ReadAll();
 
   // Reads the stored Kinds text (see kKindsName) into *text. Fails with
