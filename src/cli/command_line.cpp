@@ -30,6 +30,10 @@ const CLI::Validator kColour(
     },
     "COLOUR");
 
+// An output file option given as an empty text names no file.
+const CLI::Validator kFileName(
+    [](std::string& value) { return value.empty() ? "needs a file name" : std::string(); }, "FILE");
+
 // The options' help is the hand-written usage text (usage.cpp), so none is
 // given to the parser.
 void AddText(CLI::App* command, const std::string& names, std::optional<std::string>& value) {
@@ -103,6 +107,7 @@ CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
   CLI::App* command = app.add_subcommand("export");
   AddText(command, "FOLDER", options.folder);
   AddText(command, "-o,--output", options.output);
+  command->get_option("--output")->check(kFileName);
   AddFormatOption(command, options.format);
   AddSwitch(command, "subdirs", options.subdirs);
   AddKindsOption(*command, options.kinds);
@@ -116,6 +121,7 @@ CLI::App* AddWatch(CLI::App& app, WatchOptions& options) {
   AddGenerateOptions(command, options.page);
   CLI::Option* exporting = command->add_option_function<std::string>(
       "--export", [&options](const std::string& file) { options.export_file = file; });
+  exporting->check(kFileName);
   AddFormatOption(command, options.export_format);
   command->get_option("--format")->needs(exporting);
   return command;
@@ -130,6 +136,7 @@ CLI::App* AddCheck(CLI::App& app, CheckOptions& options) {
   CLI::App* command = app.add_subcommand("check");
   AddText(command, "FOLDER", options.folder);
   AddText(command, "-o,--output", options.output);
+  command->get_option("--output")->check(kFileName);
   AddSwitch(command, "subdirs", options.subdirs);
   AddKindsOption(*command, options.kinds);
   command->add_flag("--duplicates-only", options.duplicates_only);

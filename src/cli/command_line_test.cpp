@@ -147,16 +147,20 @@ TEST_F(CommandLineTest, SubfolderSwitchesDecideTheCountsAndTheLastOneWins) {
   }
 }
 
-TEST_F(CommandLineTest, OutputNameGetsHtmUnlessItEndsInExactlyHtm) {
+// The window appends ".htm" unless the name ends in exactly ".htm"; the
+// command line keeps any name that ends in ".htm" or ".html".
+TEST_F(CommandLineTest, OutputNameGetsHtmUnlessItEndsInHtmOrHtml) {
   struct Case {
     std::string output;  // as given to -o
     std::string page;    // where the page goes, relative to the temporary folder
   };
   const Case cases[] = {
       {"out/page", "out/page.htm"},
-      {"out/page.html", "out/page.html.htm"},
+      {"out/page.html", "out/page.html"},
       {"out/x.htm", "out/x.htm"},
-      {"out/X.HTM", "out/X.HTM.htm"},
+      {"out/X.HTM", "out/X.HTM"},
+      {"out/Y.Html", "out/Y.Html"},
+      {"out/notes.txt", "out/notes.txt.htm"},
       {root_ / "out/absolute", "out/absolute.htm"},
       {"page", "page.htm"},  // in the working folder
   };
@@ -291,7 +295,20 @@ TEST_F(CommandLineTest, RefusedRunsWriteNothing) {
       {{"generate", "tree", "--link-color", "1234567"}, 2, "at most 6 characters", true},
       {{"generate", "tree", "--vlink-color", "1234567"}, 2, "at most 6 characters", true},
       {{"generate", "tree", "-o", ""}, 2, kNoFileName, false},
-      {{"generate", "tree", "-o", "out/"}, 2, kNoFileName, false},
+      {{"generate", "tree", "-o", "out/"},
+       2,
+       "linkloom: out/ is a folder; give a file name\n",
+       false},
+      {{"generate", "tree", "-o", "out"},
+       2,
+       "linkloom: out is a folder; give a file name\n",
+       false},
+      {{"export", "tree", "-o", ""}, 2, "linkloom: --output: needs a file name\n", true},
+      {{"check", "tree", "-o", ""}, 2, "linkloom: --output: needs a file name\n", true},
+      {{"watch", "tree", "-o", "out/page", "--export", ""},
+       2,
+       "linkloom: --export: needs a file name\n",
+       true},
       {{"generate", "missing", "-o", "out/page"},
        2,
        "linkloom: cannot read shortcut folder " + (root_ / "missing") +

@@ -25,6 +25,13 @@ std::string Absolute(const std::string& path) {
   return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
+int RefuseFolderAsFile(const std::string& path, std::ostream& err) {
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(path, ignored)) return 0;
+  err << "linkloom: " << Escaped(path) << " is a folder; give a file name\n";
+  return kExitUsage;
+}
+
 Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder) {
   (void)drive.SetDrive(drive.drives().DriveOf(folder));
   return list.SetPath(folder);

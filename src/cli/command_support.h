@@ -23,6 +23,10 @@ inline constexpr int kExitUsage = 2;       // bad usage, or a folder that cannot
 // `path` made absolute against the working folder, and normal.
 std::string Absolute(const std::string& path);
 
+// An output file given as `path` that names a folder: says "PATH is a
+// folder; give a file name" on `err` and returns kExitUsage; otherwise 0.
+int RefuseFolderAsFile(const std::string& path, std::ostream& err);
+
 // Shows `folder` in a folder list, selecting its drive first (which moves
 // the list to that drive's current folder).
 Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder);

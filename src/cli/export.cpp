@@ -59,6 +59,11 @@ int Export(const ExportOptions& options, ShortcutKinds kinds, FileTime generated
 int RunExport(const ExportOptions& options, Terminal terminal) {
   std::optional<std::int64_t> fixed_time;
   if (const int status = ReadFixedTime(&fixed_time, terminal.err); status != 0) return status;
+  if (options.output && PageTargetOf(options.output) == PageTarget::kFile) {
+    if (const int status = RefuseFolderAsFile(*options.output, terminal.err); status != 0) {
+      return status;
+    }
+  }
   HeadlessForm form(terminal.err);
   SettingsSession settings(form.fields, std::string(), SettingsUse::kReadOnly);
   PrintNotices(settings, terminal.err);

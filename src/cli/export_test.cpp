@@ -116,9 +116,7 @@ TEST_F(ExportTest, WhatCannotBeDoneEndsWithAStatusAndAReason) {
        1,
        blank_warning_ + "linkloom: cannot write " + (root_ / "missing/bookmarks.html") +
            ": No such file or directory\n"},
-      {{"export", tree_, "-o", "out"},
-       1,
-       blank_warning_ + "linkloom: cannot write " + out_ + ": Is a directory\n"},
+      {{"export", tree_, "-o", "out"}, 2, "linkloom: out is a folder; give a file name\n"},
   };
   WriteFile(out_ + "/kept.html", "an old export");
   const std::set<std::string> before = Entries(root_.path());

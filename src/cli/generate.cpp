@@ -63,6 +63,9 @@ int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fiel
   if (target != PageTarget::kFile) {
     fields.txtHTML.SetText(kStreamFileName);
   } else if (options.output) {
+    if (const int status = RefuseFolderAsFile(*options.output, err); status != 0) {
+      return status;
+    }
     const std::filesystem::path output(*options.output);
     const std::string folder =
         Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
@@ -172,6 +175,7 @@ RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, Fi
   Generator generator(form.fields, fs, form.drives, clock != nullptr ? *clock : system_clock);
   generator.set_kinds(choices.kinds);
   generator.set_style(choices.style);
+  generator.set_name_rule(PageNameRule::kKeepHtmlNames);
   generator.set_jobs(choices.jobs);
   generator.set_progress(std::move(progress));
   const RunReport report = generator.Run();

@@ -28,7 +28,7 @@ RunReport Generator::Run() {
   ListLinks(catalog_, &links_);
 
   const PageResult page = BuildHTML(fields_, links_, fs_, drives_, clock_,
-                                    style_ == PageStyle::kModern ? &catalog_ : nullptr);
+                                    style_ == PageStyle::kModern ? &catalog_ : nullptr, name_rule_);
   fields_.MousePointer.Set(MousePointer::kDefault);
 
   report.page_written = page.status.ok();

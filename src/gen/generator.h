@@ -12,6 +12,7 @@
 #include "gen/catalog.h"
 #include "gen/link_list.h"
 #include "gen/modern_page.h"
+#include "gen/page_writer.h"
 #include "gen/scanner.h"
 #include "gen/shortcut_kinds.h"
 #include "platform/clock.h"
@@ -58,6 +59,8 @@ class Generator {
   void set_jobs(unsigned jobs) { jobs_ = jobs; }
   // The style of the page the next runs write; the classic page until set.
   void set_style(PageStyle style) { style_ = style; }
+  // How the next runs settle the page's file name; the window's rule until set.
+  void set_name_rule(PageNameRule rule) { name_rule_ = rule; }
 
  private:
   Fields& fields_;
@@ -70,6 +73,7 @@ class Generator {
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
   unsigned jobs_ = 1;
   PageStyle style_ = PageStyle::kClassic;
+  PageNameRule name_rule_ = PageNameRule::kAppendHtm;
 };
 
 }  // namespace linkloom

@@ -368,7 +368,9 @@ TEST(ModernPageTest, AddressesAndTheirHosts) {
 TEST(ModernPageTest, StyleNames) {
   EXPECT_EQ(PageStyleNamed("classic"), PageStyle::kClassic);
   EXPECT_EQ(PageStyleNamed("modern"), PageStyle::kModern);
-  for (const char* name : {"", "Modern", "modern ", "fancy"}) {
+  EXPECT_EQ(PageStyleNamed("Modern"), PageStyle::kModern);
+  EXPECT_EQ(PageStyleNamed("CLASSIC"), PageStyle::kClassic);
+  for (const char* name : {"", "modern ", "fancy", "moderne"}) {
     EXPECT_FALSE(PageStyleNamed(name).has_value()) << name;
   }
   for (PageStyle style : {PageStyle::kClassic, PageStyle::kModern}) {

@@ -28,21 +28,19 @@ PageOptions ReadPageOptions(const Fields& fields) {
   return options;
 }
 
-std::string WithHtmExtension(const std::string& name) {
+std::string WithHtmExtension(const std::string& name, PageNameRule rule) {
   constexpr std::string_view kExtension = ".htm";
-  if (name.size() >= kExtension.size() &&
-      name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0) {
-    return name;
-  }
+  if (name.ends_with(kExtension)) return name;
+  if (rule == PageNameRule::kKeepHtmlNames && EndsInAny(name, {".htm", ".html"})) return name;
   return name + std::string(kExtension);
 }
 
 PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
-                     Clock& clock, const Catalog* modern) {
+                     Clock& clock, const Catalog* modern, PageNameRule rule) {
   const std::string& folder = fields.dirHTML.Path();
   FolderId id;
   if (fs.EnterableFolder(folder, &id).ok()) drives.SetCurrentFolder(folder);
-  const std::string name = WithHtmExtension(fields.txtHTML.Text());
+  const std::string name = WithHtmExtension(fields.txtHTML.Text(), rule);
   if (name != fields.txtHTML.Text()) fields.txtHTML.SetText(name);
 
   PageResult result;

@@ -19,8 +19,15 @@ namespace linkloom {
 // The page options as the fields hold them now.
 PageOptions ReadPageOptions(const Fields& fields);
 
-// `name` with ".htm" appended unless it already ends in exactly ".htm".
-std::string WithHtmExtension(const std::string& name);
+// How the page's file name is settled from the name the user gave.
+enum class PageNameRule {
+  kAppendHtm,      // the window's: ".htm" appended unless the name ends in exactly ".htm"
+  kKeepHtmlNames,  // the command line's: also a name ending in ".htm" or ".html" in any
+                   // letter case is used as given
+};
+
+// `name` as the page's file name under `rule`.
+std::string WithHtmExtension(const std::string& name, PageNameRule rule = PageNameRule::kAppendHtm);
 
 struct PageResult {
   std::string path;  // the page's full path
@@ -29,9 +36,10 @@ struct PageResult {
 
 // Writes the page: the classic page of `links`, or, given `modern`, the
 // modern page of that catalog (whose entries `links` lists). Gives the file
-// name field ".htm" when it lacks it and makes the output folder current on
-// its drive, whether or not the page can be written.
+// name field ".htm" when `rule` asks for it and makes the output folder
+// current on its drive, whether or not the page can be written.
 PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
-                     Clock& clock, const Catalog* modern = nullptr);
+                     Clock& clock, const Catalog* modern = nullptr,
+                     PageNameRule rule = PageNameRule::kAppendHtm);
 
 }  // namespace linkloom

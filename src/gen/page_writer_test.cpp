@@ -33,6 +33,22 @@ TEST(HtmExtensionTest, AppendedUnlessTheNameEndsInExactlyDotHtm) {
   for (const Case& c : cases) EXPECT_EQ(WithHtmExtension(c.name), c.page) << c.name;
 }
 
+TEST(HtmExtensionTest, TheCommandLineKeepsNamesEndingInHtmOrHtmlInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"links.htm", "links.htm"},     {"links", "links.htm"},     {"page.html", "page.html"},
+      {"PAGE.HTM", "PAGE.HTM"},       {"Page.Html", "Page.Html"}, {"page.xhtml", "page.xhtml.htm"},
+      {"a.html ", "a.html .htm"},     {"html", "html.htm"},       {"page.htmx", "page.htmx.htm"},
+      {"notes.txt", "notes.txt.htm"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithHtmExtension(c.name, PageNameRule::kKeepHtmlNames), c.page) << c.name;
+  }
+}
+
 class PageWriterTest : public ::testing::Test {
  protected:
   PageWriterTest() : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_) {
