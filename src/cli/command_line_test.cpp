@@ -113,7 +113,7 @@ TEST_F(CommandLineTest, WritesThePageWithItsLinksAndReportsTheCounts) {
   MakeSmallTree(tree_);
   const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 section"));
   EXPECT_EQ(run.err, "");
   const std::string page = ReadFile(out_ + "/page.htm");
   EXPECT_TRUE(Contains(page, kLinkA));
@@ -127,12 +127,12 @@ TEST_F(CommandLineTest, SubfolderSwitchesDecideTheCountsAndTheLastOneWins) {
     const char* counts;
   };
   const Case cases[] = {
-      {{}, "3 links in 1 sections"},
-      {{"--subdirs"}, "3 links in 1 sections"},
+      {{}, "3 links in 1 section"},
+      {{"--subdirs"}, "3 links in 1 section"},
       {{"--no-subdirs"}, "2 links in 0 sections"},
       {{"--subdirs", "--no-subdirs"}, "2 links in 0 sections"},
-      {{"--no-subdirs", "--subdirs"}, "3 links in 1 sections"},
-      {{"--no-subdirs", "--no-subdirs", "--subdirs"}, "3 links in 1 sections"},
+      {{"--no-subdirs", "--subdirs"}, "3 links in 1 section"},
+      {{"--no-subdirs", "--no-subdirs", "--subdirs"}, "3 links in 1 section"},
       {{"--subdirs", "--subdirs", "--no-subdirs"}, "2 links in 0 sections"},
   };
   MakeSmallTree(tree_);
@@ -169,7 +169,7 @@ TEST_F(CommandLineTest, OutputNameGetsHtmUnlessItEndsInHtmOrHtml) {
     SCOPED_TRACE(c.output);
     const Outcome run = testing::RunInProcess({"generate", tree_, "-o", c.output});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Wrote(root_ / c.page, "3 links in 1 sections"));
+    EXPECT_EQ(run.out, Wrote(root_ / c.page, "3 links in 1 section"));
     EXPECT_TRUE(Contains(ReadFile(root_ / c.page), kLinkA));
   }
 }
@@ -212,7 +212,7 @@ TEST_F(CommandLineTest, DefaultsComeFromHome) {
                                        : testing::RunInProcess({"generate"});
     const std::string page = home_ + "/" + c.page;
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Wrote(page, "3 links in 1 sections"));
+    EXPECT_EQ(run.out, Wrote(page, "3 links in 1 section"));
     EXPECT_TRUE(Contains(ReadFile(page), kLinkD));
   }
 }
@@ -252,7 +252,7 @@ TEST_F(CommandLineTest, PageOptionsReachThePage) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Outcome run = testing::RunInProcess(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
+    EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 section"));
     const std::string page = ReadFile(out_ + "/page.htm");
     EXPECT_TRUE(Contains(page, "HREF=\"ftp://d.example/\">D</A>"));
     if (c.present) {
@@ -362,7 +362,8 @@ TEST_F(CommandLineTest, AShortcutWithoutAnAddressIsWarnedAbout) {
   WriteFile(tree_ + "/Blank.url", "[InternetShortcut]\r\nURL=\r\n");
   WriteFile(tree_ + "/News/Script.url", "[InternetShortcut]\r\nURL=javascript:alert(1)\r\n");
   const std::string warnings = "linkloom: warning: " + tree_ + "/Blank.url: no address\n" +
-                               "linkloom: warning: " + tree_ + "/News/Script.url: no address\n";
+                               "linkloom: warning: " + tree_ +
+                               "/News/Script.url: script address left out\n";
   for (const char* quiet : {"", "-q"}) {
     SCOPED_TRACE(quiet);
     std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
@@ -395,7 +396,7 @@ TEST_F(CommandLineTest, UnreadableShortcutIsWarnedAboutAndTheRunGoesOn) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, warning);
   // The unread shortcut is a link with no address, already warned about.
-  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "4 links in 1 sections"));
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "4 links in 1 section"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/page.htm"), kLinkA));
 
   const Outcome quiet = testing::RunInProcess({"generate", tree_, "-q", "-o", out_ + "/page"});
@@ -625,7 +626,7 @@ TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
   const Outcome saved = testing::RunInProcess(
       {"generate", tree_, "-o", out_ + "/a\tb", "--title", "Mine\nTarget=1", "--save"});
   EXPECT_EQ(saved.status, 0);
-  EXPECT_EQ(saved.out, Wrote(out_ + "/a\\tb.htm", "3 links in 1 sections"));
+  EXPECT_EQ(saved.out, Wrote(out_ + "/a\\tb.htm", "3 links in 1 section"));
   EXPECT_TRUE(Contains(ReadFile(out_ + "/a\tb.htm"), "<h1>Mine\nTarget=1</h1>"));
 
   const Outcome listed = testing::RunInProcess({"settings"});
@@ -655,7 +656,7 @@ TEST_F(CommandLineTest, DashWritesThePageToStandardOutputAndNothingElse) {
   const Outcome run = testing::RunInProcess(args);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(WithoutCreationTime(run.out), WithoutCreationTime(file_form));
-  EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 sections\n");
+  EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 section\n");
   EXPECT_EQ(Entries(root_.path()), before);
 
   // The page went to no file, so the stored output folder and name stay.
@@ -679,7 +680,7 @@ TEST_F(CommandLineTest, APipeGetsThePageAsItIs) {
   if (unblock >= 0) ::close(unblock);
   reader.join();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Wrote(fifo, "3 links in 1 sections"));
+  EXPECT_EQ(run.out, Wrote(fifo, "3 links in 1 section"));
   EXPECT_EQ(WithoutCreationTime(received), WithoutCreationTime(ReadFile(out_ + "/page.htm")));
   EXPECT_FALSE(std::filesystem::exists(fifo + ".htm"));
 }
@@ -694,7 +695,7 @@ TEST_F(CommandLineTest, SaveThatCannotStoreTheSettingsWritesThePageAndExitsThree
   const std::string store = not_a_folder + "/linkloom/registry.db";
   const Outcome run = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 sections"));
+  EXPECT_EQ(run.out, Wrote(out_ + "/page.htm", "3 links in 1 section"));
   EXPECT_EQ(run.err, "linkloom: cannot open the settings store " + store +
                          ": Not a directory; the settings will not be kept\n"
                          "linkloom: the page was written, but the settings were not saved: the "
@@ -805,11 +806,11 @@ TEST_F(ExecutableTest, StandardOutputAndDevicesGetThePageAsItIs) {
     const ProgramResult run = RunLinkloom({"generate", tree_, "-o", output});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(WithoutCreationTime(run.out), file_form);
-    EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 sections\n");
+    EXPECT_EQ(run.err, "Wrote the page to standard output: 3 links in 1 section\n");
   }
   const ProgramResult null = RunLinkloom({"generate", tree_, "-o", "/dev/null"});
   EXPECT_EQ(null.exit_code, 0);
-  EXPECT_EQ(null.out, "Wrote /dev/null: 3 links in 1 sections\n");
+  EXPECT_EQ(null.out, "Wrote /dev/null: 3 links in 1 section\n");
   EXPECT_EQ(Entries(root_.path()), before);
   EXPECT_FALSE(std::filesystem::exists("/dev/stdout.htm"));
   EXPECT_FALSE(std::filesystem::exists("/dev/null.htm"));

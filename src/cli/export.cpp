@@ -48,8 +48,8 @@ int Export(const ExportOptions& options, ShortcutKinds kinds, FileTime generated
     return kExitNotWritten;
   }
   if (!options.quiet && target != PageTarget::kStandardOutput) {
-    terminal.err << "Wrote " << name << ": " << report.links << " links in " << report.folders
-                 << " folders\n";
+    terminal.err << "Wrote " << name << ": " << CountsText(report.links, report.folders, "folder")
+                 << '\n';
   }
   return 0;
 }

@@ -78,7 +78,7 @@ TEST_F(ExportTest, StandardOutputHoldsTheExportAloneAndAFileTheSameBytes) {
         {"export", tree_, "--format", format, "-o", "out/bookmarks." + std::string(format)});
     EXPECT_EQ(written.status, 0);
     EXPECT_EQ(written.out, "");
-    EXPECT_EQ(written.err, blank_warning_ + "Wrote " + file + ": 2 links in 1 folders\n");
+    EXPECT_EQ(written.err, blank_warning_ + "Wrote " + file + ": 2 links in 1 folder\n");
     EXPECT_EQ(WithoutTime(ReadFile(file)), WithoutTime(streamed.out));
   }
   EXPECT_EQ(Entries(out_),
@@ -147,9 +147,9 @@ TEST_F(ExportTest, TheSettingsAreReadButNeverWritten) {
   const Outcome stored_folder = testing::RunInProcess({"export", "-o", "out/b.html"});
   EXPECT_EQ(stored_folder.status, 0);
   EXPECT_EQ(stored_folder.err,
-            blank_warning_ + "Wrote " + out_ + "/b.html: 1 links in 0 folders\n");  // SubDir=0
+            blank_warning_ + "Wrote " + out_ + "/b.html: 1 link in 0 folders\n");  // SubDir=0
   const Outcome given = testing::RunInProcess({"export", "--subdirs", "-o", "out/b.html"});
-  EXPECT_EQ(given.err, blank_warning_ + "Wrote " + out_ + "/b.html: 2 links in 1 folders\n");
+  EXPECT_EQ(given.err, blank_warning_ + "Wrote " + out_ + "/b.html: 2 links in 1 folder\n");
   EXPECT_EQ(ReadFile(store_folder + "/registry.db"), store);
   EXPECT_EQ(Entries(store_folder), stored);
 

@@ -112,8 +112,8 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
     return kExitNotWritten;
   }
   if (!quiet) {
-    page.summary << "Wrote " << page.text << ": " << report.links << " links in " << report.sections
-                 << " sections\n";
+    page.summary << "Wrote " << page.text << ": "
+                 << CountsText(report.links, report.sections, "section") << '\n';
   }
   if (saved.ok()) return 0;
   err << "linkloom: the page was written, but the settings were not saved: "

@@ -136,7 +136,7 @@ TEST_F(CommandLineFaultTest, AStoreThatMayNotBeWrittenIsReadAndOnlySavingFails) 
     const std::string notice = "linkloom: the settings store " + store_ + " cannot be written (" +
                                row.reason +
                                "); the stored settings are used, but they cannot be saved\n";
-    const std::string wrote = "out: Wrote " + out + "/page.htm: 1 links in 0 sections\n";
+    const std::string wrote = "out: Wrote " + out + "/page.htm: 1 link in 0 sections\n";
 
     // Folders, file name, title and switches all come from the store.
     EXPECT_EQ(Run({"generate"}, true), "exit 0\n" + wrote + "err: " + notice);
@@ -208,7 +208,7 @@ TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedFo
     ASSERT_TRUE(locker.WaitUntilReady()) << locker.Wait();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page", "--title", title, "--save"}),
-              "exit 0\nout: Wrote " + out + "/page.htm: 2 links in 1 sections\nerr: ");
+              "exit 0\nout: Wrote " + out + "/page.htm: 2 links in 1 section\nerr: ");
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(locker.Wait(), "");
     EXPECT_GE(waited, std::chrono::milliseconds(1500)) << "the run did not meet the lock";

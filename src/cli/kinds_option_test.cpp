@@ -82,7 +82,7 @@ TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
   const Outcome run = testing::RunInProcess(
       {"generate", tree_, "-o", out_ + "/page", "--kinds", "url,webloc,website,desktop"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, Wrote("6 links in 1 sections"));
+  EXPECT_EQ(run.out, Wrote("6 links in 1 section"));
   EXPECT_EQ(run.err, "linkloom: warning: " + tree_ + "/Sub/E.webloc: no address\n");
   const std::string page = ReadFile(out_ + "/page.htm");
   const std::array<std::string, 7> in_order = {"HREF=\"http://a.example/\">A<",
@@ -118,7 +118,7 @@ TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
   // Without --kinds, and none stored: the page of .url files alone.
   const Outcome classic = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
   EXPECT_EQ(classic.status, 0) << classic.err;
-  EXPECT_EQ(classic.out, Wrote("2 links in 1 sections"));
+  EXPECT_EQ(classic.out, Wrote("2 links in 1 section"));
   EXPECT_EQ(classic.err, "");
 }
 
@@ -131,12 +131,12 @@ TEST_F(GenerateKindsTest, OnlySaveStoresTheKindsAndRunsWithoutKindsUseThem) {
     std::optional<std::string> stored_after;
   };
   const Step steps[] = {
-      {{"--kinds", "webloc"}, "2 links in 1 sections", std::nullopt},
-      {{"--save"}, "2 links in 1 sections", "url"},
-      {{"--kinds", "Desktop, WEBLOC,desktop", "--save"}, "3 links in 1 sections", "webloc,desktop"},
-      {{}, "3 links in 1 sections", "webloc,desktop"},
-      {{"--kinds", "url"}, "2 links in 1 sections", "webloc,desktop"},
-      {{"--kinds", "website"}, "1 links in 1 sections", "webloc,desktop"},
+      {{"--kinds", "webloc"}, "2 links in 1 section", std::nullopt},
+      {{"--save"}, "2 links in 1 section", "url"},
+      {{"--kinds", "Desktop, WEBLOC,desktop", "--save"}, "3 links in 1 section", "webloc,desktop"},
+      {{}, "3 links in 1 section", "webloc,desktop"},
+      {{"--kinds", "url"}, "2 links in 1 section", "webloc,desktop"},
+      {{"--kinds", "website"}, "1 link in 1 section", "webloc,desktop"},
   };
   for (const Step& step : steps) {
     std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
@@ -151,7 +151,7 @@ TEST_F(GenerateKindsTest, OnlySaveStoresTheKindsAndRunsWithoutKindsUseThem) {
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome stored = testing::RunInProcess({"generate"});
   EXPECT_EQ(stored.status, 0) << stored.err;
-  EXPECT_EQ(stored.out, Wrote("3 links in 1 sections"));
+  EXPECT_EQ(stored.out, Wrote("3 links in 1 section"));
   EXPECT_TRUE(ReadFile(out_ + "/page.htm").find(">D<") != std::string::npos);
 }
 
@@ -166,7 +166,7 @@ TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
   }
   const Outcome run = testing::RunInProcess({"generate"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, Wrote("2 links in 1 sections"));
+  EXPECT_EQ(run.out, Wrote("2 links in 1 section"));
   EXPECT_EQ(run.err,
             "linkloom: warning: the stored Kinds \"url,,lnk\\n\" cannot be used: an empty item in "
             "the shortcut kinds \"url,,lnk\\n\"; the kinds are url, website, webloc and desktop; "

@@ -11,16 +11,25 @@ void PrintWarnings(const RunReport& report, std::ostream& err) {
 }
 
 void PrintWarnings(const std::vector<ScanProblem>& unreadable,
-                   const std::vector<std::string>& no_address, std::ostream& err) {
+                   const std::vector<NoAddress>& no_address, std::ostream& err) {
   std::set<std::string> warned;
   for (const ScanProblem& problem : unreadable) {
     err << "linkloom: warning: cannot read " << Escaped(problem.path) << ": " << problem.reason
         << '\n';
     warned.insert(problem.path);
   }
-  for (const std::string& path : no_address) {
-    if (warned.count(path) == 0) err << "linkloom: warning: " << Escaped(path) << ": no address\n";
+  for (const NoAddress& shortcut : no_address) {
+    if (warned.count(shortcut.path) != 0) continue;
+    err << "linkloom: warning: " << Escaped(shortcut.path)
+        << (shortcut.script ? ": script address left out\n" : ": no address\n");
   }
+}
+
+std::string CountsText(std::size_t links, std::size_t groups, std::string_view group) {
+  const auto counted = [](std::size_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+  };
+  return counted(links, "link") + " in " + counted(groups, group);
 }
 
 }  // namespace linkloom

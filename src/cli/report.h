@@ -2,19 +2,27 @@
 
 // What the command line says about a run of the generation command.
 
+#include <cstddef>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "gen/generator.h"
 
 namespace linkloom {
 
 // Prints a warning line on `err` for each shortcut file that could not be
-// read (with the system's reason) and then for each whose address is empty,
-// unless it was already warned about as unreadable. Paths are escaped.
+// read (with the system's reason) and then for each whose address is empty
+// or a script's, unless it was already warned about as unreadable. Paths
+// are escaped.
 void PrintWarnings(const RunReport& report, std::ostream& err);
 // The same for the problems and the shortcuts without an address of any
 // scan.
 void PrintWarnings(const std::vector<ScanProblem>& unreadable,
-                   const std::vector<std::string>& no_address, std::ostream& err);
+                   const std::vector<NoAddress>& no_address, std::ostream& err);
+
+// "N links in M sections" for the summary lines, each noun singular for one;
+// `group` names the groups: "section" or "folder".
+std::string CountsText(std::size_t links, std::size_t groups, std::string_view group);
 
 }  // namespace linkloom

@@ -10,13 +10,21 @@ namespace {
 TEST(PrintWarningsTest, OneEscapedLinePerFileUnreadableFirstAndNoFileTwice) {
   RunReport report;
   report.unreadable = {{"/t/Locked\n.url", "Permission denied"}};
-  report.no_address = {"/t/Empty.url", "/t/Locked\n.url", "/t/\x1B[2J.url"};
+  report.no_address = {
+      {"/t/Empty.url"}, {"/t/Locked\n.url"}, {"/t/\x1B[2J.url"}, {"/t/js.url", true}};
   std::ostringstream err;
   PrintWarnings(report, err);
   EXPECT_EQ(err.str(),
             "linkloom: warning: cannot read /t/Locked\\n.url: Permission denied\n"
             "linkloom: warning: /t/Empty.url: no address\n"
-            "linkloom: warning: /t/\\x1B[2J.url: no address\n");
+            "linkloom: warning: /t/\\x1B[2J.url: no address\n"
+            "linkloom: warning: /t/js.url: script address left out\n");
+}
+
+TEST(CountsTextTest, OneOfAThingIsSingular) {
+  EXPECT_EQ(CountsText(1, 1, "section"), "1 link in 1 section");
+  EXPECT_EQ(CountsText(0, 2, "folder"), "0 links in 2 folders");
+  EXPECT_EQ(CountsText(11, 0, "section"), "11 links in 0 sections");
 }
 
 }  // namespace

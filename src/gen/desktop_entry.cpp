@@ -79,9 +79,7 @@ void DesktopEntryReader::ReadKey(std::string_view text) {
 }
 
 std::string DesktopEntryReader::Address() const {
-  std::string address = DecodeDesktopValue(valid_utf8_ ? url_ : Windows1252ToUtf8(url_));
-  if (IsScriptAddress(address)) address.clear();
-  return address;
+  return DecodeDesktopValue(valid_utf8_ ? url_ : Windows1252ToUtf8(url_));
 }
 
 ShortcutText ReadDesktopEntry(FileSystem& fs, const std::string& path, const WalkFolder* folder) {
@@ -92,6 +90,7 @@ ShortcutText ReadDesktopEntry(FileSystem& fs, const std::string& path, const Wal
                                     : fs.ReadLines(path, on_line);
   result.shortcut = reader.link();
   if (result.shortcut) result.target = reader.Address();
+  LeaveOutScriptAddress(result);
   return result;
 }
 
@@ -102,6 +101,7 @@ ShortcutText DesktopEntryFromBytes(std::string_view bytes, FileTime modified) {
   result.modified = modified;
   result.shortcut = reader.link();
   if (result.shortcut) result.target = reader.Address();
+  LeaveOutScriptAddress(result);
   return result;
 }
 

@@ -25,8 +25,8 @@ class DesktopEntryReader {
   // Whether the [Desktop Entry] group said Type=Link.
   bool link() const { return link_; }
   // The URL key's value decoded, as text (a file that is not valid UTF-8 is
-  // read as Windows-1252); empty when there is none, and for a script
-  // address.
+  // read as Windows-1252); empty when there is none. A script address is
+  // left out by the readers below, not here.
   std::string Address() const;
 
  private:

@@ -41,7 +41,7 @@ struct ExportReport {
   std::size_t links = 0;    // the shortcuts written, those without an address left out
   std::size_t folders = 0;  // the folders written below the scanned one
   std::vector<ScanProblem> unreadable;
-  std::vector<std::string> no_address;  // the shortcut files left out, in catalog order
+  std::vector<NoAddress> no_address;  // the shortcut files left out, in catalog order
 };
 
 class Exporter {

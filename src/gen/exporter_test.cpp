@@ -58,7 +58,7 @@ TEST_F(ExporterTest, EachFormatHoldsTheLinksWithAnAddressAndReplacesTheOldFile) 
     EXPECT_EQ(report.links, 2u);
     EXPECT_EQ(report.folders, 1u);
     EXPECT_TRUE(report.unreadable.empty());
-    EXPECT_EQ(report.no_address, std::vector<std::string>{dir_ / "in/sub/note.url"});
+    EXPECT_EQ(report.no_address, std::vector<NoAddress>{{dir_ / "in/sub/note.url"}});
     std::string written;
     WriteBookmarks(exporter_.catalog(), format, FileTime{},
                    [&](std::string_view bytes) { written.append(bytes); });

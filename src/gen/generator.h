@@ -32,7 +32,7 @@ struct RunReport {
   std::size_t sections = 0;  // section entries
   std::vector<ScanProblem> unreadable;
   // File paths of link entries whose address is empty, in page order.
-  std::vector<std::string> no_address;
+  std::vector<NoAddress> no_address;
 };
 
 inline constexpr std::string_view kNoFileNameMessage =

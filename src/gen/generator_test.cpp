@@ -71,7 +71,7 @@ TEST_F(GeneratorTest, ARunScansWritesAndLeavesTheFolderListWhereItWas) {
   EXPECT_EQ(report.links, 3u);     // the note without an address is one
   EXPECT_EQ(report.sections, 1u);  // the folder "sub"
   EXPECT_TRUE(report.unreadable.empty());
-  EXPECT_EQ(report.no_address, std::vector<std::string>{dir_ / "in/sub/note.url"});
+  EXPECT_EQ(report.no_address, std::vector<NoAddress>{{dir_ / "in/sub/note.url"}});
   EXPECT_EQ(fields_.dirURL.Path(), dir_ / "in");
   EXPECT_EQ(pointers_, (std::vector{MousePointer::kHourglass, MousePointer::kDefault}));
   EXPECT_TRUE(boxes_.shown.empty());

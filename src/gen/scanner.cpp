@@ -272,7 +272,7 @@ void Scanner::TakeShortcut(std::size_t index, const std::string& name, ShortcutK
   if (text.shortcut) {
     catalog_.AddShortcut(index, name, TitleFromFileName(name, kind), text.target, text.icon_file,
                          text.modified, kind);
-    if (text.target.empty()) no_address_.push_back(file_path_);
+    if (text.target.empty()) no_address_.push_back({file_path_, text.script_address});
   }
   ++files_read_;
   if (progress_) progress_(files_read_);

@@ -30,6 +30,14 @@ struct ScanProblem {
   std::string reason;
 };
 
+// A shortcut listed without an address: its file, and whether the address
+// it held was a script's (javascript:, ...), which was left out.
+struct NoAddress {
+  std::string path;
+  bool script = false;
+  friend bool operator==(const NoAddress&, const NoAddress&) = default;
+};
+
 class Scanner {
  public:
   // Reads the shortcut files of `kinds` (".url" files alone by default).
@@ -57,9 +65,8 @@ class Scanner {
   // Called after each shortcut file with the number read so far.
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   const std::vector<ScanProblem>& problems() const { return problems_; }
-  // The paths of the shortcut files listed whose address is empty, in page
-  // order.
-  const std::vector<std::string>& no_address() const { return no_address_; }
+  // The shortcut files listed whose address is empty, in page order.
+  const std::vector<NoAddress>& no_address() const { return no_address_; }
 
  private:
   struct Level;
@@ -98,7 +105,7 @@ class Scanner {
   ShortcutKinds kinds_;
   std::vector<std::string> endings_;  // the file name extensions of kinds_
   std::vector<ScanProblem> problems_;
-  std::vector<std::string> no_address_;
+  std::vector<NoAddress> no_address_;
   std::function<void(std::size_t)> progress_;
   std::size_t files_read_ = 0;
   unsigned jobs_ = 1;

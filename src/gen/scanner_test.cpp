@@ -89,7 +89,7 @@ class ScannerTest : public ::testing::Test {
   LinkList links_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
   std::vector<ScanProblem> problems_;
-  std::vector<std::string> no_address_;
+  std::vector<NoAddress> no_address_;
 };
 
 TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
@@ -100,7 +100,7 @@ TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
                              {"", "Beta"},
                              {"News", " "},
                              {"ftp://daily.example/", "Daily"}}));
-  EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "Beta.url"});
+  EXPECT_EQ(no_address_, std::vector<NoAddress>{{dir_ / "Beta.url"}});
 }
 
 // Every shortcut file is a link and every folder a section, whatever their
@@ -123,15 +123,15 @@ TEST_F(ScannerTest, FilesOfEveryKindChosenInOneListInNameOrder) {
   struct Case {
     ShortcutKinds kinds;
     Entries entries;
-    std::vector<std::string> no_address;
+    std::vector<NoAddress> no_address;
   };
   const Case cases[] = {
       {kDefaultShortcutKinds, {a, sub}, {}},
-      {{Kind::kWebloc, Kind::kDesktopLink}, {b, d, e, sub, f}, {dir_ / "e.webloc"}},
+      {{Kind::kWebloc, Kind::kDesktopLink}, {b, d, e, sub, f}, {{dir_ / "e.webloc"}}},
       {{Kind::kWebsite}, {c, sub}, {}},
       {{Kind::kInternetShortcut, Kind::kWebsite, Kind::kWebloc, Kind::kDesktopLink},
        {a, b, c, d, e, sub, f},
-       {dir_ / "e.webloc"}},
+       {{dir_ / "e.webloc"}}},
   };
   for (const Case& row : cases) {
     kinds_ = row.kinds;
@@ -152,15 +152,18 @@ TEST_F(ScannerTest, FilesOfEveryKindChosenInOneListInNameOrder) {
 TEST_F(ScannerTest, EntriesAreOfTheKindTheirOriginGivesWhateverTheirText) {
   WriteFile(dir_ / "empty.url", "");
   WriteFile(dir_ / "mail.url", Shortcut("mailto:a@b.example"));
+  WriteFile(dir_ / "script.url", Shortcut("JavaScript:alert(1)"));
   WriteFile(dir_ / "https stuff/in.url", Shortcut("http://in.example/"));
   MakeFolder(dir_ / "ftp:");
   const Entries entries = Scan();
   EXPECT_EQ(entries, (Entries{{"", "empty", EntryKind::kLink},
                               {"mailto:a@b.example", "mail", EntryKind::kLink},
+                              {"", "script", EntryKind::kLink},
                               {"ftp:", " ", EntryKind::kSection},
                               {"https stuff", " ", EntryKind::kSection},
                               {"http://in.example/", "in", EntryKind::kLink}}));
-  EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "empty.url"});
+  EXPECT_EQ(no_address_,
+            (std::vector<NoAddress>{{dir_ / "empty.url", false}, {dir_ / "script.url", true}}));
 }
 
 TEST_F(ScannerTest, NestedEmptyAndSameNamedFolders) {
@@ -360,7 +363,7 @@ TEST_F(ScannerTest, AShortcutThatCannotBeReadKeepsItsTitle) {
   ASSERT_EQ(problems_.size(), 1u);
   EXPECT_EQ(problems_[0].path, dir_ / "bad.url");
   EXPECT_EQ(problems_[0].reason, "Input/output error");
-  EXPECT_EQ(no_address_, std::vector<std::string>{dir_ / "bad.url"});  // it has none either
+  EXPECT_EQ(no_address_, std::vector<NoAddress>{{dir_ / "bad.url"}});  // it has none either
 }
 
 // A file of any kind that cannot be read is reported; it keeps its link,
@@ -382,7 +385,7 @@ TEST_F(ScannerTest, ShortcutsOfEveryKindThatCannotBeReadAreReported) {
   EXPECT_EQ(reported, (std::vector<std::string>{dir_ / "a.url", dir_ / "b.website",
                                                 dir_ / "c.webloc", dir_ / "d.desktop"}));
   EXPECT_EQ(no_address_,
-            (std::vector<std::string>{dir_ / "a.url", dir_ / "b.website", dir_ / "c.webloc"}));
+            (std::vector<NoAddress>{{dir_ / "a.url"}, {dir_ / "b.website"}, {dir_ / "c.webloc"}}));
 }
 
 TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {

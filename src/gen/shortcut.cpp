@@ -78,7 +78,6 @@ class AddressReader {
       }
     }
     if (!address_is_text) address_ = Windows1252ToUtf8(address_);
-    if (IsScriptAddress(address_)) address_.clear();
   }
 
  private:
@@ -223,6 +222,12 @@ bool IsScriptAddress(std::string_view address) {
   return std::find(kSchemes.begin(), kSchemes.end(), seen) != kSchemes.end();
 }
 
+void LeaveOutScriptAddress(ShortcutText& text) {
+  if (!IsScriptAddress(text.target)) return;
+  text.target.clear();
+  text.script_address = true;
+}
+
 std::string TitleFromFileName(std::string_view file_name, ShortcutKind kind) {
   const std::size_t extension = std::min(KindExtension(kind).size(), file_name.size());
   const std::string_view stem = file_name.substr(0, file_name.size() - extension);
@@ -237,6 +242,7 @@ ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path, const W
   result.status = folder != nullptr ? fs.ReadLinesIn(*folder, path, on_line, &result.modified)
                                     : fs.ReadLines(path, on_line);
   reader.Finish();
+  LeaveOutScriptAddress(result);
   return result;
 }
 
@@ -268,6 +274,7 @@ ShortcutText ShortcutFromBytes(ShortcutKind kind, std::string_view bytes, FileTi
   AddressReader reader(result.target, result.icon_file);
   ReadLinesOf(bytes, [&reader](std::string_view line) { reader.OnLine(line); });
   reader.Finish();
+  LeaveOutScriptAddress(result);
   result.modified = modified;
   return result;
 }

@@ -43,8 +43,13 @@ struct ShortcutText {
   std::string icon_file;  // the first IconFile of the first [InternetShortcut] section
   FileTime modified;      // read only with `folder`
   Status status;
-  bool shortcut = true;  // false: the file is no shortcut at all, and is not listed
+  bool shortcut = true;         // false: the file is no shortcut at all, and is not listed
+  bool script_address = false;  // the target was a script address, left out
 };
+
+// Leaves out a script address (see IsScriptAddress) of `text`: its target
+// becomes empty and script_address true.
+void LeaveOutScriptAddress(ShortcutText& text);
 // With `folder`, the open folder that holds the file, only the file's name
 // is looked up, in that folder, and its modification time is read too.
 ShortcutText ReadShortcutTarget(FileSystem& fs, const std::string& path,

@@ -91,7 +91,7 @@ ShortcutText WeblocFromBytes(std::string_view bytes, FileTime modified) {
   ShortcutText result;
   result.modified = modified;
   if (std::optional<std::string> url = WeblocUrl(bytes)) result.target = std::move(*url);
-  if (IsScriptAddress(result.target)) result.target.clear();
+  LeaveOutScriptAddress(result);
   return result;
 }
 
