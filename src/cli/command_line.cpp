@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -50,10 +52,29 @@ void AddSwitch(CLI::App* command, const std::string& name, std::optional<bool>& 
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
+// Adds the option `name`, a whole number from `least` to `most` written in
+// plain decimal digits: no sign, space, base prefix or exponent.
+template <typename Number>
+void AddWholeNumber(CLI::App* command, const std::string& name, int least, int most,
+                    Number& value) {
+  command->add_option_function<std::string>(name, [=, &value](const std::string& text) {
+    int number = 0;
+    const char* end = text.data() + text.size();
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (!digits || error != std::errc() || stop != end || number < least || number > most) {
+      throw CLI::ValidationError(name + " needs a whole number from " + std::to_string(least) +
+                                 " to " + std::to_string(most) + ", not \"" + text + "\"");
+    }
+    value = static_cast<Number>(number);
+  });
+}
+
 // --jobs of the commands that read the shortcut files ahead: the reader
 // threads.
 void AddReaders(CLI::App* command, unsigned& readers) {
-  command->add_option("--jobs", readers)->check(CLI::Range(1, 64));
+  AddWholeNumber(command, "--jobs", 1, 64, readers);
 }
 
 // The options of the page, which generate and watch share.
@@ -127,9 +148,9 @@ CLI::App* AddWatch(CLI::App& app, WatchOptions& options) {
   return command;
 }
 
-// --jobs, --per-host and --timeout take a whole number of at least 1.
+// --jobs, --per-host and --timeout of check take a whole number of at least 1.
 void AddCount(CLI::App* command, const std::string& name, int& value) {
-  command->add_option(name, value)->check(CLI::Range(1, 1000));
+  AddWholeNumber(command, name, 1, 1000, value);
 }
 
 CLI::App* AddCheck(CLI::App& app, CheckOptions& options) {
@@ -171,7 +192,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   } catch (const CLI::CallForHelp&) {
     if (generate->parsed()) {
       terminal.out << kGenerateUsage << kPageOptionsUsage << kGenerateNotesUsage << '\n'
-                   << kExitStatusUsage;
+                   << kGenerateExitUsage;
     } else if (exporting->parsed()) {
       terminal.out << kExportUsage;
     } else if (checking->parsed()) {
@@ -181,7 +202,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
     } else if (settings->parsed()) {
       terminal.out << kSettingsUsage;
     } else {
-      terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
+      terminal.out << kProgramUsage;
     }
     return 0;
   } catch (const CLI::CallForVersion&) {
@@ -202,7 +223,7 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
   if (checking->parsed()) return RunCheckModule(check_options, terminal);
   if (watching->parsed()) return RunWatch(watch_options, terminal);
   if (settings->parsed()) return RunSettings(terminal);
-  terminal.out << kProgramUsage << '\n' << kExitStatusUsage;
+  terminal.out << kProgramUsage;
   return 0;
 }
 

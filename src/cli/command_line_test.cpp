@@ -294,6 +294,17 @@ TEST_F(CommandLineTest, RefusedRunsWriteNothing) {
       {{"generate", "tree", "--text-color", "1234567"}, 2, "at most 6 characters", true},
       {{"generate", "tree", "--link-color", "1234567"}, 2, "at most 6 characters", true},
       {{"generate", "tree", "--vlink-color", "1234567"}, 2, "at most 6 characters", true},
+      {{"generate", "tree", "--jobs", "0x10"},
+       2,
+       "linkloom: --jobs needs a whole number from 1 to 64, not \"0x10\"\n",
+       true},
+      {{"generate", "tree", "--jobs", " 2"}, 2, "from 1 to 64, not \" 2\"\n", true},
+      {{"export", "tree", "--jobs", "x"}, 2, "from 1 to 64, not \"x\"\n", true},
+      {{"watch", "tree", "--jobs", "65"}, 2, "from 1 to 64, not \"65\"\n", true},
+      {{"check", "tree", "--per-host", "1e1"},
+       2,
+       "linkloom: --per-host needs a whole number from 1 to 1000, not \"1e1\"\n",
+       true},
       {{"generate", "tree", "-o", ""}, 2, kNoFileName, false},
       {{"generate", "tree", "-o", "out/"},
        2,
@@ -460,7 +471,34 @@ TEST_F(CommandLineTest, GenerateHelpReadsLikeAUsage) {
   for (const char* leftover : {"{false}", "TEXT:", "OPTIONS:", "[Option Group"}) {
     EXPECT_FALSE(Contains(help, leftover));
   }
-  EXPECT_TRUE(Contains(testing::RunInProcess({"--help"}).out, "\n  3  the page was written"));
+}
+
+// Each help tells the truth for its own command: no other command's exit
+// statuses, no output that the command refuses.
+TEST_F(CommandLineTest, EachHelpDescribesItsOwnCommand) {
+  struct Row {
+    std::vector<std::string> args;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  };
+  const Row rows[] = {
+      {{"--help"},
+       {"Each command's --help tells its options and its exit statuses"},
+       {"Exit status:", "the page was written"}},
+      {{"watch", "--help"},
+       {"the page to write, a file", "  1  the page or the export could not be written"},
+       {"standard output", "/dev/stdout", "--save could not store"}},
+      {{"export", "--help"}, {"threads: read the shortcut files"}, {"the page was written"}},
+      {{"check", "--help"}, {"requests, not threads"}, {"the page was written"}},
+      {{"settings", "--help"}, {"then Kinds and", "  1  they could not be written"}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const Outcome help = testing::RunInProcess(row.args);
+    EXPECT_EQ(help.status, 0);
+    for (const std::string& part : row.says) EXPECT_TRUE(Contains(help.out, part));
+    for (const std::string& part : row.never) EXPECT_FALSE(Contains(help.out, part));
+  }
 }
 
 // The real executable, for what only a separate process shows.

@@ -2,7 +2,7 @@
 
 namespace linkloom {
 
-const std::string_view kExitStatusUsage =
+const std::string_view kGenerateExitUsage =
     "Exit status:\n"
     "  0  the page was written (and, with --save, the settings stored)\n"
     "  1  the page was not written; an old page is left as it was\n"
@@ -28,7 +28,8 @@ const std::string_view kProgramUsage =
     "Linkloom turns a folder tree of Internet shortcut files (*.url) into one\n"
     "HTML page of links. Whatever the command line does not give comes from the\n"
     "stored settings, which the window and 'linkloom generate --save' keep.\n"
-    "Run 'linkloom generate --help' for the options of the page and\n"
+    "Each command's --help tells its options and its exit statuses: run\n"
+    "'linkloom generate --help' for the options of the page and\n"
     "'linkloom export --help' for those of the bookmarks.\n";
 
 const std::string_view kGenerateUsage =
@@ -40,15 +41,15 @@ const std::string_view kGenerateUsage =
     "the window or --save kept last; at the first start both folders are\n"
     "~/Favorites (or ~ when there is none), the page is links.htm, subfolders are\n"
     "on and everything else is off or empty.\n"
-    "\n";
-
-const std::string_view kPageOptionsUsage =
+    "\n"
     "  FOLDER                   the shortcut folder\n"
     "  -o, --output FILE        the page to write; \".htm\" is added unless FILE\n"
-    "                           ends in it, and an old page is replaced only by a\n"
-    "                           whole new one. \"-\" or /dev/stdout writes the page\n"
-    "                           to standard output; a character device or a pipe\n"
-    "                           gets it as it is, without \".htm\"\n"
+    "                           ends in .htm or .html, and an old page is replaced\n"
+    "                           only by a whole new one. \"-\" or /dev/stdout writes\n"
+    "                           the page to standard output; a character device or\n"
+    "                           a pipe gets it as it is, without \".htm\"\n";
+
+const std::string_view kPageOptionsUsage =
     "  --subdirs, --no-subdirs  include the subfolders as sections, or not\n"
     "  --kinds LIST             the kinds of shortcut file to read, separated by\n"
     "                           commas: url, website, webloc, desktop. Default:\n"
@@ -58,10 +59,10 @@ const std::string_view kPageOptionsUsage =
     "                           foldable sections, a filter box, light and dark\n"
     "                           schemes). Default: the style --save stored last,\n"
     "                           at first classic\n"
-    "  --jobs N                 read the shortcut files on N threads, several\n"
-    "                           files at once each (1 to 64); 1 reads one after\n"
-    "                           another. Default: one thread per processor, up\n"
-    "                           to 8\n"
+    "  --jobs N                 threads: read the shortcut files on N threads,\n"
+    "                           several files at once each (1 to 64); 1 reads\n"
+    "                           one after another. Default: one thread per\n"
+    "                           processor, up to 8\n"
     "  --title TEXT             the page's title\n"
     "  --picture FILE           the background picture\n"
     "  --bgcolor COLOUR         the background colour (at most 6 characters)\n"
@@ -71,12 +72,12 @@ const std::string_view kPageOptionsUsage =
     "  --target, --no-target    open links in the top frame (TARGET=\"_top\"), or not\n"
     "  --index, --no-index      an index of the sections at the top, or not\n"
     "  --table, --no-table      the links in a two-column table, or not\n"
-    "  --save                   store the settings as they are after the run; the\n"
-    "                           page's folder and name too, unless the page went\n"
-    "                           to standard output, a device or a pipe\n"
     "  -q, --quiet              print nothing but problems\n";
 
 const std::string_view kGenerateNotesUsage =
+    "  --save                   store the settings as they are after the run; the\n"
+    "                           page's folder and name too, unless the page went\n"
+    "                           to standard output, a device or a pipe\n"
     "  -h, --help               print this text\n"
     "\n"
     "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
@@ -105,7 +106,8 @@ const std::string_view kExportUsage =
     "                           then holds the bookmarks alone\n"
     "  --subdirs, --no-subdirs  include the subfolders, or not\n"
     "  --kinds LIST             the kinds of shortcut file to read, as for generate\n"
-    "  --jobs N                 read the shortcut files on N threads, as for generate\n"
+    "  --jobs N                 threads: read the shortcut files on N threads\n"
+    "                           (1 to 64), as for generate\n"
     "  -q, --quiet              print nothing but problems\n"
     "  -h, --help               print this text\n"
     "\n"
@@ -127,9 +129,11 @@ const std::string_view kCheckUsage =
     "  --subdirs, --no-subdirs  include the subfolders, or not\n"
     "  --kinds LIST             the kinds of shortcut file to read\n"
     "  --duplicates-only        list the duplicates alone, asking no server\n"
-    "  --jobs N                 at most N requests at a time (16)\n"
-    "  --per-host N             at most N at a time to one host (2)\n"
-    "  --timeout SECONDS        give up on a request after SECONDS (15)\n"
+    "  --jobs N                 requests, not threads: at most N requests at a\n"
+    "                           time in all (1 to 1000; 16)\n"
+    "  --per-host N             at most N requests at a time to one host\n"
+    "                           (1 to 1000; 2)\n"
+    "  --timeout SECONDS        give up on a request after SECONDS (1 to 1000; 15)\n"
     "  --format text|json       the report as text (the default) or JSON\n"
     "  -o, --output FILE        the file to write the report to; \"-\" or none\n"
     "                           writes to standard output\n"
@@ -157,9 +161,14 @@ const std::string_view kWatchUsage =
     "once it is back. When the system's limit of inotify watches is reached,\n"
     "says so and scans the tree every 5 seconds instead. The options of the page\n"
     "are those of 'linkloom generate'; the page and the export must go to files.\n"
-    "\n";
+    "\n"
+    "  FOLDER                   the shortcut folder\n"
+    "  -o, --output FILE        the page to write, a file: \".htm\" is added unless\n"
+    "                           FILE ends in .htm or .html, and an old page is\n"
+    "                           replaced only by a whole new one\n";
 
 const std::string_view kWatchOptionsUsage =
+    "  --save                   store the settings as they are after the first page\n"
     "  --export FILE            also keep FILE written as an export of the\n"
     "                           shortcut folder, as 'linkloom export' writes it\n"
     "  --format F               the export's format: netscape (the default),\n"
@@ -174,11 +183,16 @@ const std::string_view kWatchOptionsUsage =
 const std::string_view kSettingsUsage =
     "Usage: linkloom settings\n"
     "\n"
-    "Prints the sixteen stored settings, one Name=value a line; at the first\n"
-    "start the defaults are stored first. A setting that is not stored prints\n"
-    "as Name= with a note on standard error. Control characters in a value are\n"
-    "printed as \\n, \\t, \\\\ and \\xHH escapes.\n"
+    "Prints the sixteen stored settings, one Name=value a line, then Kinds and\n"
+    "Style when --save has stored them; at the first start the defaults are\n"
+    "stored first. A setting that is not stored prints as Name= with a note on\n"
+    "standard error. Control characters in a value are printed as \\n, \\t, \\\\\n"
+    "and \\xHH escapes.\n"
     "\n"
-    "  -h, --help               print this text\n";
+    "  -h, --help               print this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the settings were printed\n"
+    "  1  they could not be written to standard output\n";
 
 }  // namespace linkloom

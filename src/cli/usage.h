@@ -6,14 +6,15 @@
 
 namespace linkloom {
 
-// The exit statuses, printed after the program's and generate's usage.
-extern const std::string_view kExitStatusUsage;
+// generate's exit statuses, printed after its usage.
+extern const std::string_view kGenerateExitUsage;
 // `linkloom --help`, and `linkloom` given nothing to do.
 extern const std::string_view kProgramUsage;
-// `linkloom generate --help`: kGenerateUsage, kPageOptionsUsage, then
-// kGenerateNotesUsage.
+// `linkloom generate --help`: kGenerateUsage, kPageOptionsUsage,
+// kGenerateNotesUsage, then kGenerateExitUsage.
 extern const std::string_view kGenerateUsage;
-// The options of the page, which generate and watch share.
+// The options of the page, which generate and watch share: all but FOLDER
+// and -o, which each describes itself.
 extern const std::string_view kPageOptionsUsage;
 extern const std::string_view kGenerateNotesUsage;
 // `linkloom export --help`, its exit statuses included.
