@@ -12,6 +12,8 @@
 #include "cli/terminal_text.h"
 #include "form/fields.h"
 #include "gen/generator.h"
+#include "gen/modern_page.h"
+#include "gen/page_writer.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -49,6 +51,21 @@ void ApplyPageOptions(const GenerateOptions& options, Fields& fields) {
   SetCheck(fields.chkTarget, options.target);
   SetCheck(fields.chkName, options.index);
   SetCheck(fields.chkTable, options.table);
+}
+
+// The modern page takes only plain CSS colour tokens: warns of each colour
+// it will leave out, naming it.
+void WarnOfUnusableColours(const Fields& fields, std::ostream& err) {
+  const PageOptions options = ReadPageOptions(fields);
+  for (const auto& [what, value] :
+       {std::pair{"background colour", &options.background_color},
+        std::pair{"text colour", &options.text_color},
+        std::pair{"link colour", &options.link_color},
+        std::pair{"visited-link colour", &options.visited_link_color}}) {
+    if (!*value || CssColour(**value)) continue;
+    err << "linkloom: warning: the " << what << " \"" << Escaped(**value)
+        << "\" is not a CSS colour (#rgb, #rrggbb or a name); the modern page leaves it out\n";
+  }
 }
 
 // Points the folder lists at the folders given. Returns 0, or the exit
@@ -165,7 +182,11 @@ int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, Settin
   if (const int status = ApplyFolders(options, target, form.fields, err); status != 0) {
     return status;
   }
-  return UseStoredFolders(options, loaded, form.fields, err);
+  if (const int status = UseStoredFolders(options, loaded, form.fields, err); status != 0) {
+    return status;
+  }
+  if (choices->style == PageStyle::kModern) WarnOfUnusableColours(form.fields, err);
+  return 0;
 }
 
 RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,

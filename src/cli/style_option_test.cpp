@@ -125,6 +125,27 @@ TEST_F(GenerateStyleTest, StyleNamesIgnoreLetterCase) {
   EXPECT_TRUE(PageIsModern());
 }
 
+// The classic page writes colours as typed; the modern page takes only CSS
+// colour tokens and names each one it leaves out.
+TEST_F(GenerateStyleTest, AColourTheModernPageCannotUseIsWarnedAbout) {
+  const std::vector<std::string> colours = {"--bgcolor", "red;}",         "--text-color",
+                                            "#fff",      "--vlink-color", "a b"};
+  std::vector<std::string> args = {"generate", tree_, "-o", out_ + "/page"};
+  args.insert(args.end(), colours.begin(), colours.end());
+  const Outcome classic = testing::RunInProcess(args);
+  EXPECT_EQ(classic.status, 0);
+  EXPECT_EQ(classic.err, "");
+  args.insert(args.end(), {"--style", "modern"});
+  const Outcome modern = testing::RunInProcess(args);
+  EXPECT_EQ(modern.status, 0);
+  EXPECT_EQ(modern.err,
+            "linkloom: warning: the background colour \"red;}\" is not a CSS colour (#rgb, "
+            "#rrggbb or a name); the modern page leaves it out\n"
+            "linkloom: warning: the visited-link colour \"a b\" is not a CSS colour (#rgb, "
+            "#rrggbb or a name); the modern page leaves it out\n");
+  EXPECT_TRUE(PageIsModern());
+}
+
 TEST_F(GenerateStyleTest, AStyleOtherThanClassicOrModernIsAUsageError) {
   for (const char* style : {"fancy", "modern ", ""}) {
     const Outcome run =
