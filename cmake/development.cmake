@@ -176,6 +176,12 @@ linkloom_test(window_tests WHOLE LABEL window TIMEOUT 120 USES ui
 set_target_properties(window_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(window_tests PRIVATE Qt6::Test)
 
+# The window under a real window manager, openbox on Xvfb, which the test
+# starts and stops itself (scripts/setup installs them).
+add_test(NAME window_under_openbox
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/window/window_manager.sh $<TARGET_FILE:linkloom>)
+set_tests_properties(window_under_openbox PROPERTIES LABELS window TIMEOUT 120)
+
 # `make screenshots`: each tab at a first start, from a throw-away home
 # holding the sample shortcuts, to docs/tab-*.png; then the sample's modern
 # page in Chromium at 390 and 1280 px, light and dark, to docs/modern-*.png.
