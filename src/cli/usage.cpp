@@ -80,7 +80,7 @@ const std::string_view kGenerateNotesUsage =
     "  -h, --help               print this text\n"
     "\n"
     "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
-    "and \\xHH escapes.\n"
+    "and \\xHH escapes, bidirectional formatting characters as \\uHHHH.\n"
     "\n"
     "Environment:\n"
     "  SOURCE_DATE_EPOCH        a whole number of seconds since 1970: the page's\n"
@@ -177,7 +177,8 @@ const std::string_view kSettingsUsage =
     "Prints the sixteen stored settings, one Name=value a line; at the first\n"
     "start the defaults are stored first. A setting that is not stored prints\n"
     "as Name= with a note on standard error. Control characters in a value are\n"
-    "printed as \\n, \\t, \\\\ and \\xHH escapes.\n"
+    "printed as \\n, \\t, \\\\ and \\xHH escapes, bidirectional formatting\n"
+    "characters as \\uHHHH.\n"
     "\n"
     "  -h, --help               print this text\n";
 
