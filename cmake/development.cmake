@@ -62,6 +62,7 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/folder_watch_test.cpp
   src/platform/sha256_test.cpp
   src/platform/clock_test.cpp
+  src/platform/descriptors_test.cpp
   src/testing/test_support_test.cpp
   src/testing/processes_test.cpp
 )
