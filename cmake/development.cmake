@@ -94,6 +94,7 @@ target_link_libraries(gen_tests PRIVATE PkgConfig::PLIST nlohmann_json::nlohmann
 
 linkloom_test(check_tests LABEL unit USES check SOURCES
   src/check/duplicates_test.cpp
+  src/check/host_schedule_test.cpp
   src/check/link_check_test.cpp
 )
 
