@@ -140,8 +140,8 @@ const std::string_view kCheckUsage =
     "\n"
     "Exit status:\n"
     "  0  nothing is dead or in error\n"
-    "  1  something is, or the report could not be written\n"
-    "  2  bad usage, or no usable shortcut folder\n"
+    "  1  something is, or the finished report could not be saved\n"
+    "  2  bad usage, no usable shortcut folder, or a report that cannot be written\n"
     "  130  interrupted; the report holds what was found until then\n";
 
 const std::string_view kWatchUsage =
