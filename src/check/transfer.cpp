@@ -199,8 +199,9 @@ std::string Attempt::Reason(CURLcode code) const {
   }
   long request_bytes = 0;
   curl_easy_getinfo(easy_.get(), CURLINFO_REQUEST_SIZE, &request_bytes);
+  // libcurl says it is out of memory when one header line passes its limit.
   if (header_too_large_ || (code == CURLE_OUT_OF_MEMORY && request_bytes > 0)) {
-    return "response header too large";  // libcurl's limit on one header line
+    return "response header too large";
   }
   if (code == CURLE_OUT_OF_MEMORY) return "out of memory";
   if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY) {
