@@ -3,8 +3,9 @@
 // through the window, and `linkloom export` against generate, for each size
 // of tree; then, when it may drop the page cache, the floors and generate on
 // a cold cache at the largest size; then `linkloom check` against the same
-// requests made one after another. Prints the figures and, with
-// --check-targets, the targets they are held to.
+// requests made one after another, and a skewed tree whose slow server
+// comes last. Prints the figures and, with --check-targets, the targets
+// they are held to. --check-only measures `linkloom check` alone.
 
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   std::vector<long> sizes = {10000, 100000};
   bool check_targets = false;
   bool cold_runs = true;
+  bool check_only = false;
   setup.floor_threads = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
   CLI::App app("Measures linkloom generate against the I/O floor.", "linkloom_bench");
   app.add_option("--linkloom", setup.linkloom, "The linkloom executable")->required();
@@ -83,10 +85,12 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--check-targets", check_targets, "Print the targets; fail when one is not met");
   app.add_flag("!--no-cold", cold_runs, "Skip the cold-cache runs (which drop the page cache)");
+  app.add_flag("--check-only", check_only, "Measure linkloom check alone");
   CLI11_PARSE(app, argc, argv);
   check.linkloom = setup.linkloom;
   check.work_folder = setup.work_folder;
   check.runs = setup.runs;
+  if (check_only) return RunCheckBench(check, check_targets) ? 0 : 1;
 
   std::vector<linkloom::bench::SizeFigures> figures;
   for (const long size : sizes) {

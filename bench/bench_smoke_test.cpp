@@ -191,7 +191,7 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     const bool met = Number((*it)[2]) <= Number((*it)[3]);
     EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
   }
-  EXPECT_EQ(targets, 8) << output;
+  EXPECT_EQ(targets, 9) << output;
   EXPECT_EQ(output.find("target cold"), std::string::npos) << output;
   EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
   EXPECT_EQ(RowCells(output, "check links"), std::vector<double>{40}) << output;
@@ -203,6 +203,52 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   }
   EXPECT_NEAR(RowCells(output, "check/sequential")[0],
               RowCells(output, "check ms")[0] / RowCells(output, "check sequential ms")[0], 0.01);
+  // The skewed tree: 20 links on each of the 4 servers and 12 on the slow
+  // one, whose 12 waits of 300 ms over 2 at a time make the longer bound.
+  EXPECT_EQ(RowCells(output, "skewed links"), std::vector<double>{92}) << output;
+  EXPECT_EQ(RowCells(output, "skewed bound ms"), std::vector<double>{1800}) << output;
+  ASSERT_EQ(RowCells(output, "skewed check ms").size(), 1u) << output;
+  EXPECT_GT(RowCells(output, "skewed check ms")[0], 0) << output;
+  EXPECT_NEAR(RowCells(output, "skewed/bound")[0], RowCells(output, "skewed check ms")[0] / 1800,
+              0.01);
+}
+
+// Only the check's figures and targets with --check-only.
+TEST(HarnessTest, CheckOnlyMeasuresTheCheckAlone) {
+  const char* linkloom = std::getenv("LINKLOOM");
+  const char* tools = std::getenv("LINKLOOM_BENCH_DIR");
+  ASSERT_TRUE(linkloom && tools) << "LINKLOOM and LINKLOOM_BENCH_DIR name the programs";
+  testing::TempDir work;
+  const std::string dir = tools;
+  const testing::ProgramResult run =
+      testing::RunProgram({.command = {dir + "/linkloom_bench",
+                                       "--linkloom",
+                                       linkloom,
+                                       "--floor",
+                                       dir + "/floor",
+                                       "--make-tree",
+                                       dir + "/make_tree",
+                                       "--window",
+                                       dir + "/linkloom_window_bench",
+                                       "--slow-server",
+                                       dir + "/slow_server",
+                                       "--work",
+                                       work.path(),
+                                       "--runs",
+                                       "1",
+                                       "--check-links",
+                                       "20",
+                                       "--check-servers",
+                                       "2",
+                                       "--check-targets",
+                                       "--check-only"}});
+  const std::string output = run.ending + run.out + run.err;
+  ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << output;
+  EXPECT_TRUE(RowCells(output, "shortcuts").empty()) << output;
+  EXPECT_EQ(RowCells(output, "check links"), std::vector<double>{20}) << output;
+  EXPECT_EQ(RowCells(output, "skewed links"), std::vector<double>{52}) << output;
+  EXPECT_EQ(output.find("target generate"), std::string::npos) << output;
+  EXPECT_NE(output.find("target skewed check/bound at 52 "), std::string::npos) << output;
 }
 
 // Sends `requests` to 127.0.0.1:`port` and reads until the server closes

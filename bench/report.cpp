@@ -140,12 +140,25 @@ void PrintCheckFigures(const CheckFigures& check, std::ostream& out) {
           {"check peak RSS MiB", check.check_rss_mib, "%-22s%12.1f\n"},
       },
       out);
+  out << "linkloom check, skewed: " << check.skewed_links << " links, the last few on one slow "
+      << "server; bound = the longer of all the work over " << kDefaultJobs
+      << " at a time and the slow server's over " << kDefaultPerHost << "\n";
+  PrintCells(
+      {
+          {"skewed links", double(check.skewed_links), "%-22s%12.0f\n"},
+          {"skewed check ms", check.skewed_ms, "%-22s%12.1f\n"},
+          {"skewed bound ms", check.skewed_bound_ms, "%-22s%12.1f\n"},
+          {"skewed/bound", check.SkewedToBound(), "%-22s%12.3f\n"},
+      },
+      out);
 }
 
 bool PrintCheckTargets(const CheckFigures& check, std::ostream& out) {
   const std::string at = " at " + std::to_string(check.links);
   bool met = PrintTarget("check/sequential" + at, check.CheckToSequential(), 0.125, out);
   met &= PrintTarget("check peak RSS MiB" + at, check.check_rss_mib, 64, out);
+  met &= PrintTarget("skewed check/bound at " + std::to_string(check.skewed_links),
+                     check.SkewedToBound(), 1.2, out);
   return met;
 }
 

@@ -31,7 +31,7 @@ bool PrintTargets(const std::vector<SizeFigures>& sizes, const ColdFigures* cold
 void PrintCheckFigures(const CheckFigures& check, std::ostream& out);
 
 // Prints the targets of `linkloom check` as PrintTargets does. Returns
-// whether both are met.
+// whether all are met.
 bool PrintCheckTargets(const CheckFigures& check, std::ostream& out);
 
 }  // namespace linkloom::bench

@@ -62,6 +62,7 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/folder_watch_test.cpp
   src/platform/sha256_test.cpp
   src/platform/clock_test.cpp
+  src/platform/descriptors_test.cpp
   src/testing/test_support_test.cpp
   src/testing/processes_test.cpp
 )
@@ -93,6 +94,7 @@ target_link_libraries(gen_tests PRIVATE PkgConfig::PLIST nlohmann_json::nlohmann
 
 linkloom_test(check_tests LABEL unit USES check SOURCES
   src/check/duplicates_test.cpp
+  src/check/host_schedule_test.cpp
   src/check/link_check_test.cpp
 )
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "check/link_check.h"
+
 namespace linkloom {
 namespace {
 
@@ -82,12 +84,12 @@ std::string KeptQuery(std::string_view query) {
   return kept;
 }
 
-std::string Compose(const AddressParts& parts, bool hide_password) {
+std::string Compose(const AddressParts& parts) {
   const std::string scheme = LowerAscii(parts.scheme);
   std::string text = scheme + "://";
   if (!parts.user.empty() || !parts.password.empty()) {
     text += parts.user;
-    if (!parts.password.empty()) text += hide_password ? ":***" : ":" + parts.password;
+    if (!parts.password.empty()) text += ":" + parts.password;
     text += '@';
   }
   text += LowerAscii(parts.host);
@@ -112,31 +114,13 @@ std::string AsWritten(std::string_view address) {
   return LowerAscii(address.substr(0, colon)) + std::string(address.substr(colon));
 }
 
-// An unparsed address with what lies between the first colon after "//"
-// and the "@" before the host shown as "***".
-std::string HidePasswordAsWritten(std::string address) {
-  const std::size_t authority = address.find("//");
-  if (authority == std::string::npos) return address;
-  const std::size_t end = std::min(address.find_first_of("/?#", authority + 2), address.size());
-  const std::size_t at = address.rfind('@', end);
-  const std::size_t colon = address.find(':', authority + 2);
-  if (at == std::string::npos || at < authority || colon >= at) return address;
-  return address.replace(colon + 1, at - colon - 1, "***");
-}
-
-// The normalised address for comparing, and the same with its password hidden.
-std::pair<std::string, std::string> Normalize(std::string_view address) {
-  const std::string_view trimmed = Trimmed(address);
-  if (const std::optional<AddressParts> parts = Parse(trimmed)) {
-    return {Compose(*parts, false), Compose(*parts, true)};
-  }
-  std::string written = AsWritten(trimmed);
-  return {written, HidePasswordAsWritten(written)};
-}
-
 }  // namespace
 
-std::string NormalizedAddress(std::string_view address) { return Normalize(address).first; }
+std::string NormalizedAddress(std::string_view address) {
+  const std::string_view trimmed = Trimmed(address);
+  if (const std::optional<AddressParts> parts = Parse(trimmed)) return Compose(*parts);
+  return AsWritten(trimmed);
+}
 
 std::vector<DuplicateGroup> FindDuplicates(const Catalog& catalog) {
   std::vector<DuplicateGroup> groups;  // one for every address, repeated or not
@@ -144,9 +128,9 @@ std::vector<DuplicateGroup> FindDuplicates(const Catalog& catalog) {
   for (std::size_t index = 1; index < catalog.size(); ++index) {
     const Catalog::Entry& entry = catalog[index];
     if (entry.kind != EntryKind::kLink || Trimmed(entry.address).empty()) continue;
-    auto [normalized, shown] = Normalize(entry.address);
-    const auto [found, added] = group_of.try_emplace(std::move(normalized), groups.size());
-    if (added) groups.push_back({std::move(shown), {}});
+    std::string normalized = NormalizedAddress(entry.address);
+    const auto [found, added] = group_of.try_emplace(normalized, groups.size());
+    if (added) groups.push_back({HideCredentials(normalized), {}});
     groups[found->second].entries.push_back(index);
   }
   std::erase_if(groups, [](const DuplicateGroup& group) { return group.entries.size() < 2; });

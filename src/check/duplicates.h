@@ -19,8 +19,8 @@ namespace linkloom {
 // scheme in lower case. A user name and password are kept.
 std::string NormalizedAddress(std::string_view address);
 
-// The normalised address shared by a group, its password hidden, and the group's
-// shortcuts.
+// The normalised address shared by a group, its user information hidden
+// (HideCredentials), and the group's shortcuts.
 struct DuplicateGroup {
   std::string address;
   std::vector<std::size_t> entries;  // catalog indexes, in page order

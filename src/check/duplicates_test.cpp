@@ -97,15 +97,16 @@ TEST(FindDuplicatesTest, GroupsShortcutsAcrossNestedFoldersInPageOrder) {
   EXPECT_EQ(groups[0].entries, (std::vector<std::size_t>{a, c}));
   EXPECT_EQ(groups[1].address, "mailto:me@example.com");
   EXPECT_EQ(groups[1].entries, (std::vector<std::size_t>{mail, mail_again}));
-  EXPECT_EQ(groups[2].address, "https://secret:***@e.com/");
+  EXPECT_EQ(groups[2].address, "https://***@e.com/");
   EXPECT_EQ(groups[2].entries, (std::vector<std::size_t>{b, d}));
 }
 
-TEST(FindDuplicatesTest, AGroupsAddressHidesItsPassword) {
+TEST(FindDuplicatesTest, AGroupsAddressHidesItsUserInformation) {
   const std::pair<const char*, const char*> rows[] = {
-      {"https://me:pw@e.com/a", "https://me:***@e.com/a"},
-      {"https://me@e.com/a", "https://me@e.com/a"},
-      {"http://me:p@ss@exa mple.com/a@b", "http://me:***@exa mple.com/a@b"},
+      {"https://me:pw@e.com/a", "https://***@e.com/a"},
+      {"https://TOKEN@e.com/a", "https://***@e.com/a"},
+      {"https://:pw@e.com/a", "https://***@e.com/a"},
+      {"http://me:p@ss@exa mple.com/a@b", "http://***@exa mple.com/a@b"},
       {"mailto:me:pw@e.com", "mailto:me:pw@e.com"},
   };
   for (const auto& [address, shown] : rows) {

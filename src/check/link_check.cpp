@@ -6,32 +6,68 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
+#include "check/host_schedule.h"
 #include "check/transfer.h"
+#include "platform/descriptors.h"
 
 namespace linkloom {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The addresses still to ask about, those being asked, and the per-host
-// counts that keep each host to its limit.
+// Descriptors kept for the rest of the process while a check runs: libcurl's
+// own (the multi handle's wake-up pair, certificate files read during a TLS
+// handshake), the resolver's reading of /etc, and a few to spare.
+constexpr std::size_t kKeptDescriptors = 8;
+// The most descriptors one transfer holds at a time: the resolver's pair and
+// its thread's socket and file while a name is looked up, then up to two
+// sockets while an IPv6 and an IPv4 address are tried at once.
+constexpr std::size_t kDescriptorsPerTransfer = 4;
+
+// The transfers to run at once: `jobs`, or fewer when the descriptors the
+// process has left would not hold them; at least one.
+int TransfersAtOnce(int jobs, std::size_t descriptors_left) {
+  const std::size_t usable =
+      descriptors_left > kKeptDescriptors ? descriptors_left - kKeptDescriptors : 0;
+  const std::size_t fit = std::max<std::size_t>(usable / kDescriptorsPerTransfer, 1);
+  return static_cast<int>(std::min<std::size_t>(fit, static_cast<std::size_t>(std::max(jobs, 1))));
+}
+
+// The addresses still to ask about and those being asked, started in the
+// order of a HostSchedule and never more at once than the limits and the
+// process's descriptors allow.
 class Queue {
  public:
   Queue(const CheckLimits& limits, std::vector<LinkResult>& results,
         const std::function<void(const LinkResult&)>& progress)
-      : limits_(limits), results_(results), progress_(progress), multi_(curl_multi_init()) {}
+      : limits_(limits),
+        results_(results),
+        progress_(progress),
+        transfers_(TransfersAtOnce(limits.jobs, DescriptorsLeft())),
+        schedule_(limits.per_host),
+        multi_(curl_multi_init()) {
+    // Connections kept open for the next request to their host count too:
+    // curl closes the oldest idle one before it opens one more.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(transfers_));
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(transfers_));
+  }
   ~Queue() {
-    for (auto& [easy, attempt] : running_) curl_multi_remove_handle(multi_, easy);
+    for (auto& [easy, running] : running_) curl_multi_remove_handle(multi_, easy);
     running_.clear();
     curl_multi_cleanup(multi_);
   }
 
-  void Add(Attempt attempt) { waiting_.push_back(std::move(attempt)); }
-  bool Done() const { return waiting_.empty() && running_.empty(); }
+  void Add(Attempt attempt) {
+    schedule_.Add(attempt.index, attempt.host);
+    const std::size_t index = attempt.index;
+    attempts_.emplace(index, std::make_unique<Attempt>(std::move(attempt)));
+  }
+  bool Done() const { return attempts_.empty(); }
 
   // Starts what the limits allow, moves the transfers on, and deals with
   // those that ended. Waits at most a tenth of a second.
@@ -49,45 +85,65 @@ class Queue {
   }
 
  private:
+  struct Running {
+    Attempt* attempt;
+    Clock::time_point started;
+  };
+
   void StartWaiting() {
     const Clock::time_point now = Clock::now();
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-      if (static_cast<int>(running_.size()) >= limits_.jobs) return;
-      if (it->not_before > now || host_counts_[it->host] >= limits_.per_host) {
-        ++it;
+    while (static_cast<int>(running_.size()) < transfers_) {
+      const std::optional<std::size_t> index = schedule_.Start(now);
+      if (!index) return;
+      Attempt& attempt = *attempts_.at(*index);
+      CURL* easy = attempt.Start(limits_);
+      const CURLMcode added = easy != nullptr ? curl_multi_add_handle(multi_, easy) : CURLM_OK;
+      if (easy == nullptr || added != CURLM_OK) {
+        schedule_.Ended(attempt.host, Clock::duration::zero());
+        Finished(*index,
+                 NotStarted(easy == nullptr ? "out of memory" : curl_multi_strerror(added)));
         continue;
       }
-      auto attempt = std::make_unique<Attempt>(std::move(*it));
-      it = waiting_.erase(it);
-      CURL* easy = attempt->Start(limits_);
-      ++host_counts_[attempt->host];
-      curl_multi_add_handle(multi_, easy);
-      running_.emplace(easy, std::move(attempt));
+      running_.emplace(easy, Running{&attempt, now});
     }
+  }
+
+  static LinkResult NotStarted(std::string reason) {
+    LinkResult result;
+    result.verdict = Verdict::kError;
+    result.detail = "the request could not be set up: " + std::move(reason);
+    return result;
   }
 
   void Ended(CURL* easy, CURLcode code) {
     curl_multi_remove_handle(multi_, easy);
     auto found = running_.find(easy);
-    std::unique_ptr<Attempt> attempt = std::move(found->second);
+    const Running running = found->second;
     running_.erase(found);
-    --host_counts_[attempt->host];
-    const Next next = attempt->Finish(code, limits_);
+    Attempt& attempt = *running.attempt;
+    schedule_.Ended(attempt.host, Clock::now() - running.started);
+    const Next next = attempt.Finish(code, limits_);
     if (next.again) {
-      waiting_.push_back(std::move(*attempt));
+      schedule_.AddLater(attempt.index, attempt.host, attempt.not_before);
       return;
     }
-    results_[attempt->index] = next.result;
-    if (progress_) progress_(next.result);
+    Finished(attempt.index, next.result);
+  }
+
+  void Finished(std::size_t index, const LinkResult& result) {
+    attempts_.erase(index);
+    results_[index] = result;
+    if (progress_) progress_(result);
   }
 
   const CheckLimits& limits_;
   std::vector<LinkResult>& results_;
   const std::function<void(const LinkResult&)>& progress_;
+  const int transfers_;  // at once
+  HostSchedule schedule_;
   CURLM* multi_;
-  std::deque<Attempt> waiting_;
-  std::map<CURL*, std::unique_ptr<Attempt>> running_;
-  std::map<std::string, int> host_counts_;
+  std::unordered_map<std::size_t, std::unique_ptr<Attempt>> attempts_;  // not yet finished
+  std::map<CURL*, Running> running_;
 };
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
@@ -123,16 +179,14 @@ bool IsCheckable(std::string_view address) {
   return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
 }
 
-std::string HidePassword(std::string_view address) {
+std::string HideCredentials(std::string_view address) {
   const std::size_t scheme_end = address.find("://");
   if (scheme_end == std::string_view::npos) return std::string(address);
   const std::size_t start = scheme_end + 3;
   const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
   const std::size_t at = address.substr(0, end).rfind('@');
   if (at == std::string_view::npos || at < start) return std::string(address);
-  const std::size_t colon = address.substr(0, at).find(':', start);
-  if (colon == std::string_view::npos) return std::string(address);
-  std::string hidden(address.substr(0, colon + 1));
+  std::string hidden(address.substr(0, start));
   hidden += "***";
   hidden += address.substr(at);
   return hidden;

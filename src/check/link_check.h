@@ -17,7 +17,8 @@ namespace linkloom {
 enum class Verdict {
   kDead,        // 404, 410, a host that does not resolve, a refused connection
   kMoved,       // a permanent redirect (301, 308) on the way to a 2xx
-  kError,       // a timeout, TLS failure, 5xx or 429 after the retry, too many redirects
+  kError,       // a timeout, TLS failure, 5xx or 429 after the retry, too many redirects,
+                // an answer that is not HTTP; or a failure of our own (no socket)
   kRedirected,  // temporary redirects only, ending in a 2xx
   kNeedsLogin,  // 401 or 403: the page is there but asks who we are
   kOk,          // 2xx
@@ -35,7 +36,7 @@ struct LinkResult {
 };
 
 struct CheckLimits {
-  int jobs = 16;     // requests at a time in all
+  int jobs = 16;     // requests at a time in all; fewer when descriptors run short
   int per_host = 2;  // requests at a time to one scheme, host and port
   std::chrono::milliseconds timeout = std::chrono::seconds(15);  // per request
   std::chrono::seconds longest_retry_wait = std::chrono::seconds(30);
@@ -44,9 +45,10 @@ struct CheckLimits {
 // Whether `address` is one the checker asks about: http or https.
 bool IsCheckable(std::string_view address);
 
-// `address` with the password of its user information, if any, shown as
-// "***"; everything else kept.
-std::string HidePassword(std::string_view address);
+// `address` with its user information (a user name, a password or both,
+// whatever they hold), if any, shown as "***": "http://***@host/". An
+// address without "scheme://" is kept as it is.
+std::string HideCredentials(std::string_view address);
 
 // The host a per-host limit counts by: lower-case scheme, name and port
 // (the scheme's default port when none is given); empty when `address`
@@ -54,9 +56,12 @@ std::string HidePassword(std::string_view address);
 std::string HostKey(std::string_view address);
 
 // Checks each of `addresses` and gives one result per address, in the same
-// order. `progress` is called after each address is done, with the result;
-// once `stop` returns true no new request starts, those running are ended
-// and every address not done is kNotChecked with the detail "interrupted".
+// order. Requests start in the order of a HostSchedule (the hosts with the
+// most work left first), at most `limits.jobs` at a time, and fewer when the
+// descriptors the process has left would not hold that many. `progress` is
+// called after each address is done, with the result; once `stop` returns
+// true no new request starts, those running are ended and every address not
+// done is kNotChecked with the detail "interrupted".
 std::vector<LinkResult> CheckLinks(const std::vector<std::string>& addresses,
                                    const CheckLimits& limits,
                                    const std::function<void(const LinkResult&)>& progress,

@@ -1,30 +1,36 @@
 #include "check/link_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "testing/link_server.h"
+#include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
-TEST(LinkCheckTest, HidesPasswordsAndKeepsTheRest) {
+TEST(LinkCheckTest, HidesTheWholeUserInformationAndKeepsTheRest) {
   const struct {
     const char* address;
     const char* shown;
   } rows[] = {
-      {"https://user:secret@example.com/a", "https://user:***@example.com/a"},
-      {"http://user@example.com/", "http://user@example.com/"},
+      {"https://user:secret@example.com/a", "https://***@example.com/a"},
+      {"http://TOKEN@example.com/", "http://***@example.com/"},
+      {"http://:secret@example.com/", "http://***@example.com/"},
+      {"http://a:b:c@example.com?x=@", "http://***@example.com?x=@"},
+      {"http://a@b@example.com#@", "http://***@example.com#@"},
+      {"http://u:p@[::1]:8080/", "http://***@[::1]:8080/"},
+      {"ftp://u:p@host/", "ftp://***@host/"},
       {"http://example.com/a@b:c", "http://example.com/a@b:c"},
-      {"http://a:b:c@example.com?x=@", "http://a:***@example.com?x=@"},
-      {"ftp://u:p@host/", "ftp://u:***@host/"},
       {"mailto:someone@example.com", "mailto:someone@example.com"},
       {"", ""},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(HidePassword(row.address), row.shown) << row.address;
+    EXPECT_EQ(HideCredentials(row.address), row.shown) << row.address;
   }
 }
 
@@ -105,6 +111,59 @@ TEST(LinkCheckTest, RetryAfterIsHonouredUpToItsLimit) {
     EXPECT_GE(gap, row.least_gap) << row.path;
     EXPECT_LE(gap, row.most_gap) << row.path;
   }
+}
+
+TEST(LinkCheckTest, AFailureSaysWhatHappened) {
+  const testing::TempDir folder;
+  testing::LinkServer server(folder / "server.log");
+  ASSERT_EQ(server.ports().size(), 1u) << server.Log();
+  const struct {
+    const char* path;
+    long status;
+    const char* detail;
+  } rows[] = {
+      {"/huge-header", 200, "response header too large"},
+      {"/many-headers", 200, "response header too large"},
+      {"/garbage", 0, "not an HTTP response"},
+      {"/http09", 0, "not an HTTP response"},
+      {"/bad-version", 0, "not an HTTP response"},
+      {"/to-file", 302, "redirect to a non-HTTP address (file:)"},
+      {"/to-ftp", 301, "redirect to a non-HTTP address (ftp:)"},
+      {"/to-javascript", 302, "redirect to a non-HTTP address (javascript:)"},
+  };
+  std::vector<std::string> addresses;
+  for (const auto& row : rows) addresses.push_back(server.Address(row.path));
+  const std::vector<LinkResult> results = CheckLinks(addresses, CheckLimits{}, nullptr, nullptr);
+  ASSERT_EQ(results.size(), std::size(rows));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].verdict, Verdict::kError) << rows[i].path;
+    EXPECT_EQ(results[i].status, rows[i].status) << rows[i].path;
+    EXPECT_EQ(results[i].detail, rows[i].detail) << rows[i].path;
+  }
+}
+
+// A socket the process cannot open is our own failure, not the link's: in a
+// child that holds every descriptor it may, the link is in error, and why.
+TEST(LinkCheckTest, NoDescriptorLeftIsAnErrorOfOursNotADeadLink) {
+  const testing::TempDir folder;
+  testing::LinkServer server(folder / "server.log");
+  ASSERT_EQ(server.ports().size(), 1u) << server.Log();
+  EXPECT_EQ(testing::InChild([&]() -> std::string {
+              CheckLinks({"ftp://127.0.0.1/"}, CheckLimits{}, nullptr, nullptr);  // sets up curl
+              const rlimit limit{64, 64};
+              if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot limit descriptors";
+              while (::dup(STDERR_FILENO) >= 0) {
+              }
+              const std::vector<LinkResult> results =
+                  CheckLinks({server.Address("/ok")}, CheckLimits{}, nullptr, nullptr);
+              if (results.at(0).verdict != Verdict::kError ||
+                  results[0].detail != "cannot open a socket: Too many open files") {
+                return std::string(VerdictName(results[0].verdict)) + ": " + results[0].detail;
+              }
+              return "";
+            }),
+            "");
+  EXPECT_TRUE(server.LogLines("hit ").empty()) << server.Log();
 }
 
 TEST(LinkCheckTest, AStopAskedForAtOnceSendsNothing) {

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "platform/descriptors.h"
+#include "platform/status.h"
 #include "version.h"
 
 namespace linkloom {
@@ -16,6 +18,9 @@ using std::chrono::seconds;
 const std::string kUserAgent = "Linkloom/" + std::string(kVersion);
 constexpr milliseconds kConnectionRetryWait(500);
 constexpr milliseconds kDefaultRetryWait(1000);
+// The most header bytes one response may have: below libcurl's own limit
+// (300 KiB), which it reports as a failure to receive.
+constexpr std::size_t kMostHeaderBytes = 256 * 1024;
 
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -72,6 +77,19 @@ std::string Trimmed(std::string_view text) {
 
 bool IsRedirect(long status) { return status >= 300 && status < 400; }
 
+// The scheme `location` names, in lower case, or "" for a relative one.
+std::string SchemeOf(std::string_view location) {
+  const std::size_t colon = location.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::string();
+  const std::string_view scheme = location.substr(0, colon);
+  const bool valid =
+      std::isalpha(static_cast<unsigned char>(scheme[0])) &&
+      std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      });
+  return valid ? Lower(std::string(scheme)) : std::string();
+}
+
 }  // namespace
 
 std::string HostOf(std::string_view address) {
@@ -87,9 +105,14 @@ Attempt::Attempt(std::size_t index, std::string_view address)
 CURL* Attempt::Start(const CheckLimits& limits) {
   if (!easy_) easy_.reset(curl_easy_init());
   CURL* easy = easy_.get();
+  if (easy == nullptr) return nullptr;
   curl_easy_reset(easy);
   statuses_.clear();
   retry_after_.clear();
+  location_.clear();
+  header_bytes_ = 0;
+  header_too_large_ = false;
+  socket_error_ = 0;
   curl_easy_setopt(easy, CURLOPT_URL, request_address_.c_str());
   curl_easy_setopt(easy, CURLOPT_NOBODY, use_get_ ? 0L : 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -99,19 +122,30 @@ CURL* Attempt::Start(const CheckLimits& limits) {
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeout.count()));
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent.c_str());
   curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+  // No authentication of any kind, also for a user a redirect names.
+  curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
   curl_easy_setopt(easy, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Attempt::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Attempt::OnOpenSocket);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
   return easy;
 }
 
 std::size_t Attempt::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
   auto* attempt = static_cast<Attempt*>(self);
   const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
+  const bool status_line = line.starts_with("HTTP/");
+  if (status_line) attempt->header_bytes_ = 0;
+  attempt->header_bytes_ += line.size();
+  if (attempt->header_bytes_ > kMostHeaderBytes) {
+    attempt->header_too_large_ = true;
+    return 0;  // ends the transfer
+  }
+  if (status_line) {
     const std::size_t space = line.find(' ');
     long status = 0;
     if (space != std::string_view::npos) {
@@ -119,10 +153,27 @@ std::size_t Attempt::OnHeader(char* data, std::size_t size, std::size_t count, v
     }
     if (status >= 200) attempt->statuses_.push_back(status);
     attempt->retry_after_.clear();
+    attempt->location_.clear();
   } else if (Lower(std::string(line.substr(0, 12))) == "retry-after:") {
     attempt->retry_after_ = Trimmed(line.substr(12));
+  } else if (Lower(std::string(line.substr(0, 9))) == "location:") {
+    attempt->location_ = Trimmed(line.substr(9));
   }
   return size * count;
+}
+
+// Opens the connection's socket as libcurl would, keeping the reason when
+// the system gives none: our own lack of descriptors or memory is no
+// verdict on the link.
+curl_socket_t Attempt::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+  auto* attempt = static_cast<Attempt*>(self);
+  int error = 0;
+  const int fd = OpenSocket(address->family, address->socktype, address->protocol, &error);
+  if (fd < 0) {
+    attempt->socket_error_ = error;
+    return CURL_SOCKET_BAD;
+  }
+  return fd;
 }
 
 // Bodies are not read: the first byte of a final answer's body ends the
@@ -140,18 +191,44 @@ Next Attempt::Retry(milliseconds wait, LinkResult failure) {
   return Next{true, {}};
 }
 
+// Why the transfer that ended with `code` failed, in words that say what
+// happened rather than which of libcurl's codes it gave.
+std::string Attempt::Reason(CURLcode code) const {
+  if (socket_error_ != 0 && code == CURLE_COULDNT_CONNECT) {
+    return "cannot open a socket: " + Status::FromErrno(socket_error_).reason();
+  }
+  long request_bytes = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_REQUEST_SIZE, &request_bytes);
+  // libcurl says it is out of memory when one header line passes its limit.
+  if (header_too_large_ || (code == CURLE_OUT_OF_MEMORY && request_bytes > 0)) {
+    return "response header too large";
+  }
+  if (code == CURLE_OUT_OF_MEMORY) return "out of memory";
+  if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY) {
+    const bool redirect = !statuses_.empty() && IsRedirect(statuses_.back());
+    const std::string scheme = redirect ? SchemeOf(location_) : std::string();
+    if (!scheme.empty() && scheme != "http" && scheme != "https") {
+      return "redirect to a non-HTTP address (" + scheme + ":)";
+    }
+    return "not an HTTP response";
+  }
+  return curl_easy_strerror(code);
+}
+
 LinkResult Attempt::Failed(CURLcode code) const {
   LinkResult result;
   result.verdict = Verdict::kError;
   result.status = statuses_.empty() ? 0 : statuses_.back();
-  result.detail = curl_easy_strerror(code);
-  if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT) {
+  result.detail = Reason(code);
+  const bool local = socket_error_ != 0;
+  if (!local && (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)) {
     result.verdict = Verdict::kDead;
   }
   return result;
 }
 
 Next Attempt::Finish(CURLcode code, const CheckLimits& limits) {
+  if (header_too_large_) return Next{false, Failed(code)};
   const bool headers_read = code == CURLE_WRITE_ERROR && !statuses_.empty();
   if (code == CURLE_OK || headers_read) {
     long status = 0;

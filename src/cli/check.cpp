@@ -11,6 +11,7 @@
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
+#include "cli/terminal_text.h"
 #include "gen/scanner.h"
 #include "settings/settings_session.h"
 
@@ -76,8 +77,22 @@ void CheckCatalog(const Catalog& catalog, const CheckOptions& options, Terminal 
   }
 }
 
-int Check(const CheckOptions& options, ShortcutKinds kinds, const std::string& output,
+// Where the report goes: the path -o gave ("-" for standard output) and its
+// name in messages.
+struct ReportFile {
+  std::string path;
+  std::string name;
+};
+
+int Check(const CheckOptions& options, ShortcutKinds kinds, const ReportFile& report,
           HeadlessForm& form, FileSystem& fs, Terminal terminal) {
+  // The report's file is begun before the first request: a report that
+  // cannot be written stops the run before any time is spent on it.
+  std::unique_ptr<ReplacementFile> file;
+  if (const Status status = fs.BeginReplace(Absolute(report.path), &file); !status.ok()) {
+    terminal.err << "linkloom: cannot write " << report.name << ": " << status.reason() << '\n';
+    return kExitUsage;
+  }
   Catalog catalog;
   Scanner scanner(form.fields, form.fs, form.drives, catalog, kinds);
   std::string folder = form.fields.dirURL.Path();
@@ -88,14 +103,9 @@ int Check(const CheckOptions& options, ShortcutKinds kinds, const std::string& o
   findings.duplicates = FindDuplicates(catalog);
   if (!options.duplicates_only) CheckCatalog(catalog, options, terminal, findings);
 
-  std::unique_ptr<ReplacementFile> file;
-  Status status = fs.BeginReplace(Absolute(output), &file);
-  if (status.ok()) {
-    file->Write(options.json ? JsonReport(catalog, findings) : TextReport(catalog, findings));
-    status = file->Commit();
-  }
-  if (!status.ok()) {
-    terminal.err << "linkloom: cannot write the report: " << status.reason() << '\n';
+  file->Write(options.json ? JsonReport(catalog, findings) : TextReport(catalog, findings));
+  if (const Status status = file->Commit(); !status.ok()) {
+    terminal.err << "linkloom: cannot write " << report.name << ": " << status.reason() << '\n';
     return kExitNotWritten;
   }
   if (findings.interrupted) return kExitInterrupted;
@@ -115,9 +125,13 @@ int RunCheck(const CheckOptions& options, Terminal terminal) {
   const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
   const std::string output = options.output.value_or("-");
   const PageTarget target = PageTargetOf(output);
-  return WriteThrough(target, output, form.fs, terminal, [&](FileSystem& fs) {
-    return Check(options, kinds, output, form, fs, terminal);
-  });
+  const ReportFile report{output, target == PageTarget::kStandardOutput
+                                      ? "standard output"
+                                      : Escaped(Absolute(output))};
+  return WriteThrough(
+      target, output, form.fs, terminal,
+      [&](FileSystem& fs) { return Check(options, kinds, report, form, fs, terminal); },
+      kExitUsage);
 }
 
 }  // namespace linkloom

@@ -21,12 +21,14 @@ struct CheckOptions {
   int timeout_seconds = 15;
 };
 
-// Reads the settings, never writing them, scans the shortcut folder, checks
-// each http and https address and writes the report (standard output
-// unless -o names a file), with a progress bar on terminal.err when it is
-// a terminal. Returns 0 when nothing is dead or in error, 1 when something
-// is (or the report could not be written), 2 for a shortcut folder that
-// cannot be used, 130 when interrupted (the report then holds what was found).
+// Reads the settings, never writing them, begins the report (standard
+// output unless -o names a file), scans the shortcut folder, checks each
+// http and https address and writes the report, with a progress bar on
+// terminal.err when it is a terminal. Returns 0 when nothing is dead or in
+// error, 1 when something is (or the finished report could not be saved),
+// 2 for a shortcut folder that cannot be used or a report that cannot be
+// begun (before any request), 130 when interrupted (the report then holds
+// what was found).
 int RunCheck(const CheckOptions& options, Terminal terminal);
 
 }  // namespace linkloom

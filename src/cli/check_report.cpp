@@ -26,9 +26,9 @@ std::string StatusText(long status) { return status == 0 ? "-" : std::to_string(
 void WriteLinkLine(const Catalog& catalog, const CheckedLink& link, std::ostream& out) {
   const Catalog::Entry& entry = catalog[link.entry];
   out << VerdictName(link.result.verdict) << "  " << StatusText(link.result.status) << "  "
-      << Escaped(entry.title) << "  " << Escaped(HidePassword(entry.address));
+      << Escaped(entry.title) << "  " << Escaped(HideCredentials(entry.address));
   if (!link.result.final_address.empty()) {
-    out << " -> " << Escaped(HidePassword(link.result.final_address));
+    out << " -> " << Escaped(HideCredentials(link.result.final_address));
   }
   out << "  " << Escaped(catalog.PathOf(link.entry));
   if (!link.result.detail.empty()) out << "  (" << Escaped(link.result.detail) << ')';
@@ -53,7 +53,7 @@ std::string TextReport(const Catalog& catalog, const CheckFindings& findings) {
   std::ostringstream out;
   for (const CheckedLink* link : InReportOrder(findings)) WriteLinkLine(catalog, *link, out);
   for (const DuplicateGroup& group : findings.duplicates) {
-    out << "duplicates  " << Escaped(HidePassword(group.address)) << '\n';
+    out << "duplicates  " << Escaped(HideCredentials(group.address)) << '\n';
     for (std::size_t entry : group.entries) out << "  " << Escaped(catalog.PathOf(entry)) << '\n';
   }
   if (!findings.links.empty()) {
@@ -76,10 +76,10 @@ std::string JsonReport(const Catalog& catalog, const CheckFindings& findings) {
     nlohmann::json item = {{"verdict", VerdictName(link->result.verdict)},
                            {"status", link->result.status},
                            {"title", entry.title},
-                           {"address", HidePassword(entry.address)},
+                           {"address", HideCredentials(entry.address)},
                            {"file", catalog.PathOf(link->entry)}};
     if (!link->result.final_address.empty()) {
-      item["final_address"] = HidePassword(link->result.final_address);
+      item["final_address"] = HideCredentials(link->result.final_address);
     }
     if (!link->result.detail.empty()) item["detail"] = link->result.detail;
     links.push_back(std::move(item));
@@ -88,7 +88,7 @@ std::string JsonReport(const Catalog& catalog, const CheckFindings& findings) {
   for (const DuplicateGroup& group : findings.duplicates) {
     nlohmann::json files = nlohmann::json::array();
     for (std::size_t entry : group.entries) files.push_back(catalog.PathOf(entry));
-    duplicates.push_back({{"address", HidePassword(group.address)}, {"files", files}});
+    duplicates.push_back({{"address", HideCredentials(group.address)}, {"files", files}});
   }
   nlohmann::json summary = nlohmann::json::object();
   for (const auto& [verdict, count] : Counts(findings)) summary[VerdictName(verdict)] = count;

@@ -28,7 +28,8 @@ struct CheckFindings {
 // Whether any link is dead or in error.
 bool AnyFailed(const CheckFindings& findings);
 
-// The report as text: outside text escaped, passwords hidden.
+// The report as text: outside text escaped (Escaped), user information in
+// addresses hidden (HideCredentials).
 std::string TextReport(const Catalog& catalog, const CheckFindings& findings);
 // The report as a JSON document: {"links": [...], "duplicates": [...],
 // "summary": {...}, "interrupted": bool}.

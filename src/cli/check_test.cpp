@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,16 +140,50 @@ TEST_F(CheckTest, EachAnswerGetsItsVerdict) {
 }
 
 TEST_F(CheckTest, NoCredentialsAreSentOrShownAndTheAgentIsNamed) {
-  AddShortcut("secret",
-              "http://user:secret@127.0.0.1:" + std::to_string(server_.ports()[0]) + "/ok");
-  const Outcome outcome = RunCheckCommand({tree_});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("ok  200  secret  http://user:***@127.0.0.1:"), std::string::npos)
-      << outcome.out;
-  EXPECT_EQ(outcome.out.find("secret@"), std::string::npos) << outcome.out;
+  const std::string port = std::to_string(server_.ports()[0]);
+  AddShortcut("password", "http://user:secret@127.0.0.1:" + port + "/ok");
+  AddShortcut("token", "http://TOKEN@127.0.0.1:" + port + "/ok");
+  AddShortcut("token again", "http://TOKEN@127.0.0.1:" + port + "/ok#top");
+  AddShortcut("redirect to a password", server_.Address("/to-user-and-password"));
+  AddShortcut("redirect to a token", server_.Address("/to-user"));
+  const std::string masked = "http://***@127.0.0.1:" + port + "/ok";
+  for (const char* format : {"text", "json"}) {
+    const Outcome outcome = RunCheckCommand({tree_, "--format", format});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* secret : {"secret", "TOKEN", "user:"}) {
+      EXPECT_EQ(outcome.out.find(secret), std::string::npos) << format << '\n' << outcome.out;
+    }
+    // Each address, each final address and the duplicates' address.
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = outcome.out.find(masked, at)) != std::string::npos; ++at) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, 6u) << format << '\n' << outcome.out;
+  }
   const std::vector<std::string> hits = server_.LogLines("hit ");
-  ASSERT_EQ(hits.size(), 1u) << server_.Log();
-  EXPECT_NE(hits[0].find(" HEAD /ok - Linkloom/"), std::string::npos) << hits[0];
+  ASSERT_EQ(hits.size(), 14u) << server_.Log();
+  for (const std::string& hit : hits) {
+    EXPECT_NE(hit.find(" - Linkloom/"), std::string::npos) << hit;  // no Authorization
+  }
+}
+
+TEST_F(CheckTest, TheTextReportEscapesControlsAndBidiMarks) {
+  // ESC and a right-to-left override in the name (the title) and the
+  // address, twice, so that the duplicates show them too.
+  const std::string odd = "\x1B[2J\xE2\x80\xAE";
+  const std::string address = server_.Address("/ok?" + odd);
+  AddShortcut("one" + odd, address);
+  AddShortcut("two" + odd, address);
+  const Outcome outcome = RunCheckCommand({tree_});
+  EXPECT_EQ(outcome.out.find('\x1B'), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("\xE2\x80\xAE"), std::string::npos) << outcome.out;
+  std::size_t escaped = 0;
+  for (std::size_t at = 0; (at = outcome.out.find("\\x1B[2J\\u202E", at)) != std::string::npos;
+       ++at) {
+    ++escaped;
+  }
+  // Title, address and file of each link; the duplicates' address and files.
+  EXPECT_EQ(escaped, 9u) << outcome.out;
 }
 
 TEST_F(CheckTest, TheTextReportPutsTheDeadAndMovedFirst) {
@@ -192,6 +227,57 @@ TEST_F(CheckTest, NoHostGetsMoreThanItsShareAtATime) {
           << two_ports.Log();
     }
   }
+}
+
+// linkloom run with a lowered limit of descriptors: it keeps its requests
+// at once within what it may open, and every healthy link comes out ok.
+TEST_F(CheckTest, FewDescriptorsSlowTheCheckButFailNoLink) {
+  const struct {
+    rlim_t descriptors;
+    int links;
+    std::vector<std::string> options;
+  } rows[] = {
+      {16, 40, {"--per-host", "16"}},
+      {256, 100, {"--jobs", "400", "--per-host", "400"}},
+  };
+  for (const auto& row : rows) {
+    const TempDir tree;
+    for (int i = 0; i < row.links; ++i) {
+      WriteFile(
+          tree / (std::to_string(i) + ".url"),
+          "[InternetShortcut]\r\nURL=" + server_.Address("/quick?" + std::to_string(i)) + "\r\n");
+    }
+    std::vector<std::string> args = {"check", tree.path(), "--format", "json"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const testing::ProgramResult result =
+        testing::RunLinkloom(args, {.before_start = [&row] {
+                               const rlimit limit{row.descriptors, row.descriptors};
+                               return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+                             }});
+    EXPECT_EQ(result.exit_code, 0) << row.descriptors << '\n' << result.ending << result.err;
+    const nlohmann::json summary = nlohmann::json::parse(result.out)["summary"];
+    EXPECT_EQ(summary, nlohmann::json({{"ok", row.links}})) << row.descriptors << '\n'
+                                                            << result.out;
+  }
+}
+
+// A report that cannot be written is found before the first request.
+TEST_F(CheckTest, AReportThatCannotBeWrittenStopsTheRunBeforeAnyRequest) {
+  AddShortcut("ok", server_.Address("/ok"));
+  const struct {
+    std::string output;
+    std::string reason;
+  } rows[] = {
+      {root_ / "missing/report.txt", "No such file or directory"},
+      {tree_, "Is a directory"},
+  };
+  for (const auto& row : rows) {
+    const Outcome outcome = RunCheckCommand({tree_, "-o", row.output});
+    EXPECT_EQ(outcome.status, 2) << row.output;
+    EXPECT_EQ(outcome.err, "linkloom: cannot write " + row.output + ": " + row.reason + "\n");
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_TRUE(server_.LogLines("hit ").empty()) << server_.Log();
 }
 
 TEST_F(CheckTest, DuplicatesOnlyAsksNoServerAndOutputGoesWhereAsked) {

@@ -55,7 +55,7 @@ Status StreamPageFileSystem::BeginReplace(const std::string&,
 }
 
 int WriteThrough(PageTarget target, const std::optional<std::string>& output, FileSystem& files,
-                 Terminal terminal, const std::function<int(FileSystem&)>& write) {
+                 Terminal terminal, const std::function<int(FileSystem&)>& write, int not_opened) {
   if (target == PageTarget::kFile) return write(files);
   if (target == PageTarget::kStandardOutput) {
     StreamPageFileSystem to_output(terminal.out);
@@ -66,7 +66,7 @@ int WriteThrough(PageTarget target, const std::optional<std::string>& output, Fi
   if (!stream) {
     terminal.err << "linkloom: cannot write " << Escaped(Absolute(*output)) << ": "
                  << Status::FromErrno(errno != 0 ? errno : EIO).reason() << '\n';
-    return kExitNotWritten;
+    return not_opened;
   }
   StreamPageFileSystem to_stream(stream);
   return write(to_stream);

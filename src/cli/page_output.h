@@ -36,9 +36,10 @@ class StreamPageFileSystem : public PosixFileSystem {
 // Calls `write` with the file system the output goes through: `files` for
 // a file; for standard output, and for the device or pipe `output` names
 // (opened here), one whose replacements write there as the bytes come.
-// Returns what `write` returns, or 1 after saying on terminal.err why the
-// device or pipe could not be opened.
+// Returns what `write` returns, or `not_opened` after saying on terminal.err
+// why the device or pipe could not be opened.
 int WriteThrough(PageTarget target, const std::optional<std::string>& output, FileSystem& files,
-                 Terminal terminal, const std::function<int(FileSystem&)>& write);
+                 Terminal terminal, const std::function<int(FileSystem&)>& write,
+                 int not_opened = 1);
 
 }  // namespace linkloom

@@ -5,11 +5,35 @@
 namespace linkloom {
 namespace {
 
+constexpr char kDigits[] = "0123456789ABCDEF";
+
 void AppendHex(std::string& out, unsigned char byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
   out += "\\x";
   out += kDigits[byte >> 4];
   out += kDigits[byte & 0xF];
+}
+
+// The code point of a valid UTF-8 sequence of two or three bytes; 0 for
+// any other length.
+char32_t CodePoint(std::string_view sequence) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(sequence[i] & 0x3F); };
+  if (sequence.size() == 2) return (static_cast<char32_t>(sequence[0] & 0x1F) << 6) | byte(1);
+  if (sequence.size() == 3) {
+    return (static_cast<char32_t>(sequence[0] & 0x0F) << 12) | (byte(1) << 6) | byte(2);
+  }
+  return 0;
+}
+
+// The marks and embeddings that reorder text around them on the screen:
+// ALM, LRM, RLM, LRE to RLO, LRI to PDI.
+bool IsBidiFormatting(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+void AppendCodePoint(std::string& out, char32_t c) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
 }
 
 // Appends the first character of `text`, escaped as needed, to `out`;
@@ -32,9 +56,12 @@ std::size_t AppendOne(std::string_view text, std::string& out) {
       AppendHex(out, byte);
       return 1;
     }
+    const char32_t code_point = CodePoint(text.substr(0, length));
     if (byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {  // U+0080 to U+009F
       AppendHex(out, byte);
       AppendHex(out, static_cast<unsigned char>(text[1]));
+    } else if (IsBidiFormatting(code_point)) {
+      AppendCodePoint(out, code_point);
     } else {
       out.append(text.substr(0, length));
     }

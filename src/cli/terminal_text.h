@@ -9,10 +9,12 @@
 
 namespace linkloom {
 
-// `text` with "\n" for a line feed, "\t" for a tab, "\\" for a backslash and
+// `text` with "\n" for a line feed, "\t" for a tab, "\\" for a backslash,
 // "\xHH" for every other control character (C0, DEL, and C1 as its two
-// UTF-8 bytes) and for every byte that is not part of valid UTF-8. All
-// other text, non-ASCII letters included, is kept.
+// UTF-8 bytes) and for every byte that is not part of valid UTF-8, and
+// "\uHHHH" for the bidirectional formatting characters (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069), which would reorder what
+// follows them. All other text, non-ASCII letters included, is kept.
 std::string Escaped(std::string_view text);
 
 }  // namespace linkloom

@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(EscapedTest, ControlCharactersBackslashesAndBrokenUtf8AreEscapedTextIsKept) {
+TEST(EscapedTest, ControlsBidiMarksBackslashesAndBrokenUtf8AreEscapedTextIsKept) {
   struct Row {
     const char* what;
     std::string text;
@@ -36,6 +36,16 @@ TEST(EscapedTest, ControlCharactersBackslashesAndBrokenUtf8AreEscapedTextIsKept)
       {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
       {"a sequence cut short", "\xE2\x82", "\\xE2\\x82"},
       {"a sequence cut short by a line feed", "\xE2\n", "\\xE2\\n"},
+      {"right-to-left override, which would show a name backwards", "photo\xE2\x80\xAEgpj.exe",
+       "photo\\u202Egpj.exe"},
+      {"each bidirectional formatting character",
+       "\xD8\x9C \xE2\x80\x8E \xE2\x80\x8F \xE2\x80\xAA \xE2\x80\xAB \xE2\x80\xAC "
+       "\xE2\x80\xAD \xE2\x81\xA6 \xE2\x81\xA7 \xE2\x81\xA8 \xE2\x81\xA9",
+       "\\u061C \\u200E \\u200F \\u202A \\u202B \\u202C \\u202D \\u2066 \\u2067 "
+       "\\u2068 \\u2069"},
+      {"their neighbours, which reorder nothing",
+       "\xD8\x9B \xE2\x80\x8D \xE2\x80\xAF \xE2\x81\xA5 \xE2\x81\xAA",
+       "\xD8\x9B \xE2\x80\x8D \xE2\x80\xAF \xE2\x81\xA5 \xE2\x81\xAA"},
       {"nothing", "", ""},
   };
   for (const Row& row : rows) {

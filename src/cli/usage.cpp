@@ -81,7 +81,7 @@ const std::string_view kGenerateNotesUsage =
     "  -h, --help               print this text\n"
     "\n"
     "Paths and names holding control characters are printed with \\n, \\t, \\\\\n"
-    "and \\xHH escapes.\n"
+    "and \\xHH escapes, bidirectional formatting characters as \\uHHHH.\n"
     "\n"
     "Environment:\n"
     "  SOURCE_DATE_EPOCH        a whole number of seconds since 1970: the page's\n"
@@ -144,8 +144,8 @@ const std::string_view kCheckUsage =
     "\n"
     "Exit status:\n"
     "  0  nothing is dead or in error\n"
-    "  1  something is, or the report could not be written\n"
-    "  2  bad usage, or no usable shortcut folder\n"
+    "  1  something is, or the finished report could not be saved\n"
+    "  2  bad usage, no usable shortcut folder, or a report that cannot be written\n"
     "  130  interrupted; the report holds what was found until then\n";
 
 const std::string_view kWatchUsage =
@@ -187,7 +187,7 @@ const std::string_view kSettingsUsage =
     "Style when --save has stored them; at the first start the defaults are\n"
     "stored first. A setting that is not stored prints as Name= with a note on\n"
     "standard error. Control characters in a value are printed as \\n, \\t, \\\\\n"
-    "and \\xHH escapes.\n"
+    "and \\xHH escapes, bidirectional formatting characters as \\uHHHH.\n"
     "\n"
     "  -h, --help               print this text\n"
     "\n"

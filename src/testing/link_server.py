@@ -54,6 +54,30 @@ def unavailable_for_two_seconds(handler, count):
         handler.answer(200, {})
 
 
+def redirect_with_user(user):
+    """A redirect to /ok on this port through an address that names `user`."""
+
+    def route(handler, count):
+        port = handler.server.server_address[1]
+        handler.answer(302, {"Location": "http://%s@127.0.0.1:%d/ok" % (user, port)})
+
+    return route
+
+
+def raw(answer):
+    """Sends `answer` as it is, in place of an HTTP response, and closes."""
+
+    def route(handler, count):
+        handler.finished_running()
+        handler.close_connection = True
+        try:
+            handler.wfile.write(answer)
+        except OSError:
+            pass
+
+    return route
+
+
 def sleeping(seconds):
     def route(handler, count):
         time.sleep(seconds)
@@ -86,6 +110,20 @@ ROUTES = {
     "/quick": sleeping(0.05),
     "/loop": redirect(302, "/loop"),
     "/to-file": redirect(302, "file:///etc/passwd"),
+    "/to-ftp": redirect(301, "ftp://127.0.0.1/pub/"),
+    "/to-user": redirect_with_user("TOKEN"),
+    "/to-user-and-password": redirect_with_user("me:secret"),
+    "/to-javascript": redirect(302, "javascript:alert(1)"),
+    # One header line of 2 MB, and 2 MB of header in lines of 1 kB.
+    "/huge-header": raw(b"HTTP/1.1 200 OK\r\nX-Big: " + b"a" * (2 << 20) + b"\r\n\r\n"),
+    "/many-headers": raw(
+        b"HTTP/1.1 200 OK\r\n"
+        + b"".join(b"X-H%d: %s\r\n" % (i, b"b" * 1000) for i in range(2048))
+        + b"\r\n"
+    ),
+    "/garbage": raw(b"garbage, not a status line\r\n\r\n"),
+    "/http09": raw(b"<html><body>an HTTP/0.9 reply</body></html>\n"),
+    "/bad-version": raw(b"HTTP/7.1 200 OK\r\nContent-Length: 0\r\n\r\n"),
 }
 
 
@@ -140,9 +178,15 @@ class Handler(BaseHTTPRequestHandler):
     do_HEAD = handle_request
 
 
+class Server(ThreadingHTTPServer):
+    # Room for every connection a check opens at once: with the default of
+    # 5, the rest wait for the client to try again, seconds later.
+    request_queue_size = 1024
+
+
 def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 1
-    servers = [ThreadingHTTPServer(("127.0.0.1", 0), Handler) for _ in range(count)]
+    servers = [Server(("127.0.0.1", 0), Handler) for _ in range(count)]
     for server in servers:
         server.daemon_threads = True
     say(" ".join(str(server.server_address[1]) for server in servers))
