@@ -572,9 +572,10 @@ TEST_F(WatchRunTest, EachRunWalksOnceForThePageAndTheExport) {
   EXPECT_EQ(CountOf(err_.str(), "empty.url: no address\n"), 2u) << err_.str();
 }
 
-// What is written is compared without its time stamp: a run that finds the
-// tree as it was writes nothing, though its time differs, in either style
-// and any format.
+// What is written is compared without its time stamp: a run that finds
+// what the last one found writes nothing, though its time differs, in
+// either style and any format. (A shortcut touched is a change for JSON,
+// which tells each shortcut's time.)
 TEST_F(WatchRunTest, WritesOnlyWhatChangedApartFromTheTime) {
   const struct Row {
     const char* what;
@@ -592,7 +593,7 @@ TEST_F(WatchRunTest, WritesOnlyWhatChangedApartFromTheTime) {
     std::size_t walks = 0;
     fs_.before_listing = [&](const std::string& folder) {
       if (folder != tree_ || ++walks < 2) return;
-      if (walks == 2) AddShortcut(tree_ + "/first.url", "http://first.example/");  // the same
+      if (walks == 2) WriteFile(tree_ + "/notes.txt", "not a shortcut");
       if (walks == 3) AddShortcut(tree_ + "/added.url", "http://added.example/");
     };
     ASSERT_EQ(
