@@ -18,7 +18,8 @@ if(NOT EXISTS "${destdir}${prefix}/bin/linkloom")
   message(FATAL_ERROR "no program at ${destdir}${prefix}/bin/linkloom")
 endif()
 file(READ "${unit}" text)
-foreach(line "ExecStart=${prefix}/bin/linkloom watch\n" "Restart=on-failure\n"
+foreach(line "ExecStart=${prefix}/bin/linkloom watch\n" "ExecReload=/bin/kill -HUP $MAINPID\n"
+             "Restart=on-failure\n"
              "WantedBy=default.target\n" "[Unit]\nDescription=")
   string(FIND "${text}" "${line}" at)
   if(at EQUAL -1)

@@ -190,18 +190,19 @@ int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, Settin
 }
 
 RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,
-                        Clock* clock, std::function<void(std::size_t)> progress,
-                        const std::function<void(const Catalog&)>& found) {
+                        Clock* clock, std::function<void(std::size_t)> progress) {
   SystemClock system_clock(choices.fixed_time);
   Generator generator(form.fields, fs, form.drives, clock != nullptr ? *clock : system_clock);
+  ApplyChoices(choices, generator);
+  generator.set_progress(std::move(progress));
+  return generator.Run();
+}
+
+void ApplyChoices(const GenerationChoices& choices, Generator& generator) {
   generator.set_kinds(choices.kinds);
   generator.set_style(choices.style);
   generator.set_name_rule(PageNameRule::kKeepHtmlNames);
   generator.set_jobs(choices.jobs);
-  generator.set_progress(std::move(progress));
-  const RunReport report = generator.Run();
-  if (found) found(generator.catalog());
-  return report;
 }
 
 Status SaveGenerationSettings(SettingsSession& settings, const GenerationChoices& choices) {

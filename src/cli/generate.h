@@ -60,11 +60,13 @@ int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, Settin
 
 // One run of the generation as `choices` say with the fields as they stand,
 // the page going through `fs`, its time stamp from `clock` or, when null,
-// the clock of `linkloom generate`. `found`, when set, is shown the run's
-// catalog once the page is written.
+// the clock of `linkloom generate`.
 RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,
-                        Clock* clock, std::function<void(std::size_t)> progress = {},
-                        const std::function<void(const Catalog&)>& found = {});
+                        Clock* clock, std::function<void(std::size_t)> progress = {});
+
+// Makes `generator` read the kinds, write the style and use the readers
+// that `choices` name.
+void ApplyChoices(const GenerationChoices& choices, Generator& generator);
 
 // What --save stores after a run whose page went to a file: the fields as
 // they stand, the kinds read and the style written. Returns the first

@@ -155,12 +155,15 @@ const std::string_view kWatchUsage =
     "same stored settings, and then again each time a shortcut file or a folder\n"
     "below the shortcut folder is added, removed, renamed or changed, once the\n"
     "changes have settled for 300 ms. A page (or export) whose content, apart\n"
-    "from its time stamp, is what was written last is left alone. Prints a line\n"
-    "for each file written and runs until it gets SIGINT (Ctrl+C) or SIGTERM.\n"
+    "from its time stamp, is what was written last is left alone; the page and\n"
+    "the export are never read as shortcuts. Prints a line for each file written\n"
+    "and runs until it gets SIGINT (Ctrl+C) or SIGTERM; SIGHUP reads the stored\n"
+    "settings again (the options given still over them) and rewrites at once.\n"
     "When the shortcut folder or the page's folder goes away, says so and goes on\n"
     "once it is back. When the system's limit of inotify watches is reached,\n"
     "says so and scans the tree every 5 seconds instead. The options of the page\n"
-    "are those of 'linkloom generate'; the page and the export must go to files.\n"
+    "are those of 'linkloom generate'; the page and the export must go to files,\n"
+    "and not to the same one.\n"
     "\n"
     "  FOLDER                   the shortcut folder\n"
     "  -o, --output FILE        the page to write, a file: \".htm\" is added unless\n"
@@ -178,7 +181,8 @@ const std::string_view kWatchOptionsUsage =
     "Exit status:\n"
     "  0  stopped by SIGINT or SIGTERM\n"
     "  1  the page or the export could not be written at the start\n"
-    "  2  bad usage, or no usable shortcut or output folder; nothing was written\n";
+    "  2  bad usage (the page and the export one file, too), or no usable\n"
+    "     shortcut or output folder; nothing was written\n";
 
 const std::string_view kSettingsUsage =
     "Usage: linkloom settings\n"

@@ -15,6 +15,7 @@
 #include "cli/page_output.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
+#include "cli/watch_files.h"
 #include "gen/export_walk.h"
 #include "platform/file_descriptor.h"
 #include "settings/settings_session.h"
@@ -58,15 +59,22 @@ class NoTimeClock : public Clock {
   std::string LocalDateTime() override { return std::string(); }
 };
 
-// The folders a scan walked, the scanned one included.
-std::set<std::string> WalkedFolders(const Catalog& catalog) {
-  std::set<std::string> folders;
+// The folders a scan walked, the scanned one included, and the paths of
+// all its folder entries, entered or not.
+struct WalkedTree {
+  std::set<std::string> entered;
+  std::set<std::string> subfolders;
+};
+
+WalkedTree WalkedTreeOf(const Catalog& catalog) {
+  WalkedTree tree;
   for (std::size_t i = 0; i < catalog.size(); ++i) {
-    if (catalog[i].kind == EntryKind::kSection && catalog[i].entered) {
-      folders.insert(catalog.PathOf(i));
-    }
+    if (catalog[i].kind != EntryKind::kSection) continue;
+    const std::string path = catalog.PathOf(i);
+    if (catalog[i].entered) tree.entered.insert(path);
+    if (i > 0) tree.subfolders.insert(path);
   }
-  return folders;
+  return tree;
 }
 
 std::string Interval(std::chrono::milliseconds interval) {
@@ -82,32 +90,61 @@ struct KeptFile {
   std::string failure;  // empty when the last write succeeded
 };
 
+// The settings a watch runs on, as read at the start or at a SIGHUP.
+struct Session {
+  std::unique_ptr<HeadlessForm> form;
+  std::unique_ptr<SettingsSession> settings;
+  GenerationChoices choices;
+};
+
+// Refuses a page and an export that are one file: the export would be
+// written over the page, or the page over the export. Returns 0, or
+// kExitUsage after saying so on `err`.
+int RefuseOneFileForBoth(const std::string& page_path, const std::string& export_path,
+                         std::ostream& err) {
+  if (page_path.empty() || export_path.empty() || !SameFile(page_path, export_path)) return 0;
+  err << "linkloom: the page and the export would both be written to " << Escaped(page_path)
+      << ", and one of them lost: give --export another file\n";
+  return kExitUsage;
+}
+
+// Reads the settings and applies the options into *session as `linkloom
+// generate` does. Returns 0, or the exit status after saying on `err` why
+// they cannot be used.
+int OpenSession(const WatchOptions& options, const std::string& export_path,
+                std::optional<std::int64_t> fixed_time, std::ostream& err, Session* session) {
+  session->form = std::make_unique<HeadlessForm>(err);
+  session->settings = std::make_unique<SettingsSession>(session->form->fields);
+  session->choices.fixed_time = fixed_time;
+  if (const int status = PrepareGeneration(options.page, *session->form, *session->settings,
+                                           &session->choices, err);
+      status != 0) {
+    return status;
+  }
+  return RefuseOneFileForBoth(PagePathOf(session->form->fields), export_path, err);
+}
+
 class Watching {
  public:
   Watching(const WatchOptions& options, Terminal terminal, const WatchSetup& setup,
-           HeadlessForm& form, SettingsSession& settings, const GenerationChoices& choices)
+           std::unique_ptr<Session> session, std::string export_path)
       : options_(options),
         terminal_(terminal),
         setup_(setup),
-        form_(form),
-        settings_(settings),
-        choices_(choices),
-        root_(form.fields.dirURL.Path()),
-        export_path_(options.export_file ? Absolute(*options.export_file) : std::string()) {}
+        session_(std::move(session)),
+        export_path_(std::move(export_path)) {}
 
   // Opens the watch of the system and writes the page and the export for
   // the first time. Returns 0, or the exit status when they cannot be
   // written.
   int Start() {
-    if (const Status opened = setup_.open_watch(KindExtensions(choices_.kinds), &watch_);
-        !opened.ok()) {
-      FallBack(opened);
-    }
+    OpenWatch();
     if (const int status = Update(); status != 0) return status;
     if (root_gone_) return kExitUsage;
     if (!page_.failure.empty() || !export_.failure.empty()) return kExitNotWritten;
     if (options_.page.save) {
-      if (const Status saved = SaveGenerationSettings(settings_, choices_); !saved.ok()) {
+      if (const Status saved = SaveGenerationSettings(*session_->settings, session_->choices);
+          !saved.ok()) {
         terminal_.err << "linkloom: the page was written, but the settings were not saved: "
                       << Escaped(saved.reason()) << '\n';
       }
@@ -115,17 +152,21 @@ class Watching {
     return 0;
   }
 
-  // Runs again after each change, once changes settle, until the stop
-  // descriptor is readable. Returns 0.
+  // Runs again after each change, once changes settle, and at once after a
+  // reload, until the stop descriptor is readable. Returns 0.
   int Loop() {
     std::optional<Steady::time_point> first_change;
     for (;;) {
       const Steady::time_point now = Steady::now();
       const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
           due_ ? std::max(*due_ - now, Steady::duration::zero()) : std::chrono::hours(1));
-      switch (Wait(timeout)) {
+      std::size_t woken = 0;
+      switch (Wait(timeout, &woken)) {
         case WatchWait::kWake:
-          return 0;
+          if (woken == 0) return 0;
+          first_change.reset();
+          Reload();
+          break;
         case WatchWait::kChange: {
           const Steady::time_point changed = Steady::now();
           if (!first_change) first_change = changed;
@@ -147,11 +188,64 @@ class Watching {
   }
 
  private:
-  WatchWait Wait(std::chrono::milliseconds timeout) {
-    if (watch_) return watch_->Wait(timeout, setup_.stop_fd);
-    pollfd stop{setup_.stop_fd, POLLIN, 0};
-    const int ready = ::poll(&stop, setup_.stop_fd >= 0 ? 1 : 0, static_cast<int>(timeout.count()));
-    return ready > 0 ? WatchWait::kWake : WatchWait::kTimeout;
+  Fields& fields() { return session_->form->fields; }
+  FileSystem& fs() {
+    return setup_.file_system != nullptr ? *setup_.file_system : session_->form->fs;
+  }
+
+  // Waits for a change, for the stop descriptor (*woken 0) or for the
+  // reload descriptor (*woken 1).
+  WatchWait Wait(std::chrono::milliseconds timeout, std::size_t* woken) {
+    const std::vector<int> wake_fds = {setup_.stop_fd, setup_.reload_fd};
+    if (watch_) return watch_->Wait(timeout, wake_fds, woken);
+    pollfd fds[2] = {{wake_fds[0], POLLIN, 0}, {wake_fds[1], POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return WatchWait::kTimeout;
+    *woken = (fds[0].revents & (POLLIN | POLLHUP)) != 0 ? 0 : 1;
+    return WatchWait::kWake;
+  }
+
+  void OpenWatch() {
+    watch_.reset();
+    if (const Status opened = setup_.open_watch(KindExtensions(session_->choices.kinds), &watch_);
+        !opened.ok()) {
+      FallBack(opened);
+    }
+  }
+
+  // Reads what the reload descriptor holds, then the settings again, and
+  // writes the page and the export at once, whether or not they changed.
+  // Settings that cannot be used leave those read before in place.
+  void Reload() {
+    char drained[4096];  // whole signalfd records, or a pipe's bytes
+    [[maybe_unused]] const ssize_t read = ::read(setup_.reload_fd, drained, sizeof drained);
+    std::unique_ptr<Session> fresh = ReadSettingsAgain();
+    if (fresh == nullptr) {
+      terminal_.err << "linkloom: SIGHUP: the settings cannot be used; going on with those "
+                       "read before"
+                    << std::endl;
+      return;
+    }
+    terminal_.err << "linkloom: SIGHUP: settings read again; rewriting" << std::endl;
+    session_ = std::move(fresh);
+    page_ = export_ = KeptFile{};
+    root_gone_ = false;
+    OpenWatch();  // the kinds read, and with them the endings watched, may have changed
+    (void)Update();
+  }
+
+  // The settings read again, the options over them; null after saying on
+  // the error stream why they cannot be used.
+  std::unique_ptr<Session> ReadSettingsAgain() {
+    auto fresh = std::make_unique<Session>();
+    if (OpenSession(options_, export_path_, session_->choices.fixed_time, terminal_.err,
+                    fresh.get()) != 0) {
+      return nullptr;
+    }
+    if (PagePathOf(fresh->form->fields).empty()) {
+      terminal_.err << "linkloom: " << kNoFileNameMessage << '\n';
+      return nullptr;
+    }
+    return fresh;
   }
 
   // Gives up the watch of the system, saying why: from now on the tree is
@@ -171,70 +265,68 @@ class Watching {
     err << "; rescanning every " << Interval(setup_.rescan) << " instead" << std::endl;
   }
 
-  // Runs the generation, writes the page and the export where their
-  // content changed, and watches the folders the run walked. Returns 0, or
-  // the exit status when the page has no file name.
+  // Walks the tree once, leaving out the page and the export; writes the
+  // page and the export of that walk where their content changed, with the
+  // walk's warnings when either is written; and watches the folders it
+  // walked. Returns 0, or the exit status when the page has no file name.
   int Update() {
     due_.reset();
+    const std::string root = fields().dirURL.Path();
     FolderId id;
-    if (!form_.fs.EnterableFolder(root_, &id).ok()) {
-      RootGone();
-      return 0;
-    }
-    KeepingFileSystem kept;
-    NoTimeClock no_time;
-    bool entered = false;
-    std::set<std::string> folders;
-    std::optional<BookmarkCounts> exported;
-    const RunReport keyed =
-        RunGeneration(choices_, form_, kept, &no_time, {}, [&](const Catalog& catalog) {
-          entered = catalog.size() > 0 && catalog[0].entered;
-          folders = WalkedFolders(catalog);
-          if (entered && options_.export_file) exported = UpdateExport(catalog);
-        });
-    if (keyed.stopped_at_file_name_check) return kExitUsage;
-    if (!entered) {
-      RootGone();
-      return 0;
-    }
+    if (!fs().EnterableFolder(root, &id).ok()) return RootGone(root);
+    const std::vector<FileInFolder> own = OwnFiles(PagePathOf(fields()), export_path_);
+    if (watch_) watch_->Ignore(own);
+    const std::optional<std::int64_t> stamp =
+        setup_.stamp ? std::optional(setup_.stamp()) : session_->choices.fixed_time;
+    SystemClock clock(stamp);
+    Generator generator(fields(), fs(), session_->form->drives, clock);
+    ApplyChoices(session_->choices, generator);
+    generator.set_skipped(own);
+    RunReport report = generator.Scan();
+    if (report.stopped_at_file_name_check) return kExitUsage;
+    const Catalog& catalog = generator.catalog();
+    if (catalog.size() == 0 || !catalog[0].entered) return RootGone(root);
     if (root_gone_) {
-      terminal_.err << "linkloom: the shortcut folder " << Escaped(root_) << " is back"
-                    << std::endl;
+      terminal_.err << "linkloom: the shortcut folder " << Escaped(root) << " is back" << std::endl;
       root_gone_ = false;
     }
-    const bool page_written = UpdatePage(kept.bytes, keyed.page_path);
-    if (exported) {
-      if (!page_written) PrintWarnings(keyed, terminal_.err);
-      Wrote(Escaped(export_path_), exported->links, exported->folders, "folders");
-    }
-    WatchFolders(folders);
+    const bool page_written = UpdatePage(generator, clock, &report);
+    const std::optional<BookmarkCounts> exported =
+        options_.export_file ? UpdateExport(catalog, ExportTime(stamp)) : std::nullopt;
+    if (page_written || exported) PrintWarnings(report, terminal_.err);
+    if (page_written) Wrote(Escaped(report.page_path), report.links, report.sections, "section");
+    if (exported) Wrote(Escaped(export_path_), exported->links, exported->folders, "folder");
+    WatchFolders(WalkedTreeOf(catalog));
     if (!due_ && (Retrying() || !watch_)) {
       due_ = Steady::now() + (watch_ ? setup_.recheck : setup_.rescan);
     }
     return 0;
   }
 
-  // Writes the page when `key`, the page without its time stamp, is not
-  // what was written last, or when it is no longer at `path`. Returns
-  // whether it was written.
-  bool UpdatePage(const std::string& key, const std::string& path) {
-    if (key == page_.written && page_.failure.empty() && ::access(path.c_str(), F_OK) == 0) {
+  // Writes the page of the generator's last scan when, without its time
+  // stamp, it is not what was written last, or when it is no longer there.
+  // Returns whether it was written.
+  bool UpdatePage(Generator& generator, Clock& clock, RunReport* report) {
+    KeepingFileSystem kept;
+    NoTimeClock no_time;
+    generator.WritePage(kept, no_time, report);
+    if (kept.bytes == page_.written && page_.failure.empty() &&
+        ::access(report->page_path.c_str(), F_OK) == 0) {
       return false;
     }
-    const RunReport report = RunGeneration(choices_, form_, form_.fs, nullptr);
-    if (!report.page_written) {
-      Failed(page_, report.page_path, report.write_error);
+    generator.WritePage(fs(), clock, report);
+    if (!report->page_written) {
+      Failed(page_, report->page_path, report->write_error);
       return false;
     }
-    page_ = {key, std::string()};
-    PrintWarnings(report, terminal_.err);
-    Wrote(Escaped(report.page_path), report.links, report.sections, "sections");
+    page_ = {std::move(kept.bytes), std::string()};
     return true;
   }
 
-  // Writes the export of `catalog` when its content, written with no time,
-  // is not what was written last, or when the file is gone. Returns its counts when it was written.
-  std::optional<BookmarkCounts> UpdateExport(const Catalog& catalog) {
+  // Writes the export of `catalog`, stamped `time`, when its content,
+  // written with no time, is not what was written last, or when the file is
+  // gone. Returns its counts when it was written.
+  std::optional<BookmarkCounts> UpdateExport(const Catalog& catalog, FileTime time) {
     std::string key;
     WriteBookmarks(catalog, options_.export_format, FileTime{},
                    [&key](std::string_view bytes) { key.append(bytes); });
@@ -243,9 +335,9 @@ class Watching {
       return std::nullopt;
     }
     std::unique_ptr<ReplacementFile> file;
-    Status status = form_.fs.BeginReplace(export_path_, &file);
+    Status status = fs().BeginReplace(export_path_, &file);
     if (status.ok()) {
-      WriteBookmarks(catalog, options_.export_format, ExportTime(choices_.fixed_time),
+      WriteBookmarks(catalog, options_.export_format, time,
                      [&file](std::string_view bytes) { file->Write(bytes); });
       status = file->Commit();
     }
@@ -258,10 +350,9 @@ class Watching {
   }
 
   void Wrote(const std::string& path, std::size_t links, std::size_t groups,
-             std::string_view group_name) {
+             std::string_view group) {
     if (options_.page.quiet) return;
-    terminal_.out << "Wrote " << path << ": " << links << " links in " << groups << ' '
-                  << group_name << std::endl;
+    terminal_.out << "Wrote " << path << ": " << CountsText(links, groups, group) << std::endl;
   }
 
   // Says why `file` could not be written, unless it said so last time; the
@@ -273,25 +364,27 @@ class Watching {
     file.failure = reason;
   }
 
-  // The shortcut folder is not there: says so once, and looks for it at
-  // every recheck. The page stays as it was.
-  void RootGone() {
+  // The shortcut folder `root` is not there: says so once, and looks for it
+  // at every recheck. The page stays as it was. Returns 0.
+  int RootGone(const std::string& root) {
     if (!root_gone_) {
-      terminal_.err << "linkloom: the shortcut folder " << Escaped(root_)
+      terminal_.err << "linkloom: the shortcut folder " << Escaped(root)
                     << " is gone; waiting for it to come back" << std::endl;
     }
     root_gone_ = true;
     if (watch_) (void)watch_->Watch({}, nullptr);
     due_ = Steady::now() + setup_.recheck;
+    return 0;
   }
 
   // Watches the folders the last run walked. A folder that has just become
   // watched may have changed between the walk and its watch: one more run
   // sees what it holds now.
-  void WatchFolders(const std::set<std::string>& folders) {
+  void WatchFolders(WalkedTree tree) {
     if (!watch_) return;
     std::size_t added = 0;
-    if (const Status watched = watch_->Watch(folders, &added); !watched.ok()) {
+    watch_->KnowSubfolders(std::move(tree.subfolders));
+    if (const Status watched = watch_->Watch(tree.entered, &added); !watched.ok()) {
       FallBack(watched);
     } else if (added > 0) {
       due_ = Steady::now() + setup_.settle;
@@ -303,11 +396,8 @@ class Watching {
   const WatchOptions& options_;
   Terminal terminal_;
   const WatchSetup& setup_;
-  HeadlessForm& form_;
-  SettingsSession& settings_;
-  const GenerationChoices choices_;
-  const std::string root_;
-  const std::string export_path_;
+  std::unique_ptr<Session> session_;
+  const std::string export_path_;          // empty without an export
   std::unique_ptr<FolderWatch> watch_;     // null after falling back to rescans
   std::optional<Steady::time_point> due_;  // when the next run is due; none: at a change
   KeptFile page_, export_;
@@ -323,40 +413,55 @@ int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& 
                     "output, a device or a pipe\n";
     return kExitUsage;
   }
-  GenerationChoices choices;
-  if (const int status = ReadFixedTime(&choices.fixed_time, terminal.err); status != 0)
-    return status;
-  HeadlessForm form(terminal.err);
-  SettingsSession settings(form.fields);
-  if (const int status = PrepareGeneration(options.page, form, settings, &choices, terminal.err);
+  if (options.export_file) {
+    if (const int status = RefuseFolderAsFile(*options.export_file, terminal.err); status != 0) {
+      return status;
+    }
+  }
+  std::optional<std::int64_t> fixed_time;
+  if (const int status = ReadFixedTime(&fixed_time, terminal.err); status != 0) return status;
+  const std::string export_path = options.export_file ? Absolute(*options.export_file) : "";
+  auto session = std::make_unique<Session>();
+  if (const int status = OpenSession(options, export_path, fixed_time, terminal.err, session.get());
       status != 0) {
     return status;
   }
-  Watching watching(options, terminal, setup, form, settings, choices);
+  Watching watching(options, terminal, setup, std::move(session), export_path);
   if (const int status = watching.Start(); status != 0) return status;
   return watching.Loop();
 }
 
+namespace {
+
+// A descriptor that becomes readable when one of `signals` comes; they are
+// blocked, so that they wait for the loop to read them: a page being
+// written is finished first, and nothing runs in a signal handler.
+// Returns -1 after saying why on `err` when that fails.
+int SignalDescriptor(std::initializer_list<int> signals, std::ostream& err) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : signals) sigaddset(&set, signal);
+  if (const int error = ::pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) {
+    err << "linkloom: cannot wait for signals: " << Status::FromErrno(error).reason() << '\n';
+    return -1;
+  }
+  const int descriptor = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (descriptor < 0) {
+    err << "linkloom: cannot wait for signals: " << Status::FromErrno(errno).reason() << '\n';
+  }
+  return descriptor;
+}
+
+}  // namespace
+
 int RunWatch(const WatchOptions& options, Terminal terminal) {
-  // Blocked, the signals wait for the loop to read them: a page being
-  // written is finished first, and nothing runs in a signal handler.
-  sigset_t ending;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGTERM);
-  if (const int error = ::pthread_sigmask(SIG_BLOCK, &ending, nullptr); error != 0) {
-    terminal.err << "linkloom: cannot wait for signals: " << Status::FromErrno(error).reason()
-                 << '\n';
-    return kExitNotWritten;
-  }
-  const FileDescriptor signals(::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK));
-  if (signals.get() < 0) {
-    terminal.err << "linkloom: cannot wait for signals: " << Status::FromErrno(errno).reason()
-                 << '\n';
-    return kExitNotWritten;
-  }
+  const FileDescriptor stop(SignalDescriptor({SIGINT, SIGTERM}, terminal.err));
+  if (stop.get() < 0) return kExitNotWritten;
+  const FileDescriptor reload(SignalDescriptor({SIGHUP}, terminal.err));
+  if (reload.get() < 0) return kExitNotWritten;
   WatchSetup setup;
-  setup.stop_fd = signals.get();
+  setup.stop_fd = stop.get();
+  setup.reload_fd = reload.get();
   return WatchWith(options, terminal, setup);
 }
 

@@ -4,6 +4,7 @@
 // time the shortcut folder's tree changes, until SIGINT or SIGTERM.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,17 @@ struct WatchSetup {
   // Opens the watch for files with the given name endings.
   std::function<Status(const std::vector<std::string>& endings, std::unique_ptr<FolderWatch>*)>
       open_watch = OpenInotifyFolderWatch;
-  int stop_fd = -1;                         // the watch ends once this is readable
+  int stop_fd = -1;  // the watch ends once this is readable
+  // Each time this is readable, what it holds is read, the stored settings
+  // are read again and the page and the export are written again.
+  int reload_fd = -1;
+  // What the walks read and the page and the export are written through;
+  // null: the real file system.
+  FileSystem* file_system = nullptr;
+  // The time each run stamps the page and the export with, in seconds since
+  // 1970 (the page tells it in UTC); unset: SOURCE_DATE_EPOCH or now, as
+  // `linkloom generate` and `linkloom export` tell it.
+  std::function<std::int64_t()> stamp;
   std::chrono::milliseconds settle{300};    // quiet time after the last change before a run
   std::chrono::milliseconds rescan{5000};   // between runs without a watch of the system
   std::chrono::milliseconds recheck{1000};  // between looks for a folder gone or a failed write
@@ -38,14 +49,18 @@ struct WatchSetup {
 
 // Loads the settings and applies the options as `linkloom generate` does
 // (with its exit statuses when that fails, and 2 for output that is not a
-// file), writes the page and the export, then writes each again whenever
-// the tree below the shortcut folder changes and its content, apart from
-// the time stamp, is not what was last written; one line for each written.
-// Runs until setup.stop_fd is readable and then returns 0.
+// file or for a page and an export that are one file), writes the page and
+// the export, then writes each again whenever the tree below the shortcut
+// folder changes and its content, apart from the time stamp, is not what
+// was last written; one line for each written. Each run walks the tree
+// once, leaving out the page and the export wherever they lie, whose own
+// changes start nothing. Runs until setup.stop_fd is readable and then
+// returns 0.
 int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& setup);
 
-// WatchWith on inotify, ended by SIGINT or SIGTERM, which are blocked from
-// the start so that a page being written is finished first.
+// WatchWith on inotify, ended by SIGINT or SIGTERM; SIGHUP reads the
+// settings again and rewrites. The signals are blocked from the start so
+// that a page being written is finished first.
 int RunWatch(const WatchOptions& options, Terminal terminal);
 
 }  // namespace linkloom

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "gen/page_writer.h"
 #include "platform/file_descriptor.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
@@ -245,6 +246,97 @@ TEST_F(WatchTest, WaitsForAShortcutOrOutputFolderThatGoesAndComesBack) {
   Stop();
 }
 
+// The export written inside the tree with a shortcut's ending, named as
+// given or through another name of its folder, is neither read nor a
+// reason to run: a change gives one rewrite of each file, and neither lists
+// the export.
+TEST_F(WatchTest, NeverReadsItsOwnFilesNorRunsForThem) {
+  std::filesystem::create_directory_symlink(tree_, root_ / "alias");
+  const struct Row {
+    const char* what;
+    std::string exported;
+  } rows[] = {
+      {"named as given", tree_ + "/exp.url"},
+      {"through another name of the tree", root_ / "alias/exp.url"},
+  };
+  for (const Row& row : rows) {
+    Start({"--export", row.exported, "--format", "json"});
+    ASSERT_TRUE(WaitFor([&] { return Rewrites("exp.url") == 1; })) << row.what << '\n' << Log();
+    AddShortcut(tree_ + "/added.url", "http://added.example/");
+    ASSERT_TRUE(WaitFor([&] { return Rewrites("exp.url") == 2 && Rewrites() == 2; }))
+        << row.what << '\n'
+        << Log();
+    EXPECT_TRUE(Contains(Log(), "Wrote " + page_ + ": 2 links in 0 sections\n")) << row.what << '\n'
+                                                                                 << Log();
+    EXPECT_TRUE(Contains(Log(), "Wrote " + row.exported + ": 2 links in 0 folders\n"))
+        << row.what << '\n'
+        << Log();
+    EXPECT_FALSE(Contains(Page(), ">exp</A>")) << row.what;
+    Stop();
+    ASSERT_EQ(::unlink((tree_ + "/exp.url").c_str()), 0) << row.what;
+    ASSERT_EQ(::unlink((tree_ + "/added.url").c_str()), 0) << row.what;
+  }
+}
+
+// A link to a folder counts as the folder: made, it shows at once; the
+// folder it leads to is watched; removed, it goes.
+TEST_F(WatchTest, FollowsLinksToFoldersAsItDoesFolders) {
+  AddShortcut(root_ / "target/inside.url", "http://inside.example/");
+  Start();
+  std::filesystem::create_directory_symlink("../target", tree_ + "/linked");
+  EXPECT_EQ(RewritesUntil("http://inside.example/", 1), 1u) << Log();
+  EXPECT_TRUE(Contains(Page(), ">linked<")) << Page();
+  AddShortcut(root_ / "target/later.url", "http://later.example/");
+  EXPECT_EQ(RewritesUntil("http://later.example/", 2), 1u) << Log();
+  ASSERT_EQ(::unlink((tree_ + "/linked").c_str()), 0);
+  EXPECT_TRUE(WaitFor([&] { return !Contains(Page(), "inside.example") && Rewrites() >= 4; }))
+      << Log();
+  EXPECT_EQ(Rewrites(), 4u) << Log();
+  Stop();
+}
+
+// SIGHUP reads the stored settings again, the command line's options still
+// over them, and rewrites at once, saying so in one line; SIGTERM still ends
+// it.
+TEST_F(WatchTest, ReadsTheSettingsAgainOnSighup) {
+  const auto store = [&](const std::string& title, const std::string& page) {
+    const testing::ProgramResult result = testing::RunLinkloom(
+        {"generate", tree_, "-o", page, "--title", title, "--save"},
+        {.environment = {{"HOME", root_ / "home"}, {"XDG_CONFIG_HOME", config_.path()}}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+  };
+  store("Before", page_);
+  Start();
+  EXPECT_TRUE(Contains(Page(), "Before")) << Page();
+  store("After", root_ / "elsewhere.htm");
+  const std::string said = "linkloom: SIGHUP: settings read again; rewriting\n";
+  ASSERT_EQ(::kill(program_->pid(), SIGHUP), 0);
+  EXPECT_TRUE(WaitFor([&] { return Rewrites() == 2; })) << Log();
+  EXPECT_TRUE(Contains(Page(), "After")) << Page();
+  EXPECT_EQ(CountOf(Log(), said), 1u) << Log();
+  // Nothing changed: written all the same.
+  ASSERT_EQ(::kill(program_->pid(), SIGHUP), 0);
+  EXPECT_TRUE(WaitFor([&] { return Rewrites() == 3; })) << Log();
+  EXPECT_EQ(CountOf(Log(), said), 2u) << Log();
+  EXPECT_EQ(CountOf(Log(), "linkloom: "), 2u) << Log();
+
+  // Settings that cannot be used now (the page's folder is gone) leave
+  // those read before in place, and the watch goes on with them.
+  std::filesystem::remove_all(out_);
+  ASSERT_EQ(::kill(program_->pid(), SIGHUP), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return Contains(Log(),
+                    "linkloom: SIGHUP: the settings cannot be used; going on with those read "
+                    "before\n");
+  })) << Log();
+  MakeFolder(out_);
+  AddShortcut(tree_ + "/added.url", "http://added.example/");
+  EXPECT_EQ(RewritesUntil("http://added.example/", 3), 1u) << Log();
+  EXPECT_TRUE(Contains(Page(), "After")) << Page();
+  EXPECT_EQ(CountOf(Log(), said), 2u) << Log();
+  Stop();
+}
+
 TEST(WatchUsageTest, ABadStartGivesGeneratesExitStatuses) {
   testing::TempDir root;
   MakeFolder(root / "home");
@@ -270,6 +362,48 @@ TEST(WatchUsageTest, ABadStartGivesGeneratesExitStatuses) {
   }
 }
 
+// A page and an export that are one file are refused before anything is
+// written, however the two are named; the page's name is judged after its
+// rules (".htm" appended where they append it).
+TEST(WatchUsageTest, RefusesAPageAndAnExportThatAreOneFile) {
+  testing::TempDir root;
+  MakeFolder(root / "home");
+  MakeFolder(root / "out");
+  AddShortcut(root / "tree/first.url", "http://first.example/");
+  std::filesystem::create_directory_symlink(root / "out", root / "alias");
+  WriteFile(root / "out/old.htm", "the old page");
+  std::filesystem::create_symlink(root / "out/old.htm", root / "out/to-old");
+  const std::string out = root / "out/";
+  const struct Row {
+    const char* what;
+    std::string page, exported;
+  } rows[] = {
+      {"one name", out + "same.htm", out + "same.htm"},
+      {"the same path spelt otherwise", out + "same.htm", root / "out/./x/../same.htm"},
+      {"a name the page's rules complete", out + "links", out + WithHtmExtension("links")},
+      {"a name the page's rules may keep", out + "Links.HTML",
+       out + WithHtmExtension("Links.HTML")},
+      {"one folder by two names", out + "same.htm", root / "alias/same.htm"},
+      {"a link to the page", out + "old.htm", out + "to-old"},
+  };
+  for (const Row& row : rows) {
+    const testing::ProgramResult result = testing::RunLinkloom(
+        {"watch", root / "tree", "-o", row.page, "--export", row.exported},
+        {.environment = {{"HOME", root / "home"}, {"XDG_CONFIG_HOME", root / "config"}},
+         .time_limit = std::chrono::seconds(20)});
+    EXPECT_EQ(result.exit_code, 2) << row.what << '\n' << result.err;
+    EXPECT_TRUE(Contains(result.err, "give --export another file\n")) << row.what << result.err;
+    EXPECT_EQ(result.out, "") << row.what;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "out")) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"old.htm", "to-old"})) << row.what;
+    EXPECT_EQ(ReadFile(root / "out/old.htm"), "the old page") << row.what;
+  }
+}
+
 // --- The rescans when the system's watch cannot be had ---------------------
 
 // A watch whose opening, or whose watches, fail with `error`.
@@ -279,7 +413,11 @@ class FailingWatch : public FolderWatch {
   Status Watch(const std::set<std::string>&, std::size_t*) override {
     return Status::FromErrno(error_);
   }
-  WatchWait Wait(std::chrono::milliseconds, int) override { return WatchWait::kFailed; }
+  void KnowSubfolders(std::set<std::string>) override {}
+  void Ignore(std::vector<FileInFolder>) override {}
+  WatchWait Wait(std::chrono::milliseconds, const std::vector<int>&, std::size_t*) override {
+    return WatchWait::kFailed;
+  }
 
  private:
   int error_;
@@ -340,6 +478,136 @@ TEST(WatchFallbackTest, RescansWhenTheSystemsLimitIsReached) {
     const std::string said = ReadFile(root / "err.log");
     EXPECT_EQ(CountOf(said, row.said), 1u) << row.what << '\n' << said;
     EXPECT_TRUE(Contains(said, "; rescanning every 100 ms instead\n")) << said;
+  }
+}
+
+// --- Runs driven in this process ---------------------------------------------
+
+// A stand-in for the system's watch: its waits give `script` in turn and
+// then wake as the stop descriptor would. Each run ends by setting the
+// folders to watch, which it counts.
+class ScriptedWatch : public FolderWatch {
+ public:
+  ScriptedWatch(std::vector<WatchWait> script, std::size_t* runs)
+      : script_(std::move(script)), runs_(runs) {}
+  Status Watch(const std::set<std::string>&, std::size_t* added) override {
+    if (added != nullptr) *added = 0;
+    ++*runs_;
+    return Status();
+  }
+  void KnowSubfolders(std::set<std::string>) override {}
+  void Ignore(std::vector<FileInFolder>) override {}
+  WatchWait Wait(std::chrono::milliseconds, const std::vector<int>&, std::size_t* woken) override {
+    if (next_ == script_.size()) {
+      if (woken != nullptr) *woken = 0;
+      return WatchWait::kWake;
+    }
+    return script_[next_++];
+  }
+
+ private:
+  std::vector<WatchWait> script_;
+  std::size_t next_ = 0;
+  std::size_t* runs_;
+};
+
+// A tree, a page and an export in a temporary folder, watched in this
+// thread through ScriptedWatch and a file system whose walks a test may
+// change, with no settling time and a time stamp an hour later at each run.
+class WatchRunTest : public ::testing::Test {
+ protected:
+  WatchRunTest() : environment_({{"HOME", root_.path()}, {"XDG_CONFIG_HOME", root_ / "config"}}) {
+    AddShortcut(tree_ + "/first.url", "http://first.example/");
+    options_.page.folder = tree_;
+    options_.page.output = page_;
+    options_.export_file = export_;
+    options_.export_format = BookmarkFormat::kJson;
+    setup_.file_system = &fs_;
+    setup_.settle = std::chrono::milliseconds(0);
+    setup_.stamp = [this] { return 1700000000 + 3600 * static_cast<std::int64_t>(stamps_++); };
+  }
+
+  // Watches with `script` as the waits, and gives the exit status.
+  int Watch(std::vector<WatchWait> script) {
+    setup_.open_watch = [&](const std::vector<std::string>&, std::unique_ptr<FolderWatch>* watch) {
+      *watch = std::make_unique<ScriptedWatch>(std::move(script), &runs_);
+      return Status();
+    };
+    return WatchWith(options_, Terminal{out_, err_, false}, setup_);
+  }
+
+  testing::TempDir root_;
+  const testing::ScopedEnvironment environment_;
+  const std::string tree_ = root_ / "tree";
+  const std::string page_ = root_ / "links.htm";
+  const std::string export_ = root_ / "links.json";
+  testing::FaultyFileSystem fs_;
+  WatchOptions options_;
+  WatchSetup setup_;
+  std::size_t runs_ = 0, stamps_ = 0;
+  std::ostringstream out_, err_;
+};
+
+// A change that comes during the walk shows in the page and the export
+// alike: each run walks once, and warns once.
+TEST_F(WatchRunTest, EachRunWalksOnceForThePageAndTheExport) {
+  WriteFile(tree_ + "/empty.url", "[InternetShortcut]\r\nURL=\r\n");
+  std::size_t walks = 0;
+  fs_.before_listing = [&](const std::string& folder) {
+    if (folder != tree_) return;
+    ++walks;
+    AddShortcut(tree_ + "/during-" + std::to_string(walks) + ".url",
+                "http://during.example/" + std::to_string(walks));
+  };
+  ASSERT_EQ(Watch({WatchWait::kChange, WatchWait::kTimeout}), 0) << err_.str();
+  EXPECT_EQ(runs_, 2u);
+  EXPECT_EQ(walks, 2u);
+  for (const std::string& file : {page_, export_}) {
+    const std::string written = ReadFile(file);
+    EXPECT_TRUE(Contains(written, "http://during.example/2")) << file << '\n' << written;
+    EXPECT_FALSE(Contains(written, "http://during.example/3")) << file << '\n' << written;
+  }
+  EXPECT_EQ(CountOf(out_.str(), "Wrote " + page_ + ": 4 links in 0 sections\n"), 1u) << out_.str();
+  EXPECT_EQ(CountOf(out_.str(), "Wrote " + export_ + ": 3 links in 0 folders\n"), 1u) << out_.str();
+  EXPECT_EQ(CountOf(err_.str(), "empty.url: no address\n"), 2u) << err_.str();
+}
+
+// What is written is compared without its time stamp: a run that finds
+// what the last one found writes nothing, though its time differs, in
+// either style and any format. (A shortcut touched is a change for JSON,
+// which tells each shortcut's time.)
+TEST_F(WatchRunTest, WritesOnlyWhatChangedApartFromTheTime) {
+  const struct Row {
+    const char* what;
+    PageStyle style;
+    BookmarkFormat format;
+  } rows[] = {
+      {"a classic page and JSON", PageStyle::kClassic, BookmarkFormat::kJson},
+      {"a modern page and netscape", PageStyle::kModern, BookmarkFormat::kNetscape},
+  };
+  for (const Row& row : rows) {
+    options_.page.style = row.style;
+    options_.export_format = row.format;
+    runs_ = 0;
+    out_.str("");
+    std::size_t walks = 0;
+    fs_.before_listing = [&](const std::string& folder) {
+      if (folder != tree_ || ++walks < 2) return;
+      if (walks == 2) WriteFile(tree_ + "/notes.txt", "not a shortcut");
+      if (walks == 3) AddShortcut(tree_ + "/added.url", "http://added.example/");
+    };
+    ASSERT_EQ(
+        Watch({WatchWait::kChange, WatchWait::kTimeout, WatchWait::kChange, WatchWait::kTimeout}),
+        0)
+        << row.what << '\n'
+        << err_.str();
+    EXPECT_EQ(runs_, 3u) << row.what;
+    // Each start writes both; of the runs after it, only the one with a
+    // change.
+    EXPECT_EQ(CountOf(out_.str(), "Wrote " + page_), 2u) << row.what << '\n' << out_.str();
+    EXPECT_EQ(CountOf(out_.str(), "Wrote " + export_), 2u) << row.what << '\n' << out_.str();
+    EXPECT_TRUE(Contains(ReadFile(export_), "http://added.example/")) << row.what;
+    ASSERT_EQ(::unlink((tree_ + "/added.url").c_str()), 0);
   }
 }
 

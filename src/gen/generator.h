@@ -45,8 +45,16 @@ class Generator {
 
   // Runs the command: with an empty file name only shows why it cannot run;
   // otherwise scans the shortcut folder shown by dirURL (shown afresh first)
-  // and writes the page, under the busy pointer.
+  // and writes the page, under the busy pointer. Scan, then WritePage.
   RunReport Run();
+
+  // The first half of Run: the file-name check and the scan, into catalog()
+  // and links(), under the busy pointer. The report's page fields stay unset.
+  RunReport Scan();
+  // The second half of Run: writes the page of the last scan through `fs`,
+  // its time stamp from `clock`, and sets the page fields of `report`. May
+  // be called more than once for one scan, each time writing the same page.
+  void WritePage(FileSystem& fs, Clock& clock, RunReport* report);
 
   // What the last run found, and its page's entries, kept until the next run.
   const Catalog& catalog() const { return catalog_; }
@@ -61,8 +69,15 @@ class Generator {
   void set_style(PageStyle style) { style_ = style; }
   // How the next runs settle the page's file name; the window's rule until set.
   void set_name_rule(PageNameRule rule) { name_rule_ = rule; }
+  // Files the next scans leave out (see Scanner::set_skipped); none until set.
+  void set_skipped(std::vector<FileInFolder> files) { skipped_ = std::move(files); }
 
  private:
+  // Shows why the command cannot run when the file name is empty.
+  bool PassesFileNameCheck(RunReport* report);
+  void ScanInto(RunReport* report);
+  void WriteInto(FileSystem& fs, Clock& clock, RunReport* report);
+
   Fields& fields_;
   FileSystem& fs_;
   DriveTable& drives_;
@@ -74,6 +89,7 @@ class Generator {
   unsigned jobs_ = 1;
   PageStyle style_ = PageStyle::kClassic;
   PageNameRule name_rule_ = PageNameRule::kAppendHtm;
+  std::vector<FileInFolder> skipped_;
 };
 
 }  // namespace linkloom

@@ -243,6 +243,7 @@ void Scanner::ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size
     for (const std::string& name : names) {
       const std::optional<ShortcutKind> kind = KindOfFile(name, kinds_);
       if (!kind) continue;  // a name that ends in no extension of the kinds read
+      if (Skipped(*folder, name)) continue;
       file_path_.assign(path_);
       if (file_path_.back() != '/') file_path_ += '/';
       file_path_ += name;
@@ -254,14 +255,19 @@ void Scanner::ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size
   std::vector<ReadAhead::File> files;
   files.reserve(names.size());
   for (std::string& name : names) {
-    if (const std::optional<ShortcutKind> kind = KindOfFile(name, kinds_)) {
-      files.push_back({std::move(name), *kind});
-    }
+    const std::optional<ShortcutKind> kind = KindOfFile(name, kinds_);
+    if (kind && !Skipped(*folder, name)) files.push_back({std::move(name), *kind});
   }
   if (files.empty()) return;
   steps_.push_back({Step::Kind::kShortcuts, serial, path_, {}, {}, files.size()});
   ++folders_waiting_;
   read_ahead_->Add(folder, path_, std::move(files));
+}
+
+// Whether the file `name` of `folder`, the one at path_, is to be skipped.
+bool Scanner::Skipped(const WalkFolder& folder, const std::string& name) const {
+  return std::any_of(skipped_.begin(), skipped_.end(),
+                     [&](const FileInFolder& file) { return file.Is(folder.id(), path_, name); });
 }
 
 // Puts what the shortcut file at file_path_ holds into the catalog, in the

@@ -62,6 +62,11 @@ class Scanner {
   // same, in the same order, on any.
   void set_jobs(unsigned jobs) { jobs_ = jobs; }
 
+  // Files the scans neither read nor put into the catalog, wherever the walk
+  // meets them (see FileInFolder::Is): the page and the export of a watch,
+  // which must not read what it writes. None until set.
+  void set_skipped(std::vector<FileInFolder> files) { skipped_ = std::move(files); }
+
   // Called after each shortcut file with the number read so far.
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   const std::vector<ScanProblem>& problems() const { return problems_; }
@@ -82,6 +87,7 @@ class Scanner {
              const std::string& problem_path);
   void ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size_t serial,
                      std::vector<std::string>& names);
+  bool Skipped(const WalkFolder& folder, const std::string& name) const;
   void TakeShortcut(std::size_t index, const std::string& name, ShortcutKind kind,
                     const ShortcutText& text);
   // What the walk finds, for the catalog: at once when reading one file
@@ -109,6 +115,7 @@ class Scanner {
   std::function<void(std::size_t)> progress_;
   std::size_t files_read_ = 0;
   unsigned jobs_ = 1;
+  std::vector<FileInFolder> skipped_;
 
   // The catalog entry of each folder the walk found, by its number in the
   // walk (the scanned folder's is 0), and the steps of the walk not yet in

@@ -58,6 +58,8 @@ class ScannerTest : public ::testing::Test {
     const std::string root = folder.empty() ? dir_.path() : dir_ / folder;
     EXPECT_TRUE(fields_.dirURL.SetPath(root).ok());
     Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
+    scanner.set_jobs(jobs_);
+    scanner.set_skipped(skipped_);
     std::string strPath = root;
     scanner.SearchTheDirs(strPath);
     ListLinks(catalog_, &links_);
@@ -88,6 +90,8 @@ class ScannerTest : public ::testing::Test {
   Catalog catalog_;
   LinkList links_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
+  unsigned jobs_ = 1;
+  std::vector<FileInFolder> skipped_;
   std::vector<ScanProblem> problems_;
   std::vector<NoAddress> no_address_;
 };
@@ -433,6 +437,28 @@ TEST_F(ScannerTest, TheCatalogHoldsTheTreeWithPathsTimesAndIcons) {
   EXPECT_EQ(catalog_[3].modified, (FileTime{1700000000, 250}));
   EXPECT_EQ(catalog_[4].modified, (FileTime{1700000000, 250}));
   EXPECT_NE(catalog_[1].modified, FileTime{});
+}
+
+// Files given to skip (a watch's own page and export) are neither read nor
+// listed, whether the walk meets them by the path they were given as or
+// through another name of their folder, on reader threads too.
+TEST_F(ScannerTest, SkipsTheFilesGivenWhicheverPathLeadsToThem) {
+  WriteFile(dir_ / "a.url", Shortcut("http://a.example/"));
+  WriteFile(dir_ / "own.url", Shortcut("http://own.example/"));
+  WriteFile(dir_ / "gone.url", Shortcut("http://gone.example/"));
+  WriteFile(dir_ / "Sub/own.url", Shortcut("http://sub.example/"));
+  WriteFile(dir_ / "Sub/export.url", Shortcut("http://export.example/"));
+  const TempDir other;
+  std::filesystem::create_directory_symlink(dir_ / "Sub", other / "alias");
+  skipped_ = {FindFileInFolder(dir_ / "own.url"), FindFileInFolder(other / "alias/export.url"),
+              FileInFolder{dir_ / "gone.url", std::nullopt}};
+  ASSERT_TRUE(skipped_[1].folder.has_value());
+  for (const unsigned jobs : {1u, 4u}) {
+    jobs_ = jobs;
+    EXPECT_EQ(Scan(),
+              (Entries{{"http://a.example/", "a"}, {"Sub", " "}, {"http://sub.example/", "own"}}))
+        << jobs << " jobs";
+  }
 }
 
 TEST_F(ScannerTest, ReportsProgressAfterEachShortcut) {

@@ -56,4 +56,21 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool FileInFolder::Is(const FolderId& folder_id, std::string_view folder_path,
+                      std::string_view name) const {
+  if (name != LastComponent(path)) return false;
+  return (folder && *folder == folder_id) || JoinPath(folder_path, name) == path;
+}
+
+FileInFolder FindFileInFolder(const std::string& path) {
+  FileInFolder file{path, std::nullopt};
+  const std::size_t slash = path.rfind('/');
+  FolderId folder;
+  if (slash != std::string::npos &&
+      IdentityOf(slash == 0 ? "/" : path.substr(0, slash), &folder).ok()) {
+    file.folder = folder;
+  }
+  return file;
+}
+
 }  // namespace linkloom

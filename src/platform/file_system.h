@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,24 @@ struct FolderId {
   ino_t inode = 0;
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
+
+// The identity (device and inode) of the file or folder at `path`, links
+// followed. On failure *id is unchanged.
+Status IdentityOf(const std::string& path, FolderId* id);
+
+// A file known by its path and by its folder's identity with its own name,
+// so that every path that leads to that folder names it too.
+struct FileInFolder {
+  std::string path;                // absolute and normal
+  std::optional<FolderId> folder;  // none while its folder is not there
+
+  // Whether the entry `name` of the folder `folder_id`, reached at
+  // `folder_path`, is this file.
+  bool Is(const FolderId& folder_id, std::string_view folder_path, std::string_view name) const;
+};
+
+// The file at `path` (absolute and normal), with its folder as it is now.
+FileInFolder FindFileInFolder(const std::string& path);
 
 // When a file or folder was last modified, from the epoch.
 struct FileTime {

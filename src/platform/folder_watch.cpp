@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,10 +34,15 @@ class InotifyFolderWatch : public FolderWatch {
         continue;
       }
       const int wd = it->second;
+      Watched& watched = watched_[wd];
+      watched.paths.erase(it->first);
       it = watches_.erase(it);
       // A folder renamed keeps its watch under its new name: only a watch
       // that no folder holds any longer goes.
-      if (!Holds(wd)) (void)::inotify_rm_watch(fd_.get(), wd);
+      if (watched.paths.empty()) {
+        watched_.erase(wd);
+        (void)::inotify_rm_watch(fd_.get(), wd);
+      }
     }
     for (const std::string& folder : folders) {
       if (watches_.contains(folder)) continue;
@@ -48,22 +54,35 @@ class InotifyFolderWatch : public FolderWatch {
         return Status::FromErrno(errno);
       }
       watches_[folder] = wd;
+      Watched& watched = watched_[wd];
+      if (watched.paths.empty()) (void)IdentityOf(folder, &watched.id);
+      watched.paths.insert(folder);
       if (added != nullptr) ++*added;
     }
     return Status();
   }
 
-  WatchWait Wait(std::chrono::milliseconds timeout, int wake_fd) override {
+  void KnowSubfolders(std::set<std::string> paths) override { subfolders_ = std::move(paths); }
+
+  void Ignore(std::vector<FileInFolder> files) override { ignored_ = std::move(files); }
+
+  WatchWait Wait(std::chrono::milliseconds timeout, const std::vector<int>& wake_fds,
+                 std::size_t* woken) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<pollfd> fds = {{fd_.get(), POLLIN, 0}};
+    for (const int wake_fd : wake_fds) fds.push_back({wake_fd, POLLIN, 0});
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
-      pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
-      const int ready = ::poll(fds, wake_fd >= 0 ? 2 : 1,
-                               static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+      const int ready =
+          ::poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return WatchWait::kFailed;
-      if (wake_fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0) return WatchWait::kWake;
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
+        if (woken != nullptr) *woken = i - 1;
+        return WatchWait::kWake;
+      }
       if (ready == 0) return WatchWait::kTimeout;
       if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return WatchWait::kFailed;
       switch (ReadEvents()) {
@@ -80,10 +99,12 @@ class InotifyFolderWatch : public FolderWatch {
  private:
   enum class Read { kNothing, kRelevant, kFailed };
 
-  bool Holds(int wd) const {
-    return std::any_of(watches_.begin(), watches_.end(),
-                       [wd](const auto& watch) { return watch.second == wd; });
-  }
+  // A watch of the system: the folder it watches and the paths it is
+  // watched at (one folder reached by several links has one watch).
+  struct Watched {
+    FolderId id;
+    std::set<std::string> paths;
+  };
 
   // Reads the events waiting and tells whether any of them is relevant.
   Read ReadEvents() {
@@ -105,19 +126,54 @@ class InotifyFolderWatch : public FolderWatch {
   bool Relevant(const inotify_event& event, std::string_view name) {
     if ((event.mask & IN_Q_OVERFLOW) != 0) return true;
     if ((event.mask & IN_IGNORED) != 0) {
-      // The folder is gone, and its watch with it.
-      std::erase_if(watches_, [&](const auto& watch) { return watch.second == event.wd; });
+      Forget(event.wd);  // the folder is gone, and its watch with it
       return false;
     }
     if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0) return true;
     if (name.empty() || name.front() == '.') return false;
-    return (event.mask & IN_ISDIR) != 0 ? (event.mask & (IN_CLOSE_WRITE | IN_MODIFY)) == 0
-                                        : EndsInAny(name, endings_);
+    const auto watched = watched_.find(event.wd);
+    if (watched == watched_.end()) return false;
+    if ((event.mask & IN_ISDIR) != 0) return (event.mask & (IN_CLOSE_WRITE | IN_MODIFY)) == 0;
+    if (IsIgnored(watched->second, name)) return false;
+    return EndsInAny(name, endings_) || IsLinkToFolder(event.mask, watched->second, name);
+  }
+
+  bool IsIgnored(const Watched& watched, std::string_view name) const {
+    return std::any_of(ignored_.begin(), ignored_.end(), [&](const FileInFolder& file) {
+      return std::any_of(watched.paths.begin(), watched.paths.end(),
+                         [&](const std::string& path) { return file.Is(watched.id, path, name); });
+    });
+  }
+
+  // Whether the entry `name` that came, or went, is a link to a folder, or
+  // was a subfolder the last walk found. One that came is known from then on.
+  bool IsLinkToFolder(std::uint32_t mask, const Watched& watched, std::string_view name) {
+    for (const std::string& folder : watched.paths) {
+      const std::string path = JoinPath(folder, name);
+      if ((mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+        subfolders_.insert(path);
+        return true;
+      }
+      if ((mask & (IN_DELETE | IN_MOVED_FROM)) != 0 && subfolders_.contains(path)) return true;
+    }
+    return false;
+  }
+
+  void Forget(int wd) {
+    const auto watched = watched_.find(wd);
+    if (watched == watched_.end()) return;
+    for (const std::string& path : watched->second.paths) watches_.erase(path);
+    watched_.erase(watched);
   }
 
   FileDescriptor fd_;
   std::vector<std::string> endings_;
   std::map<std::string, int> watches_;  // folder path -> watch descriptor
+  std::map<int, Watched> watched_;      // watch descriptor -> what it watches
+  std::set<std::string> subfolders_;
+  std::vector<FileInFolder> ignored_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace linkloom {
@@ -18,7 +19,7 @@ namespace linkloom {
 enum class WatchWait {
   kTimeout,  // nothing relevant happened in the time given
   kChange,   // a relevant change happened (or events were lost)
-  kWake,     // the wake descriptor became readable
+  kWake,     // a wake descriptor became readable
   kFailed,   // the watch cannot be waited on any longer
 };
 
@@ -33,14 +34,27 @@ class FolderWatch {
   // null) becomes the number of folders newly watched.
   virtual Status Watch(const std::set<std::string>& folders, std::size_t* added) = 0;
 
+  // The paths of every subfolder the last walk found, links to folders
+  // included, entered or not: one of them removed or renamed away is a
+  // change even when it is a link. Replaces those given before.
+  virtual void KnowSubfolders(std::set<std::string> paths) = 0;
+
+  // Files the program writes itself (the page, the export): their changes
+  // are never relevant, whatever their names and by whichever path their
+  // folder is watched (see FileInFolder::Is). Replaces those given before.
+  virtual void Ignore(std::vector<FileInFolder> files) = 0;
+
   // Waits up to `timeout` for a relevant change in a watched folder or for
-  // `wake_fd` (-1: none) to become readable, whichever comes first. Relevant
-  // are a folder added, removed, renamed or changed, a watched folder itself
-  // removed or moved, and a file whose name ends in one of the endings given
-  // at the start (any letter case) added, removed, renamed, written or
-  // changed; hidden names (a leading ".") are not. Lost events count as a
-  // change.
-  virtual WatchWait Wait(std::chrono::milliseconds timeout, int wake_fd) = 0;
+  // one of `wake_fds` to become readable, whichever comes first; *woken
+  // (may be null) then becomes the index of the first readable one.
+  // Relevant are a folder added, removed, renamed or changed, a link to a
+  // folder added, a known subfolder (see KnowSubfolders) removed or renamed,
+  // a watched folder itself removed or moved, and a file whose name ends in
+  // one of the endings given at the start (any letter case) added, removed,
+  // renamed, written or changed; hidden names (a leading ".") and ignored
+  // files are not. Lost events count as a change.
+  virtual WatchWait Wait(std::chrono::milliseconds timeout, const std::vector<int>& wake_fds,
+                         std::size_t* woken = nullptr) = 0;
 };
 
 // The inotify watch, for files whose names end in one of `endings` (".url",

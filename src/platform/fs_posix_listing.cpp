@@ -220,4 +220,13 @@ Status PosixFileSystem::EnterableFolder(const std::string& path, FolderId* id) {
   return Status();
 }
 
+Status IdentityOf(const std::string& path, FolderId* id) {
+  struct stat info;
+  const AtPath at(path);
+  if (at.error() != 0) return Status::FromErrno(at.error());
+  if (::fstatat(at.folder(), at.rest(), &info, 0) != 0) return Status::FromErrno(errno);
+  *id = FolderId{info.st_dev, info.st_ino};
+  return Status();
+}
+
 }  // namespace linkloom
