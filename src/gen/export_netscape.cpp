@@ -116,7 +116,7 @@ class NetscapeWriter : public BookmarkVisitor {
 
   // A time that could not be read is left out, and the importer picks one.
   void AppendDates(FileTime modified) {
-    if (modified == FileTime{}) return;
+    if (!modified.known()) return;
     char seconds[24];
     const auto end = std::to_chars(seconds, seconds + sizeof seconds, modified.seconds).ptr;
     const std::string_view text(seconds, static_cast<std::size_t>(end - seconds));

@@ -85,6 +85,29 @@ TEST(NetscapeBookmarksTest, TitlesAddressesAndIconsAreEscapedAndOnlyWebIconsGive
   }
 }
 
+TEST(NetscapeBookmarksTest, DatesAreLeftOutOnlyWhenNotKnown) {
+  struct Row {
+    FileTime time;
+    const char* dates;
+  };
+  const Row rows[] = {
+      {FileTime{}, ""},
+      {{0, 0}, " ADD_DATE=\"0\" LAST_MODIFIED=\"0\""},  // 1970-01-01T00:00:00Z
+      {{-1, 5}, " ADD_DATE=\"-1\" LAST_MODIFIED=\"-1\""},
+      {{1700000000, 999999999}, " ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.time.seconds);
+    CatalogBuilder tree;
+    const std::size_t folder = tree.Folder(0, "f", row.time);
+    tree.Link(folder, "l.url", "http://l.example/", "", row.time);
+    EXPECT_EQ(Netscape(tree.catalog()).substr(kHeader.size()),
+              "    <DT><H3" + std::string(row.dates) + ">f</H3>\n    <DL><p>\n" +
+                  "        <DT><A HREF=\"http://l.example/\"" + row.dates + ">l</A>\n" +
+                  "    </DL><p>\n</DL><p>\n");
+  }
+}
+
 TEST(NetscapeBookmarksTest, IndentationStopsGrowingInDeepTrees) {
   CatalogBuilder tree;
   std::size_t folder = 0;
