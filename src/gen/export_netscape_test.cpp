@@ -69,8 +69,16 @@ TEST(NetscapeBookmarksTest, TitlesAddressesAndIconsAreEscapedAndOnlyWebIconsGive
       {"Tom & Jerry &amp; co.url", "http://t.example/?a&amp;b", "HTTP://T.EXAMPLE/I.ICO",
        "<DT><A HREF=\"http://t.example/?a&amp;amp;b\" ICON_URI=\"HTTP://T.EXAMPLE/I.ICO\">"
        "Tom &amp; Jerry &amp;amp; co</A>"},
+      // Controls and bidirectional marks never reach the file raw: left out
+      // of titles (a break between words as a space), percent-encoded in
+      // addresses.
       {"two\nlines\r.url", "mailto:a@b.example", "file:///c/icon.ico",
-       "<DT><A HREF=\"mailto:a@b.example\">two&#10;lines&#13;</A>"},
+       "<DT><A HREF=\"mailto:a@b.example\">two lines</A>"},
+      {"red\x1B[31m \xE2\x80\xAE"
+       "exe.txt.url",
+       "http://x.example/\x1B\xE2\x80\xAE\n", "http://x.example/\xE2\x81\xA6i.ico",
+       "<DT><A HREF=\"http://x.example/%1B%E2%80%AE%0A\" "
+       "ICON_URI=\"http://x.example/%E2%81%A6i.ico\">red[31m exe.txt</A>"},
       {"Caf\xC3\xA9 \xE2\x80\x93 'single'.url", "http://\xE4\xBE\x8B.example/", "httpx://i",
        "<DT><A HREF=\"http://\xE4\xBE\x8B.example/\">Caf\xC3\xA9 \xE2\x80\x93 'single'</A>"},
       {"Caf\xE9.url", "steam://rungameid/1", "http:/one-slash",
