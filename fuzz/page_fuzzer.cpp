@@ -2,11 +2,13 @@
 // CR LF, the lines are those the page's grammar gives for the options and
 // entries, in number and form; each entry is written as its kind says,
 // whatever its text; each section's anchor is unique in the page and the
-// index links to it; text from outside the window (targets, titles, folder
-// names) appears only escaped, so no <, > or " of its own reaches the page;
-// a byte-order mark is asked for exactly when the page holds a byte of 0x80
-// or above. The link list, whose texts are packed into blocks, must give
-// back what it was given.
+// index links to it, and no section's anchor is an id of the pages' own;
+// text from outside the window (targets, titles, folder names) appears only
+// escaped, so no &, <, > or " of its own reaches the page, and so do the
+// picture and the colours; no control character (but the lines' CR LF) or
+// bidirectional formatting character reaches the page raw; a byte-order
+// mark is asked for exactly when the page holds a byte of 0x80 or above. The link list, whose texts
+// are packed into blocks, must give back what it was given.
 //
 // Input: a byte of switches (target, index, table), a byte telling which of
 // the six text options are set, their texts, the time stamp; then entries to
@@ -27,15 +29,18 @@
 #include "fuzz_support.h"
 #include "gen/link_list.h"
 #include "gen/page_lines.h"
+#include "gen/readable_text.h"
+#include "platform/encoding.h"
 
 namespace linkloom::fuzz {
 namespace {
 
 constexpr std::array<std::string_view, 5> kPrefixes = {"", "http:", "https", "ftp:", "gopher:"};
 
-// A piece of an expected line: fixed text, or text from outside the window,
-// which may have fixed text of the page's own right after it (an anchor's
-// number).
+// A piece of an expected line: fixed text, or text from outside the window
+// as the page writes it before escaping (a name as shown, an address with
+// its formatting characters encoded), which may have fixed text of the
+// page's own right after it (an anchor's number).
 struct Piece {
   bool outside;
   std::string text;
@@ -44,14 +49,21 @@ struct Piece {
 using LineForm = std::vector<Piece>;
 
 Piece Fixed(std::string text) { return {false, std::move(text)}; }
-Piece Outside(std::string text, std::string after = {}) {
-  return {true, std::move(text), std::move(after)};
+Piece OutsideName(std::string_view text, std::string after = {}) {
+  std::string shown;
+  return {true, std::string(linkloom::ReadableText(text, &shown)), std::move(after)};
+}
+Piece OutsideAddress(std::string_view address) {
+  std::string encoded;
+  return {true, std::string(linkloom::AddressWithFormattingEncoded(address, &encoded))};
 }
 
 std::string Escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    if (c == '<') {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
       out += "&lt;";
     } else if (c == '>') {
       out += "&gt;";
@@ -68,7 +80,7 @@ std::string Escaped(std::string_view text) {
 // match byte for byte. An outside piece matches the longest run free of <,
 // > and " (every piece after one starts with < or "), which must be the text
 // escaped and what follows it: a raw < > or " from outside ends the run
-// early and shows here.
+// early and shows here, a raw & as a difference.
 std::string Mismatch(std::string_view line, const LineForm& form) {
   for (const Piece& piece : form) {
     if (!piece.outside) {
@@ -100,16 +112,18 @@ struct Page {
 };
 
 // Each section's anchor number, worked out the plain way: none when its
-// escaped name is no anchor yet, else the first "-N" from 2 up that makes
-// an anchor not yet used. The page's "top" is an anchor from the start.
+// escaped name as shown is no anchor yet, else the first "-N" from 2 up that
+// makes an anchor not yet used. The pages' own ids, and the empty name, are
+// taken from the start.
 void NumberAnchors(std::vector<Entry>& entries) {
-  std::vector<std::string> anchors = {"top"};
+  std::vector<std::string> anchors(linkloom::kPageOwnIds.begin(), linkloom::kPageOwnIds.end());
+  anchors.emplace_back();
   const auto used = [&](const std::string& anchor) {
     return std::find(anchors.begin(), anchors.end(), anchor) != anchors.end();
   };
   for (Entry& entry : entries) {
     if (!entry.section) continue;
-    const std::string name = Escaped(entry.target);
+    const std::string name = Escaped(OutsideName(entry.target).text);
     for (int n = 2; used(name + entry.anchor_number); ++n) {
       entry.anchor_number = "-" + std::to_string(n);
     }
@@ -149,14 +163,14 @@ void AddHead(const Page& page, std::vector<LineForm>& lines) {
   const PageOptions& o = page.options;
   const std::string title = o.title.value_or("");
   std::string body = "<body bgproperties=fixed ";
-  if (o.picture) body += "background=\"" + *o.picture + "\"";
+  if (o.picture) body += "background=\"" + Escaped(*o.picture) + "\"";
   const std::pair<const char*, const std::optional<std::string>*> colours[] = {
       {"bgcolor", &o.background_color},
       {"text", &o.text_color},
       {"link", &o.link_color},
       {"vlink", &o.visited_link_color}};
   for (const auto& [name, value] : colours) {
-    if (*value) body += std::string(" ") + name + "=\"" + **value + "\"";
+    if (*value) body += std::string(" ") + name + "=\"" + Escaped(**value) + "\"";
   }
   const std::string head[] = {
       "<HTML>",
@@ -178,8 +192,8 @@ void AddIndex(const Page& page, std::vector<LineForm>& lines) {
   lines.push_back({Fixed("Click on a topic to jump to that section of links<p>")});
   for (const Entry& entry : page.entries) {
     if (!entry.section) continue;
-    lines.push_back({Fixed("<a href=\"#"), Outside(entry.target, entry.anchor_number),
-                     Fixed("\"><B>"), Outside(entry.target), Fixed("</B></a><br>")});
+    lines.push_back({Fixed("<a href=\"#"), OutsideName(entry.target, entry.anchor_number),
+                     Fixed("\"><B>"), OutsideName(entry.target), Fixed("</B></a><br>")});
   }
   lines.push_back({Fixed("<hr width=70%>")});
 }
@@ -195,7 +209,7 @@ void AddEntries(const Page& page, std::vector<LineForm>& lines) {
       if (o.table) fixed(row_open ? "</td><td>" : "<tr><td>");
       row_open = o.table && !row_open;
       lines.push_back({Fixed(std::string("<A ") + (o.target ? "TARGET=\"_top\"" : "") + " HREF=\""),
-                       Outside(entry.target), Fixed("\">"), Outside(entry.title),
+                       OutsideAddress(entry.target), Fixed("\">"), OutsideName(entry.title),
                        Fixed("</A><BR>")});
       if (o.table && !row_open) fixed("</td></tr>");
       continue;
@@ -205,8 +219,8 @@ void AddEntries(const Page& page, std::vector<LineForm>& lines) {
     if (o.table) fixed("</table></center><p>");
     if (o.index) fixed("<i><a href=\"#top\">(Return to top)</a></i><p>");
     fixed(o.table ? "<center><table width=100%><tr><td>" : "<P>");
-    lines.push_back({Fixed("<a name=\""), Outside(entry.target, entry.anchor_number),
-                     Fixed("\"><B>"), Outside(entry.target), Fixed("</B></a>")});
+    lines.push_back({Fixed("<a name=\""), OutsideName(entry.target, entry.anchor_number),
+                     Fixed("\"><B>"), OutsideName(entry.target), Fixed("</B></a>")});
     fixed(o.table ? "</td><td></td></tr>" : "<P>");
   }
   if (o.table) fixed("</table></center>");
@@ -266,6 +280,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.remove_suffix(2);
     const std::string wrong = Mismatch(line, expected[i]);
     FUZZ_CHECK(wrong.empty(), "line " + std::to_string(i + 1) + ": " + wrong);
+    if (i >= 8 && i + 5 < written.size()) {  // past the title, the picture and the time stamp
+      for (std::size_t at = 0; at < line.size(); ++at) {
+        FUZZ_CHECK(
+            linkloom::ControlOrBidiFormattingLength(line.substr(at)) == 0,
+            "line " + std::to_string(i + 1) + " holds a formatting character raw: " + Quoted(line));
+      }
+    }
     high_byte |= std::any_of(line.begin(), line.end(),
                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   }

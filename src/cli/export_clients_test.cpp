@@ -27,11 +27,16 @@ using testing::WriteFile;
 
 // One entry of the tree, in the order of the export: a folder (no address)
 // or a shortcut file, by its path below the tree, with the title or name it
-// must come back with.
+// must come back with. JSON gives back every character; Markdown shows a
+// title without its control and bidirectional formatting characters (a
+// break between words as a space) and percent-encodes them in an address,
+// given here when that makes a difference.
 struct Entry {
   std::string path;
   std::string text;
   std::string address;  // empty for a folder
+  std::string shown = text;
+  std::string shown_address = address;
   bool folder() const { return address.empty(); }
   int depth() const { return static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1; }
 };
@@ -49,7 +54,13 @@ const std::vector<Entry>& HostileTree() {
       {"Caf\xC3\xA9 \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC.url",
        "Caf\xC3\xA9 \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC",
        "http://\xE4\xBE\x8B.example/\xE3\x83\x91"},
-      {"line\nbreak.url", "line\nbreak", "mailto:a@b.example?subject=a%20b"},
+      {"esc\x1B[31m red \xE2\x80\xAE"
+       "exe.txt.url",
+       "esc\x1B[31m red \xE2\x80\xAE"
+       "exe.txt",
+       "http://c.example/\x1B\xE2\x80\xAE\xC2\x85", "esc[31m red exe.txt",
+       "http://c.example/%1B%E2%80%AE%C2%85"},
+      {"line\nbreak.url", "line\nbreak", "mailto:a@b.example?subject=a%20b", "line break"},
       {"Na\xEFve \x93quotes\x94.url", "Na\xC3\xAFve \xE2\x80\x9Cquotes\xE2\x80\x9D",
        "http://w.example/a b\\c`d{e}|^"},
       {"Empty", "Empty", ""},
@@ -58,6 +69,7 @@ const std::vector<Entry>& HostileTree() {
       {"News & <Views>/Deeper [1]", "Deeper [1]", ""},
       {"News & <Views>/Deeper [1]/Deepest.url", "Deepest", "https://deep.example/"},
       {"News & <Views>/Deeper [1]/Empty too", "Empty too", ""},
+      {"Tab\tand \xE2\x81\xA6isolate", "Tab\tand \xE2\x81\xA6isolate", "", "Tab and isolate"},
       {"Z \xE2\x80\x94 last", "Z \xE2\x80\x94 last", ""},
   };
   return tree;
@@ -201,9 +213,9 @@ TEST_F(ExportClientsTest, CmarkRendersOneWholeLinkPerShortcutAndEachFolder) {
   std::vector<std::string> expected_links, expected_folders;
   for (const Entry& entry : HostileTree()) {
     if (entry.folder()) {
-      expected_folders.push_back(entry.text);
+      expected_folders.push_back(entry.shown);
     } else {
-      expected_links.push_back(entry.text + " -> " + CmarkHref(entry.address));
+      expected_links.push_back(entry.shown + " -> " + CmarkHref(entry.shown_address));
     }
   }
   const Program cmark = RunProgram({"/usr/bin/cmark", Export("markdown")}, dir_.path());
@@ -222,6 +234,9 @@ TEST_F(ExportClientsTest, CmarkRendersOneWholeLinkPerShortcutAndEachFolder) {
   EXPECT_EQ(folders, expected_folders) << cmark.out;
   EXPECT_EQ(cmark.out.find("<script"), std::string::npos);
   EXPECT_EQ(cmark.out.find("<img"), std::string::npos);
+  for (const char* raw : {"\x1B", "\t", "\xC2\x85", "\xE2\x80\xAE", "\xE2\x81\xA6"}) {
+    EXPECT_EQ(cmark.out.find(raw), std::string::npos) << ::testing::PrintToString(raw);
+  }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(GenerateKindsTest, EveryKindIsReadInOneListInNameOrder) {
   EXPECT_EQ(run.err, "linkloom: warning: " + tree_ + "/Sub/E.webloc: no address\n");
   const std::string page = ReadFile(out_ + "/page.htm");
   const std::array<std::string, 7> in_order = {"HREF=\"http://a.example/\">A<",
-                                               "HREF=\"http://b.example/?x=1&y=2\">B<",
+                                               "HREF=\"http://b.example/?x=1&amp;y=2\">B<",
                                                "HREF=\"http://c.example/\">C<",
                                                "HREF=\"http://d.example/my page\">D<",
                                                "<B>Sub</B>",

@@ -1,7 +1,9 @@
 // `linkloom generate --style` and the stored Style value, and the pages
 // SOURCE_DATE_EPOCH makes reproducible.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -210,6 +212,46 @@ TEST_F(GenerateStyleTest, SourceDateEpochMakesExportsReproducible) {
     if (*stamp != '\0') {
       EXPECT_NE(files[0].find(stamp), std::string::npos) << format << "\n" << files[0];
     }
+  }
+}
+
+// 1970-01-01T00:00:00Z is a time like any other: SOURCE_DATE_EPOCH=0 stamps
+// the page and the export with it, and files and folders modified then
+// carry it into the export.
+TEST_F(GenerateStyleTest, TimeZeroIsATime) {
+  const timespec zero[2] = {{0, 0}, {0, 0}};
+  for (const std::string& path : {tree_ + "/A.url", tree_ + "/Sub/B.url", tree_ + "/Sub"}) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), zero, 0), 0) << path;
+  }
+  testing::ScopedEnvironment fixed{{"SOURCE_DATE_EPOCH", "0"}, {"TZ", "Asia/Tokyo"}};
+  const Outcome page = testing::RunInProcess({"generate", tree_, "-o", out_ + "/page"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  EXPECT_NE(ReadFile(out_ + "/page.htm").find("This document created: 01/01/70 00:00:00<BR>"),
+            std::string::npos);
+
+  struct Row {
+    const char* format;
+    std::vector<std::string> parts;  // what the export must hold
+  };
+  const std::string zero_dates = " ADD_DATE=\"0\" LAST_MODIFIED=\"0\"";
+  const Row rows[] = {
+      {"json",
+       {"\"generated\":\"1970-01-01T00:00:00Z\"",
+        "\"url\":\"http://a.example/\",\"file\":\"A.url\",\"modified\":\"1970-01-01T00:00:00Z\"",
+        "\"name\":\"Sub\",\"modified\":\"1970-01-01T00:00:00Z\"",
+        "\"url\":\"http://b.example/\",\"file\":\"B.url\",\"modified\":\"1970-01-01T00:00:00Z\""}},
+      {"netscape",
+       {"<A HREF=\"http://a.example/\"" + zero_dates + ">A</A>", "<H3" + zero_dates + ">Sub</H3>",
+        "<A HREF=\"http://b.example/\"" + zero_dates + ">B</A>"}},
+  };
+  for (const Row& row : rows) {
+    const Outcome run = testing::RunInProcess({"export", tree_, "--format", row.format});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& part : row.parts) {
+      EXPECT_NE(run.out.find(part), std::string::npos) << row.format << ": " << part << "\n"
+                                                       << run.out;
+    }
+    EXPECT_EQ(run.out.find("\"modified\":null"), std::string::npos) << run.out;
   }
 }
 

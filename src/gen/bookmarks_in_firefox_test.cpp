@@ -24,8 +24,9 @@ constexpr auto kImportTimeLimit = std::chrono::seconds(90);
 constexpr auto kExportTimeLimit = std::chrono::seconds(30);
 
 // A tree with nesting five levels deep, an empty folder, markup and both
-// quotes in names, "&" in addresses (one of them spelling "&amp;"), and
-// titles in French, German and Japanese. Every name is a file name (no
+// quotes in names, "&" in addresses (one of them spelling "&amp;"), titles
+// in French, German and Japanese, and a link added at 1970-01-01T00:00:00Z. Every name is a file
+// name (no
 // "/") with nothing to trim, and each folder lists its links first, then its
 // subfolders, each sorted by name as the walk lists a shortcut tree; every
 // address is in the form Firefox stores it.
@@ -43,6 +44,7 @@ std::vector<Bookmark> SampleTree() {
       B::Link("\"Quoted\" & 'single'", "https://quotes.example/", 1600000000),
       B::Link("<b>Bold news", "https://bold.example/?a=1&b=2", 1600086400),
       B::Link("Caf\u00e9 cr\u00e8me", "https://cafe.example/caf%C3%A9", 1600172800),
+      B::Link("Epoch", "https://epoch.example/", 0),
       B::Folder("Empty"),
       B::Folder("News <i>\"daily\"",
                 {B::Link("Headlines", "https://news.example/?page=1&sort=new", 1600259200), world}),
@@ -79,7 +81,8 @@ void WriteEntries(const std::vector<Bookmark>& entries, const std::string& inden
                   std::string* file) {
   *file += indent + "<DL><p>\n";
   for (const Bookmark& entry : entries) {
-    const std::string date = std::to_string(entry.added != 0 ? entry.added : 1600000000);
+    const std::string date =
+        std::to_string(entry.kind == Bookmark::Kind::kLink ? entry.added : 1600000000);
     const std::string dates = " ADD_DATE=\"" + date + "\" LAST_MODIFIED=\"" + date + "\"";
     if (entry.kind == Bookmark::Kind::kFolder) {
       *file += indent + "    <DT><H3" + dates + ">" + Escaped(entry.title) + "</H3>\n";
@@ -131,6 +134,22 @@ class BookmarksInFirefoxTest : public ::testing::Test {
            "which scripts/setup (make test) installs";
   }
 
+  // Writes `tree` as shortcut files and exports them with the program to a
+  // bookmark file, whose path it gives.
+  std::string Export(const std::vector<Bookmark>& tree) {
+    // A home of its own, so that no stored setting of the user's reaches the run.
+    testing::ProgramRun run;
+    run.environment = {{"HOME", dir_ / "home"}, {"XDG_CONFIG_HOME", dir_ / "home/.config"}};
+    run.time_limit = kExportTimeLimit;
+    testing::MakeFolder(dir_ / "home");
+    MakeShortcutTree(dir_ / "tree", tree);
+    const std::string file = dir_ / "bookmarks.html";
+    const testing::ProgramResult exported = testing::RunLinkloom(
+        {"export", dir_ / "tree", "--format", "netscape", "--subdirs", "-o", file}, run);
+    EXPECT_EQ(exported.exit_code, 0) << exported.ending << exported.err;
+    return file;
+  }
+
   // Imports `file` into Firefox and checks that it stored exactly `expected`,
   // all of it in the bookmarks menu, where Firefox puts a file's top level.
   void ExpectImportedAs(const std::string& file, const std::vector<Bookmark>& expected) {
@@ -152,20 +171,25 @@ TEST_F(BookmarksInFirefoxTest, AHandWrittenFileImportsWithEveryFolderTitleAndAdd
   ExpectImportedAs(dir_ / "bookmarks.html", SampleTree());
 }
 
-// A shortcut tree exported by `linkloom export` imports as the same tree.
 // A shortcut tree exported by the program imports as that tree.
 TEST_F(BookmarksInFirefoxTest, AnExportedShortcutTreeImportsAsTheTree) {
-  // A home of its own, so that no stored setting of the user's reaches the run.
-  testing::ProgramRun run;
-  run.environment = {{"HOME", dir_ / "home"}, {"XDG_CONFIG_HOME", dir_ / "home/.config"}};
-  run.time_limit = kExportTimeLimit;
-  testing::MakeFolder(dir_ / "home");
-  ASSERT_NO_FATAL_FAILURE(MakeShortcutTree(dir_ / "tree", SampleTree()));
-  const std::string file = dir_ / "bookmarks.html";
-  const testing::ProgramResult exported = testing::RunLinkloom(
-      {"export", dir_ / "tree", "--format", "netscape", "--subdirs", "-o", file}, run);
-  ASSERT_EQ(exported.exit_code, 0) << exported.ending << exported.err;
+  const std::string file = Export(SampleTree());
+  ASSERT_FALSE(HasFailure());
   ExpectImportedAs(file, SampleTree());
+}
+
+// Names holding an escape sequence, a right-to-left override, an isolate
+// and a tab import without them (the tab as a space between words), and an
+// address keeps them percent-encoded.
+TEST_F(BookmarksInFirefoxTest, ControlAndBidiCharactersDoNotReachTheBookmarks) {
+  using B = Bookmark;
+  const std::string file = Export({B::Folder(
+      "Tab\tfolder\u2066",
+      {B::Link("esc\x1B[31m \u202Eexe.txt", "https://c.example/\x1B\u202E", 1600000000)})});
+  ASSERT_FALSE(HasFailure());
+  ExpectImportedAs(
+      file, {B::Folder("Tab folder", {B::Link("esc[31m exe.txt", "https://c.example/%1B%E2%80%AE",
+                                              1600000000)})});
 }
 
 }  // namespace

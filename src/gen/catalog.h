@@ -29,7 +29,7 @@ class Catalog {
     std::string_view title;                // a shortcut's title, a folder's name, as text
     std::string_view address;              // a shortcut's address, as text; empty for a folder
     std::string_view icon_file;            // a shortcut's IconFile value, as text
-    FileTime modified;                     // zero when it could not be read
+    FileTime modified;                     // unknown when it could not be read
     std::uint32_t parent = 0;              // the index of the folder holding it
     std::uint32_t depth = 0;               // 0 for the scanned folder, 1 for its entries
     EntryKind kind = EntryKind::kSection;  // kLink: a shortcut; kSection: a folder

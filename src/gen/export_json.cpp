@@ -24,7 +24,7 @@ std::string Time(FileTime time) {
   using namespace std::chrono;
   constexpr std::int64_t kFirst = -62135596800;  // 0001-01-01T00:00:00Z
   constexpr std::int64_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
-  if (time == FileTime{} || time.seconds < kFirst || time.seconds > kLast) return "null";
+  if (!time.known() || time.seconds < kFirst || time.seconds > kLast) return "null";
   const sys_seconds moment{seconds(time.seconds)};
   const sys_days day = floor<days>(moment);
   const year_month_day date(day);

@@ -98,7 +98,8 @@ TEST(JsonBookmarksTest, TimesAreUtcToTheSecondOrNull) {
     const char* text;
   };
   const Row rows[] = {
-      {{0, 0}, "null"},  // not known
+      {FileTime{}, "null"},  // not known
+      {{0, 0}, "\"1970-01-01T00:00:00Z\""},
       {{0, 1}, "\"1970-01-01T00:00:00Z\""},
       {{-1, 0}, "\"1969-12-31T23:59:59Z\""},
       {{951782400, 999999999}, "\"2000-02-29T00:00:00Z\""},

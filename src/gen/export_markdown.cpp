@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gen/export_walk.h"
+#include "gen/readable_text.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -35,15 +36,18 @@ void AppendPercentEncoded(std::string& out, unsigned char c) {
   out += code;
 }
 
-// A title or folder name. Spaces and tabs at either end, which renderers
-// drop, are written as references.
-void AppendText(std::string& out, std::string_view text, bool heading) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  const std::size_t last = text.find_last_not_of(" \t");
+// A title or folder name, as shown (ReadableText, which leaves no control
+// character). Spaces at either end, which renderers drop, are written as
+// references.
+void AppendText(std::string& out, std::string_view held, bool heading) {
+  std::string shown;
+  const std::string_view text = ReadableText(held, &shown);
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if ((c == ' ' || c == '\t') && (i < first || first == std::string_view::npos || i > last)) {
-      out += c == ' ' ? "&#32;" : "&#9;";
+    if (c == ' ' && (i < first || first == std::string_view::npos || i > last)) {
+      out += "&#32;";
       continue;
     }
     switch (c) {
@@ -71,12 +75,6 @@ void AppendText(std::string& out, std::string_view text, bool heading) {
       case '~':  // strikes text through in some renderers, which do not all take "\~"
         out += "&#126;";
         break;
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
       case '&':
         out += StartsReference(text.substr(i)) ? "&amp;" : "&";
         break;
@@ -87,12 +85,15 @@ void AppendText(std::string& out, std::string_view text, bool heading) {
 }
 
 // An address as a link destination: what would end it or be read as markup
-// is escaped or percent-encoded, as a browser would encode it anyway.
-void AppendDestination(std::string& out, std::string_view address) {
+// is escaped or percent-encoded, as a browser would encode it anyway, and so
+// are the control and bidirectional formatting characters.
+void AppendDestination(std::string& out, std::string_view held) {
+  std::string encoded;
+  const std::string_view address = AddressWithFormattingEncoded(held, &encoded);
   for (std::size_t i = 0; i < address.size(); ++i) {
     const char c = address[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F || c == '<' || c == '>' || c == '\\' || c == '`') {
+    if (byte == ' ' || c == '<' || c == '>' || c == '\\' || c == '`') {
       AppendPercentEncoded(out, byte);
     } else if (c == '(' || c == ')') {
       out += '\\';

@@ -16,7 +16,9 @@ namespace linkloom {
 // CommonMark and the older renderers alike show them as they stand, and
 // addresses so that the link is whole: the characters Markdown would read
 // as markup are escaped or written as character references, and those an
-// address may not hold as it stands are percent-encoded. LF line ends.
+// address may not hold as it stands are percent-encoded. Titles and names
+// are written as shown (ReadableText); in addresses the control and
+// bidirectional formatting characters are percent-encoded. LF line ends.
 void WriteMarkdownBookmarks(const Catalog& catalog,
                             const std::function<void(std::string_view bytes)>& write);
 

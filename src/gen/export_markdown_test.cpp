@@ -57,8 +57,14 @@ TEST(MarkdownBookmarksTest, TitlesShowWholeAndAddressesStayOneLink) {
        "- [&lt;b&gt; & &amp;amp; &amp;#65; &amp;x;y](http://x.example/)"},
       {"C# ~~gone~~ !.url", "http://x.example/",
        "- [C# &#126;&#126;gone&#126;&#126; !](http://x.example/)"},
-      {"two\nlines\r\tend\t.url", "http://x.example/",
-       "- [two&#10;lines&#13;\tend&#9;](http://x.example/)"},
+      // Controls and bidirectional marks never reach the file raw: left out
+      // of titles (a break between words as a space), percent-encoded in
+      // addresses.
+      {"two\nlines\r\tend\t.url", "http://x.example/", "- [two lines end](http://x.example/)"},
+      {"red\x1B[31m \xE2\x80\xAE"
+       "exe.txt.url",
+       "http://x.example/\xE2\x80\xAE\xC2\x85\xD8\x9C",
+       "- [red\\[31m exe.txt](http://x.example/%E2%80%AE%C2%85%D8%9C)"},
       {"Caf\xE9.url", "http://\xE4\xBE\x8B.example/\xE3\x83\x91",
        "- [Caf\xC3\xA9](http://\xE4\xBE\x8B.example/\xE3\x83\x91)"},
       {"spaces.url", "http://x.example/a b", "- [spaces](http://x.example/a%20b)"},
@@ -84,9 +90,12 @@ TEST(MarkdownBookmarksTest, FolderNamesAreEscapedForHeadingsAndBoldLines) {
   for (int level = 2; level < 6; ++level) folder = tree.Folder(folder, "f");
   tree.Folder(folder, "*bold* #");
   tree.Folder(0, "  spaced\t");
+  tree.Folder(0,
+              "\xE2\x80\xAE"
+              "evil\x1B]0;title\x07");
   EXPECT_EQ(Markdown(tree.catalog()),
             "# r\n\n## C\\# \\#\n\n### f\n\n#### f\n\n##### f\n\n###### f\n\n"
-            "**\\*bold\\* #**\n\n## &#32;&#32;spaced&#9;\n\n");
+            "**\\*bold\\* #**\n\n## &#32;&#32;spaced\n\n## evil\\]0;title\n\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gen/export_walk.h"
+#include "gen/readable_text.h"
 
 namespace linkloom {
 namespace {
@@ -37,10 +38,6 @@ std::string_view Reference(char c) {
       return "&gt;";
     case '"':
       return "&quot;";
-    case '\n':  // a line end would cut the line for importers that read lines
-      return "&#10;";
-    case '\r':
-      return "&#13;";
     default:
       return {};
   }
@@ -77,7 +74,7 @@ class NetscapeWriter : public BookmarkVisitor {
     Start(folder.depth, "<DT><H3");
     AppendDates(folder.modified);
     line_ += '>';
-    AppendEscaped(line_, folder.title);
+    AppendEscaped(line_, ReadableText(folder.title, &scratch_));
     line_ += "</H3>\n";
     Indent(folder.depth);
     line_ += "<DL><p>\n";
@@ -91,16 +88,16 @@ class NetscapeWriter : public BookmarkVisitor {
 
   void Link(const Catalog::Entry& link) override {
     Start(link.depth, "<DT><A HREF=\"");
-    AppendEscaped(line_, link.address);
+    AppendEscaped(line_, AddressWithFormattingEncoded(link.address, &scratch_));
     line_ += '"';
     AppendDates(link.modified);
     if (IsWebAddress(link.icon_file)) {
       line_ += " ICON_URI=\"";
-      AppendEscaped(line_, link.icon_file);
+      AppendEscaped(line_, AddressWithFormattingEncoded(link.icon_file, &scratch_));
       line_ += '"';
     }
     line_ += '>';
-    AppendEscaped(line_, link.title);
+    AppendEscaped(line_, ReadableText(link.title, &scratch_));
     line_ += "</A>\n";
     write_(line_);
   }
@@ -116,7 +113,7 @@ class NetscapeWriter : public BookmarkVisitor {
 
   // A time that could not be read is left out, and the importer picks one.
   void AppendDates(FileTime modified) {
-    if (modified == FileTime{}) return;
+    if (!modified.known()) return;
     char seconds[24];
     const auto end = std::to_chars(seconds, seconds + sizeof seconds, modified.seconds).ptr;
     const std::string_view text(seconds, static_cast<std::size_t>(end - seconds));
@@ -124,7 +121,8 @@ class NetscapeWriter : public BookmarkVisitor {
   }
 
   const std::function<void(std::string_view)>& write_;
-  std::string line_;  // one line at a time, its room reused
+  std::string line_;     // one line at a time, its room reused
+  std::string scratch_;  // outside text as shown or encoded, when it must change
 };
 
 }  // namespace

@@ -69,8 +69,16 @@ TEST(NetscapeBookmarksTest, TitlesAddressesAndIconsAreEscapedAndOnlyWebIconsGive
       {"Tom & Jerry &amp; co.url", "http://t.example/?a&amp;b", "HTTP://T.EXAMPLE/I.ICO",
        "<DT><A HREF=\"http://t.example/?a&amp;amp;b\" ICON_URI=\"HTTP://T.EXAMPLE/I.ICO\">"
        "Tom &amp; Jerry &amp;amp; co</A>"},
+      // Controls and bidirectional marks never reach the file raw: left out
+      // of titles (a break between words as a space), percent-encoded in
+      // addresses.
       {"two\nlines\r.url", "mailto:a@b.example", "file:///c/icon.ico",
-       "<DT><A HREF=\"mailto:a@b.example\">two&#10;lines&#13;</A>"},
+       "<DT><A HREF=\"mailto:a@b.example\">two lines</A>"},
+      {"red\x1B[31m \xE2\x80\xAE"
+       "exe.txt.url",
+       "http://x.example/\x1B\xE2\x80\xAE\n", "http://x.example/\xE2\x81\xA6i.ico",
+       "<DT><A HREF=\"http://x.example/%1B%E2%80%AE%0A\" "
+       "ICON_URI=\"http://x.example/%E2%81%A6i.ico\">red[31m exe.txt</A>"},
       {"Caf\xC3\xA9 \xE2\x80\x93 'single'.url", "http://\xE4\xBE\x8B.example/", "httpx://i",
        "<DT><A HREF=\"http://\xE4\xBE\x8B.example/\">Caf\xC3\xA9 \xE2\x80\x93 'single'</A>"},
       {"Caf\xE9.url", "steam://rungameid/1", "http:/one-slash",
@@ -82,6 +90,29 @@ TEST(NetscapeBookmarksTest, TitlesAddressesAndIconsAreEscapedAndOnlyWebIconsGive
     tree.Link(0, row.name, row.address, row.icon, FileTime{});
     const std::string file = Netscape(tree.catalog());
     EXPECT_EQ(file.substr(kHeader.size()), "    " + std::string(row.line) + "\n</DL><p>\n");
+  }
+}
+
+TEST(NetscapeBookmarksTest, DatesAreLeftOutOnlyWhenNotKnown) {
+  struct Row {
+    FileTime time;
+    const char* dates;
+  };
+  const Row rows[] = {
+      {FileTime{}, ""},
+      {{0, 0}, " ADD_DATE=\"0\" LAST_MODIFIED=\"0\""},  // 1970-01-01T00:00:00Z
+      {{-1, 5}, " ADD_DATE=\"-1\" LAST_MODIFIED=\"-1\""},
+      {{1700000000, 999999999}, " ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.time.seconds);
+    CatalogBuilder tree;
+    const std::size_t folder = tree.Folder(0, "f", row.time);
+    tree.Link(folder, "l.url", "http://l.example/", "", row.time);
+    EXPECT_EQ(Netscape(tree.catalog()).substr(kHeader.size()),
+              "    <DT><H3" + std::string(row.dates) + ">f</H3>\n    <DL><p>\n" +
+                  "        <DT><A HREF=\"http://l.example/\"" + row.dates + ">l</A>\n" +
+                  "    </DL><p>\n</DL><p>\n");
   }
 }
 

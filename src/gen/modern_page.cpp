@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gen/product.h"
+#include "gen/readable_text.h"
 #include "gen/shortcut.h"
 #include "platform/sha256.h"
 
@@ -96,14 +97,20 @@ class PageOut {
     FlushIfFull();
     return *this;
   }
-  // A section's anchor, as the classic page writes it (escaped but for "&",
-  // so that it reads back the same), with "'" as a reference too.
+  // A section's anchor, as the classic page writes it (escaped), with "'" as
+  // a reference too.
   PageOut& Anchor(std::string_view anchor) {
     for (std::size_t quote; (quote = anchor.find('\'')) != std::string_view::npos;) {
       buffer_.append(anchor.substr(0, quote)).append("&#39;");
       anchor.remove_prefix(quote + 1);
     }
     return *this << anchor;
+  }
+  // A title or folder name: as shown (ReadableText), escaped.
+  PageOut& Shown(std::string_view text) { return Text(ReadableText(text, &scratch_)); }
+  // An address: its formatting characters encoded, escaped.
+  PageOut& Address(std::string_view address) {
+    return Text(AddressWithFormattingEncoded(address, &scratch_));
   }
   // Escaped for text or a quoted attribute value.
   PageOut& Text(std::string_view text) {
@@ -127,6 +134,7 @@ class PageOut {
 
   const std::function<void(std::string_view)>& write_;
   std::string buffer_;
+  std::string scratch_;  // outside text as shown or encoded, when it must change
 };
 
 // The colours of each scheme: background, text, the smaller text (host,
@@ -279,6 +287,17 @@ std::string Policy(const Look& look, std::string_view style, std::string_view sc
   return policy + "; base-uri 'none'; form-action 'none'";
 }
 
+// The filter box and its count, hidden until the script shows them. Their
+// ids are kPageOwnIds (the style and the script name them too), which no
+// section takes.
+void WriteFilterBox(PageOut& out) {
+  out << "<div class=\"filter\" hidden><input type=\"search\" id=\"" << kFilterBoxId
+      << "\" aria-label=\"Filter links\" placeholder=\"Filter links (press /)\" "
+         "autocomplete=\"off\" spellcheck=\"false\"> <output id=\""
+      << kFilterCountId << "\" for=\"" << kFilterBoxId
+      << "\" aria-live=\"polite\"></output></div>\n";
+}
+
 void WriteHead(const PageOptions& options, std::string_view created, PageOut& out) {
   const Look look = LookOf(options);
   const std::string style = StyleText(look);
@@ -294,12 +313,9 @@ void WriteHead(const PageOptions& options, std::string_view created, PageOut& ou
   out.Text(created) << " &middot; HTML created by <a href=\"" << kArchiveAddress
                     << "\" rel=\"noopener\">" << kProductName << "</a> / " << kVersionText
                     << " / <a href=\"mailto:" << kAuthorEmail << "\" rel=\"noopener\">"
-                    << kAuthorName
-                    << "</a></p>\n<div class=\"filter\" hidden><input type=\"search\" "
-                       "id=\"filter\" aria-label=\"Filter links\" placeholder=\"Filter links "
-                       "(press /)\" autocomplete=\"off\" "
-                       "spellcheck=\"false\"> <output id=\"filter-count\" for=\"filter\" "
-                       "aria-live=\"polite\"></output></div>\n</header>\n";
+                    << kAuthorName << "</a></p>\n";
+  WriteFilterBox(out);
+  out << "</header>\n";
 }
 
 // The nested list of sections, each line a link to its section.
@@ -320,7 +336,7 @@ void WriteIndex(const Catalog& catalog, const std::vector<std::string>& anchors,
     depth = entry.depth;
     out << "<li><a href=\"#";
     out.Anchor(anchors[section++]) << "\">";
-    out.Text(entry.title) << "</a>";
+    out.Shown(entry.title) << "</a>";
   }
   out << "</li>\n";
   for (; depth > 1; --depth) out << "</ul></li>\n";
@@ -332,13 +348,13 @@ void WriteLink(const PageOptions& options, const Catalog::Entry& entry, PageOut&
   out << "<li class=\"link\">";
   if (usable) {
     out << "<a href=\"";
-    out.Text(entry.address) << "\" rel=\"noopener\"" << (options.target ? " target=\"_top\"" : "")
-                            << ">";
+    out.Address(entry.address) << "\" rel=\"noopener\""
+                               << (options.target ? " target=\"_top\"" : "") << ">";
   }
   out << "<span class=\"title\">";
-  out.Text(entry.title) << "</span><span class=\"host\">";
+  out.Shown(entry.title) << "</span><span class=\"host\">";
   if (usable) {
-    out.Text(AddressHost(entry.address));
+    out.Shown(AddressHost(entry.address));
   } else {
     out << (entry.address.empty() ? "no address" : "script address, not a link");
   }
@@ -367,7 +383,7 @@ void WriteEntries(const PageOptions& options, const Catalog& catalog,
     const std::uint32_t level = std::min<std::uint32_t>(entry.depth + 1, 6);
     out << "<details open class=\"section\" id=\"";
     out.Anchor(anchors[section++]) << "\"><summary><h" << std::to_string(level) << ">";
-    out.Text(entry.title) << "</h" << std::to_string(level) << "></summary>\n";
+    out.Shown(entry.title) << "</h" << std::to_string(level) << "></summary>\n";
     ++open_sections;
   }
   if (list_open) out << "</ul>\n";

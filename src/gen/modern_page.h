@@ -36,8 +36,11 @@ std::string AddressHost(std::string_view address);
 // Writes the modern page of `catalog` (every entry after the scanned folder,
 // in page order) through `write`: UTF-8 without a byte-order mark, lines
 // ending in LF; `created` is the time stamp's text. Every text from outside
-// and what the user typed is escaped for where it stands; a script address
-// is never a link. Sections get the anchors the classic page gives them.
+// and what the user typed is escaped for where it stands, titles and names
+// as shown (ReadableText), addresses with their control and bidirectional
+// formatting characters percent-encoded; a script address is never a link.
+// Sections get the anchors the classic page gives them, none of which is an
+// id of the page's own (kPageOwnIds).
 void WriteModernPage(const PageOptions& options, const Catalog& catalog, std::string_view created,
                      const std::function<void(std::string_view bytes)>& write);
 

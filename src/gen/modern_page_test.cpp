@@ -82,25 +82,26 @@ TEST(ModernPageTest, TheExampleTreeAsNestedSectionsOfLinkLists) {
             std::string::npos);
   EXPECT_NE(page.find("<output id=\"filter-count\" for=\"filter\""), std::string::npos);
   EXPECT_EQ(page.find("<nav"), std::string::npos);
-  EXPECT_EQ(Between(page, "<main>\n", "</main>\n"),
-            "<ul class=\"links\">\n"
-            "<li class=\"link\"><a href=\"http://alpha.example/?a=1&amp;b=2\" rel=\"noopener\">"
-            "<span class=\"title\">Alpha</span><span class=\"host\">alpha.example</span></a></li>\n"
-            "<li class=\"link\"><span class=\"title\">Blank</span>"
-            "<span class=\"host\">no address</span></li>\n"
-            "</ul>\n"
-            "<details open class=\"section\" id=\"News & &lt;Views&gt;\"><summary><h2>News &amp; "
-            "&lt;Views&gt;</h2></summary>\n"
-            "<ul class=\"links\">\n"
-            "<li class=\"link\"><a href=\"ftp://daily.example/\" rel=\"noopener\"><span "
-            "class=\"title\">Daily &quot;Quote&quot;</span><span "
-            "class=\"host\">daily.example</span></a></li>\n"
-            "</ul>\n"
-            "<details open class=\"section\" id=\"Empty\"><summary><h3>Empty</h3></summary>\n"
-            "</details>\n"
-            "</details>\n"
-            "<details open class=\"section\" id=\"Z\"><summary><h2>Z</h2></summary>\n"
-            "</details>\n");
+  EXPECT_EQ(
+      Between(page, "<main>\n", "</main>\n"),
+      "<ul class=\"links\">\n"
+      "<li class=\"link\"><a href=\"http://alpha.example/?a=1&amp;b=2\" rel=\"noopener\">"
+      "<span class=\"title\">Alpha</span><span class=\"host\">alpha.example</span></a></li>\n"
+      "<li class=\"link\"><span class=\"title\">Blank</span>"
+      "<span class=\"host\">no address</span></li>\n"
+      "</ul>\n"
+      "<details open class=\"section\" id=\"News &amp; &lt;Views&gt;\"><summary><h2>News &amp; "
+      "&lt;Views&gt;</h2></summary>\n"
+      "<ul class=\"links\">\n"
+      "<li class=\"link\"><a href=\"ftp://daily.example/\" rel=\"noopener\"><span "
+      "class=\"title\">Daily &quot;Quote&quot;</span><span "
+      "class=\"host\">daily.example</span></a></li>\n"
+      "</ul>\n"
+      "<details open class=\"section\" id=\"Empty\"><summary><h3>Empty</h3></summary>\n"
+      "</details>\n"
+      "</details>\n"
+      "<details open class=\"section\" id=\"Z\"><summary><h2>Z</h2></summary>\n"
+      "</details>\n");
   EXPECT_EQ(page.substr(page.size() - 26), "</script>\n</body>\n</html>\n");
   EXPECT_EQ(page.find('\r'), std::string::npos);
   EXPECT_NE(page.substr(0, 3), "\xEF\xBB\xBF");
@@ -189,14 +190,19 @@ TEST(ModernPageTest, SectionsHaveTheClassicPagesAnchors) {
        it != std::sregex_iterator(); ++it) {
     classic_anchors.push_back((*it)[1]);
   }
-  const std::vector<std::string> expected = {
-      "Home", "Linux", "Work", "Linux-2", "Linux-2-2", "top-2", "a &quot;b&quot; &lt;c&gt; & d"};
+  const std::vector<std::string> expected = {"Home",
+                                             "Linux",
+                                             "Work",
+                                             "Linux-2",
+                                             "Linux-2-2",
+                                             "top-2",
+                                             "a &quot;b&quot; &lt;c&gt; &amp; d"};
   EXPECT_EQ(classic_anchors, expected);
 
   const std::string page = Page(options, tree.catalog());
   EXPECT_EQ(AttributeValues(page, "id"),
             (std::vector<std::string>{"filter", "filter-count", "Home", "Linux", "Work", "Linux-2",
-                                      "Linux-2-2", "top-2", "a &quot;b&quot; &lt;c&gt; & d"}));
+                                      "Linux-2-2", "top-2", "a &quot;b&quot; &lt;c&gt; &amp; d"}));
   EXPECT_EQ(Between(page, "<nav class=\"toc\" aria-label=\"Sections\">\n", "</nav>\n"),
             "<ul>\n"
             "<li><a href=\"#Home\">Home</a>\n<ul>\n"
@@ -207,9 +213,64 @@ TEST(ModernPageTest, SectionsHaveTheClassicPagesAnchors) {
             "<li><a href=\"#Linux-2-2\">Linux-2</a></li>\n"
             "</ul></li>\n"
             "<li><a href=\"#top-2\">top</a></li>\n"
-            "<li><a href=\"#a &quot;b&quot; &lt;c&gt; & d\">a &quot;b&quot; &lt;c&gt; &amp; "
+            "<li><a href=\"#a &quot;b&quot; &lt;c&gt; &amp; d\">a &quot;b&quot; &lt;c&gt; &amp; "
             "d</a></li>\n"
             "</ul>\n");
+}
+
+// Every id the page gives its own elements is one of kPageOwnIds, and a
+// folder named after any of them gets a number, so that no id is used twice.
+TEST(ModernPageTest, FoldersNamedAfterThePagesOwnIdsGetNumbers) {
+  PageOptions options;
+  options.index = true;
+  const std::vector<std::string> own =
+      AttributeValues(Page(options, CatalogBuilder().catalog()), "id");
+  ASSERT_FALSE(own.empty());
+  for (const std::string& id : own) {
+    EXPECT_NE(std::find(kPageOwnIds.begin(), kPageOwnIds.end(), id), kPageOwnIds.end())
+        << "the page writes id \"" << id << "\", which kPageOwnIds lacks";
+  }
+
+  CatalogBuilder tree;
+  std::vector<std::string> expected = own;
+  for (const char* number : {"-2", "-3"}) {
+    for (const std::string_view id : kPageOwnIds) {
+      tree.Folder(0, id);
+      expected.push_back(std::string(id) + number);
+    }
+  }
+  const std::string page = Page(options, tree.catalog());
+  EXPECT_EQ(AttributeValues(page, "id"), expected);
+  for (const std::string_view id : kPageOwnIds) {
+    EXPECT_EQ(Count(page, "<li><a href=\"#" + std::string(id) + "-2\">" + std::string(id) + "</a>"),
+              1u)
+        << id;
+  }
+}
+
+// No control character or bidirectional formatting character of a name or
+// an address reaches the page: names show without them (a break between
+// words as a space), addresses keep them percent-encoded.
+TEST(ModernPageTest, ControlAndBidiCharactersNeverReachThePage) {
+  CatalogBuilder tree;
+  tree.Link(0,
+            "red\x1B[31m \xE2\x80\xAE"
+            "exe.txt.url",
+            "http://h\xE2\x80\xAE.example/\x1B\x7F");
+  tree.Folder(0, "two\r\nlines\xC2\x85\xE2\x81\xA6");
+  PageOptions options;
+  options.index = true;
+  const std::string page = Page(options, tree.catalog());
+  EXPECT_NE(page.find("<li class=\"link\"><a href=\"http://h%E2%80%AE.example/%1B%7F\" "
+                      "rel=\"noopener\"><span class=\"title\">red[31m exe.txt</span><span "
+                      "class=\"host\">h.example</span></a></li>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<li><a href=\"#two lines\">two lines</a></li>"), std::string::npos);
+  EXPECT_NE(page.find("id=\"two lines\"><summary><h2>two lines</h2>"), std::string::npos);
+  for (const char* raw : {"\x1B", "\x7F", "\r", "\t", "\xC2\x85", "\xE2\x80\xAE", "\xE2\x81\xA6"}) {
+    EXPECT_EQ(page.find(raw), std::string::npos) << ::testing::PrintToString(raw);
+  }
 }
 
 TEST(ModernPageTest, LayoutOptions) {

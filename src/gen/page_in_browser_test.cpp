@@ -31,6 +31,10 @@ using testing::WriteFile;
 
 constexpr auto kChromiumTimeLimit = std::chrono::seconds(120);
 const std::string kUserTitle = "L\xC3\xAFnks & more \xE2\x80\x93 mine";  // "Lïnks & more – mine"
+// A picture and colours that try to leave their attribute values.
+const std::string kUserPicture = "\"><img src=x id=pwnpic>";
+const std::string kUserColour = "\"><u>";
+const std::string kUserTextColour = "a&amp;";
 
 // The chromium program on PATH, or "".
 std::string FindChromium() {
@@ -74,13 +78,34 @@ std::string Shortcut(const std::string& address) {
   return "[InternetShortcut]\r\nURL=" + address + "\r\n";
 }
 
+// The hostile names and addresses that hold control or bidirectional
+// formatting characters, as the pages show them: names without them (a
+// break between words as a space), addresses with them percent-encoded.
+// Every other text shows exactly as held.
+std::string Shown(const std::string& held) {
+  static const std::map<std::string, std::string> kShown = {
+      {"esc\x1B[31m \xE2\x80\xAE"
+       "exe.txt",
+       "esc[31m exe.txt"},
+      {"http://c.example/\x1B\xE2\x80\xAE", "http://c.example/%1B%E2%80%AE"},
+      {"Tab\tfolder\xE2\x81\xA6", "Tab folder"},
+  };
+  const auto shown = kShown.find(held);
+  return shown != kShown.end() ? shown->second : held;
+}
+
 // Names and addresses that try to break out of the page: markup, quotes,
-// ampersands, script, names in Windows-1252 and in UTF-8, a shortcut
+// ampersands and character references, script, names in Windows-1252 and
+// in UTF-8, an escape sequence and a right-to-left override, a shortcut
 // without an address, one whose address is no web address; folders of one
-// name in two places, one named as the page's own top anchor, one named
-// like an address. No name may hold "/".
+// name in two places, ones named as the pages' own ids, one named like an
+// address, one holding a tab. No name may hold "/".
 void MakeHostileTree(const std::string& root) {
   const std::pair<std::string, std::string> files[] = {
+      {"Tom &not Jerry", Shortcut("https://ex.com/?a=1&para;=2")},
+      {"esc\x1B[31m \xE2\x80\xAE"
+       "exe.txt",
+       Shortcut("http://c.example/\x1B\xE2\x80\xAE")},
       {"<img src=x onerror=alert(1)>", Shortcut("http://img.example/?a=1&b=2&copy=3")},
       {"\"Quoted\" & 'single'", Shortcut("http://quote.example/\" onmouseover=\"alert(1)")},
       {"AT&T Q&A R&D", Shortcut("https://amp.example/?x=<b>&y='1'")},
@@ -106,6 +131,10 @@ void MakeHostileTree(const std::string& root) {
   WriteFile(root + "/Work/Linux/w.url", Shortcut("http://work.example/"));
   WriteFile(root + "/Work/Linux-2/v.url", Shortcut("http://work2.example/"));
   WriteFile(root + "/top/t.url", Shortcut("http://top.example/"));
+  WriteFile(root + "/filter/f.url", Shortcut("http://filter.example/"));
+  WriteFile(root + "/filter-count/c.url", Shortcut("http://count.example/"));
+  WriteFile(root + "/R&D &copy team/r.url", Shortcut("http://rd.example/"));
+  WriteFile(root + "/Tab\tfolder\xE2\x81\xA6/t.url", Shortcut("http://tab.example/"));
   WriteFile(root + "/https stuff/s.url", Shortcut("https://stuff.example/"));
 }
 
@@ -125,6 +154,9 @@ struct HostileGeneration : testing::Generation {
     (void)fields.chkName.SetValue(variant.index);
     (void)fields.chkTarget.SetValue(variant.target);
     fields.txtTitle.SetText(kUserTitle);
+    fields.txtPicture.SetText(kUserPicture);
+    fields.txtColor.SetText(kUserColour);
+    fields.txtText.SetText(kUserTextColour);
   }
 };
 
@@ -152,18 +184,19 @@ struct Held {
   bool link;
 };
 
-// The anchor name each section must read back with: its name, followed by
-// "-2", "-3", ... when its name as written (escaped) was an anchor already.
+// The anchor name each section must read back with: its name as shown,
+// followed by "-2", "-3", ... when that was an anchor already or an id of
+// the pages' own.
 std::vector<std::string> SectionAnchorNames(const std::vector<Held>& entries) {
-  std::set<std::string> written = {"top"};
+  std::set<std::string> written(kPageOwnIds.begin(), kPageOwnIds.end());
   std::vector<std::string> names;
   for (const Held& entry : entries) {
     if (entry.link) continue;
-    const std::string escaped = EscapeMarkup(entry.target);
+    const std::string shown = Shown(entry.target);
     std::string number;
-    for (int n = 2; written.count(escaped + number) != 0; ++n) number = "-" + std::to_string(n);
-    written.insert(escaped + number);
-    names.push_back(entry.target + number);
+    for (int n = 2; written.count(shown + number) != 0; ++n) number = "-" + std::to_string(n);
+    written.insert(shown + number);
+    names.push_back(shown + number);
   }
   return names;
 }
@@ -175,9 +208,9 @@ std::multiset<Anchor> PageAnchors(const std::vector<Held>& entries, const Varian
   const std::vector<std::string> names = SectionAnchorNames(entries);
   std::size_t section = 0;
   for (const Held& entry : entries) {
-    const std::string& target = entry.target;
+    const std::string target = Shown(entry.target);
     if (entry.link) {
-      anchors.insert({"href", target, entry.title, variant.target ? "_top" : ""});
+      anchors.insert({"href", target, Shown(entry.title), variant.target ? "_top" : ""});
       continue;
     }
     const std::string& name = names[section++];
@@ -271,6 +304,16 @@ void PageInBrowserTest::CheckNoElementOrAttributeComesFromOutsideText() {
       EXPECT_EQ(own->second.count(attribute), 1u)
           << "<" << e.name << "> has " << attribute << "=\"" << value << "\"";
     }
+  }
+  // The picture and the colours read back as typed, inside their attributes.
+  const std::vector<const DomElement*> bodies = Named("body");
+  ASSERT_EQ(bodies.size(), 1u);
+  for (const auto& [attribute, typed] : {std::pair{"background", kUserPicture},
+                                         {"bgcolor", kUserColour},
+                                         {"text", kUserTextColour}}) {
+    const std::string* value = bodies[0]->Attribute(attribute);
+    ASSERT_NE(value, nullptr) << attribute;
+    EXPECT_EQ(*value, typed) << attribute;
   }
   // Bold is each section's anchor and index line, italics each return to the top.
   const std::size_t sections = SectionCount(held_);
@@ -444,6 +487,7 @@ TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
       {"h3", {}},
   };
   std::vector<std::string> hrefs, titles, section_ids, index_hrefs;
+  std::set<std::string> ids;
   for (const DomElement& e : elements) {
     const auto own = kPageOwn.find(e.name);
     if (own == kPageOwn.end()) {
@@ -467,6 +511,9 @@ TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
       titles.push_back(e.text);
     }
     if (e.name == "details") section_ids.push_back(*e.Attribute("id"));
+    if (const std::string* id = e.Attribute("id")) {
+      EXPECT_TRUE(ids.insert(*id).second) << "two elements of id \"" << *id << "\"";
+    }
     if (e.name == "div") {
       EXPECT_EQ(e.Attribute("hidden"), nullptr) << "the script did not run";
     }
@@ -482,8 +529,8 @@ TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
   std::vector<std::string> held_hrefs, held_titles;
   for (const Held& entry : held) {
     if (!entry.link) continue;
-    held_titles.push_back(entry.title);
-    if (!entry.target.empty()) held_hrefs.push_back(entry.target);
+    held_titles.push_back(Shown(entry.title));
+    if (!entry.target.empty()) held_hrefs.push_back(Shown(entry.target));
   }
   EXPECT_EQ(hrefs, held_hrefs);
   EXPECT_EQ(titles, held_titles);

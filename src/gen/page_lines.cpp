@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gen/product.h"
+#include "gen/readable_text.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -13,13 +14,20 @@ constexpr std::string_view kQ = "\"";
 
 bool HasHighByte(std::string_view text) { return !IsAscii(text); }
 
-// Text from outside the window, to be written escaped.
-struct Outside {
+// A title or a folder name, to be written as shown and escaped.
+struct OutsideText {
+  std::string_view text;
+};
+
+// An address, to be written with its formatting characters encoded, escaped.
+struct OutsideAddress {
   std::string_view text;
 };
 
 std::string_view CharacterReference(char c) {
   switch (c) {
+    case '&':
+      return "&amp;";
     case '<':
       return "&lt;";
     case '>':
@@ -48,6 +56,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 // Assembles one line at a time in a reused buffer and hands it on with CR LF.
 // Outside text is escaped a piece at a time and a long line handed on in
 // pieces, so that the buffer never grows to the size of a long address.
+// (An address holding formatting characters is copied once to encode them.)
 class LineWriter {
  public:
   explicit LineWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
@@ -62,9 +71,13 @@ class LineWriter {
 
  private:
   void Append(std::string_view text) { line_.append(text); }
-  void Append(Outside text) {
+  void Append(OutsideText text) { AppendOutside(ReadableText(text.text, &scratch_)); }
+  void Append(OutsideAddress address) {
+    AppendOutside(AddressWithFormattingEncoded(address.text, &scratch_));
+  }
+  void AppendOutside(std::string_view text) {
     constexpr std::size_t kPiece = 64 * 1024;
-    for (std::string_view rest = text.text; !rest.empty();) {
+    for (std::string_view rest = text; !rest.empty();) {
       const std::string_view piece = rest.substr(0, kPiece);
       AppendEscaped(line_, piece);
       rest.remove_prefix(piece.size());
@@ -77,15 +90,16 @@ class LineWriter {
 
   const std::function<void(std::string_view)>& write_;
   std::string line_;
+  std::string scratch_;  // outside text as shown or encoded, when it must change
 };
 
 // The attributes of the body tag, in the order picture, background, text,
-// link and visited-link colour.
+// link and visited-link colour; the values as typed, escaped.
 std::string BodyAttributes(const PageOptions& options) {
   std::string attributes;
-  if (options.picture) attributes = "background=\"" + *options.picture + "\"";
+  if (options.picture) attributes = "background=\"" + EscapeMarkup(*options.picture) + "\"";
   const auto add = [&](std::string_view name, const std::optional<std::string>& value) {
-    if (value) attributes += " " + std::string(name) + "=\"" + *value + "\"";
+    if (value) attributes += " " + std::string(name) + "=\"" + EscapeMarkup(*value) + "\"";
   };
   add("bgcolor", options.background_color);
   add("text", options.text_color);
@@ -97,7 +111,7 @@ std::string BodyAttributes(const PageOptions& options) {
 void WriteHead(const PageOptions& options, std::string_view created, LineWriter& out) {
   const std::string title = options.title.value_or("");
   out.Line("<HTML>");
-  out.Line("<a name=", kQ, "top", kQ, ">");
+  out.Line("<a name=", kQ, kTopAnchor, kQ, ">");
   out.Line("<!-- HTML created by ", kProductName, " / ", kVersionText, " / ", kAuthorName, " / ",
            kAuthorEmail, " -->");
   out.Line("<HEAD>", options.title ? "<TITLE>" + title + "</TITLE>" : std::string(), "</HEAD>");
@@ -125,7 +139,7 @@ void WriteIndex(const LinkList& links, const std::vector<std::string>& anchors, 
   std::size_t section = 0;
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
     if (links.IsLinkEntry(i)) continue;
-    out.Line("<a href=", kQ, "#", anchors[section++], kQ, "><B>", Outside{links.strURLList(i)},
+    out.Line("<a href=", kQ, "#", anchors[section++], kQ, "><B>", OutsideText{links.strURLList(i)},
              "</B></a><br>");
   }
   out.Line("<hr width=70%>");
@@ -140,7 +154,7 @@ class EntryWriter {
 
   // `anchor` is written as it is: SectionAnchors escaped it.
   void Section(std::string_view target, std::string_view anchor) {
-    const Outside name{target};
+    const OutsideText name{target};
     if (options_.table) {
       if (row_open_) out_.Line("</td><td></td></tr>");
       row_open_ = false;
@@ -160,13 +174,16 @@ class EntryWriter {
       out_.Line(row_open_ ? "</td><td>" : "<tr><td>");
       row_open_ = !row_open_;
     }
-    out_.Line("<A ", target_, " HREF=", kQ, Outside{target}, kQ, ">", Outside{title}, "</A><BR>");
+    out_.Line("<A ", target_, " HREF=", kQ, OutsideAddress{target}, kQ, ">", OutsideText{title},
+              "</A><BR>");
     if (options_.table && !row_open_) out_.Line("</td></tr>");
   }
 
  private:
   void ReturnToTop() {
-    if (options_.index) out_.Line("<i><a href=", kQ, "#top", kQ, ">(Return to top)</a></i><p>");
+    if (options_.index) {
+      out_.Line("<i><a href=", kQ, "#", kTopAnchor, kQ, ">(Return to top)</a></i><p>");
+    }
   }
 
   const PageOptions& options_;
@@ -208,8 +225,14 @@ std::string EscapeMarkup(std::string_view text) {
   return out;
 }
 
+SectionAnchors::SectionAnchors() {
+  for (const std::string_view id : kPageOwnIds) used_.emplace(id);
+  used_.emplace();  // the name of formatting characters alone
+}
+
 std::string SectionAnchors::Next(std::string_view section_name) {
-  const std::string name = EscapeMarkup(section_name);
+  std::string shown;
+  const std::string name = EscapeMarkup(ReadableText(section_name, &shown));
   std::string anchor = name;
   if (used_.count(anchor) != 0) {
     std::size_t& number = next_number_.try_emplace(name, 2).first->second;
@@ -229,9 +252,10 @@ bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
   }
   if (HasHighByte(created)) return true;
   for (std::size_t i = 1; i <= links.iURLCount(); ++i) {
-    // A section entry's title is never written.
-    if (HasHighByte(links.strURLList(i))) return true;
-    if (links.IsLinkEntry(i) && HasHighByte(links.strNameList(i))) return true;
+    // A section entry's title is never written; formatting characters are
+    // left out or percent-encoded.
+    if (HasNonAsciiBesidesFormatting(links.strURLList(i))) return true;
+    if (links.IsLinkEntry(i) && HasNonAsciiBesidesFormatting(links.strNameList(i))) return true;
   }
   return false;
 }

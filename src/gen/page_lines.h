@@ -1,9 +1,11 @@
 #pragma once
 
 // The lines of the link page, from its options and the link list. Text from
-// outside the window (titles, addresses, folder names) is escaped; what the
-// user typed (title, picture, colours) is written as typed.
+// outside the window (titles, addresses, folder names) is escaped, and so are
+// the picture and the colours, which stand in attribute values; the title the
+// user typed is written as typed (HTML in it is the user's own choice).
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -30,20 +32,31 @@ struct PageOptions {
   bool table = false;   // links in a two-column table
 };
 
-// `text` with <, > and " replaced by their character references.
+// The ids and anchor names the pages give their own elements: the classic
+// page's top anchor, the modern page's filter box and its count. Every id a
+// page writes for itself is one of kPageOwnIds, and no section's anchor is.
+inline constexpr std::string_view kTopAnchor = "top";
+inline constexpr std::string_view kFilterBoxId = "filter";
+inline constexpr std::string_view kFilterCountId = "filter-count";
+inline constexpr std::array<std::string_view, 3> kPageOwnIds = {kTopAnchor, kFilterBoxId,
+                                                                kFilterCountId};
+
+// `text` with &, <, > and " replaced by their character references.
 std::string EscapeMarkup(std::string_view text);
 
 // Names the sections' anchors, one section at a time in page order, so that
-// every page style gives a section the same anchor: its escaped name, or,
-// when that is already an anchor ("top" is one), the name followed by "-2",
-// "-3", ..., the first number not yet used as an anchor. The anchor is
-// written into an attribute as it is.
+// every page style gives a section the same anchor: its name as shown
+// (ReadableText), escaped; or, when that is already an anchor or one of
+// kPageOwnIds, or empty, the name followed by "-2", "-3", ..., the first
+// number not yet used as an anchor. The anchor is written into an attribute
+// as it is.
 class SectionAnchors {
  public:
+  SectionAnchors();
   std::string Next(std::string_view name);
 
  private:
-  std::unordered_set<std::string> used_ = {"top"};
+  std::unordered_set<std::string> used_;
   // Per name, the number to try first: every number below it is used.
   std::unordered_map<std::string, std::size_t> next_number_;
 };
@@ -55,9 +68,10 @@ bool PageNeedsByteOrderMark(const PageOptions& options, const LinkList& links,
 
 // Writes the page's lines, each ending in CR LF, through `write`; `created`
 // is the time stamp's text. Writes no byte-order mark. Entries are written as
-// their kind says. Each section's anchor is unique in the page: its escaped
-// name, or when that is taken ("top" is), the name followed by "-2", "-3",
-// ... (the first number free); the index links to that anchor.
+// their kind says: titles and names as shown (ReadableText), addresses with
+// their control and bidirectional formatting characters percent-encoded,
+// both escaped. Each section's anchor is unique in the page (SectionAnchors);
+// the index links to that anchor.
 void WritePageLines(const PageOptions& options, const LinkList& links, std::string_view created,
                     const std::function<void(std::string_view bytes)>& write);
 

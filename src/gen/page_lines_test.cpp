@@ -163,11 +163,14 @@ Lines EntryLines(const PageOptions& options, const LinkList& links) {
 
 // What a pattern letter stands for as the i-th entry: a link (L to
 // "http://u<i>", E without an address, G to a game's address), all titled
-// "t<i>"; or a section (S "S", D "S-2", T "top", H "https stuff", Q "S\"",
-// R "S&quot;"). The kind is the letter's, whatever the text.
+// "t<i>"; or a section (S "S", D "S-2", T "top", F "filter", C
+// "filter-count", H "https stuff", Q "S\"", R "S&quot;", B "S" and a
+// right-to-left override, N nothing but an escape and a tab). The kind is
+// the letter's, whatever the text.
 struct PatternEntry {
   EntryKind kind;
   std::string target;
+  std::string shown = target;  // a section's name as the page shows it, escaped
 };
 
 PatternEntry EntryOf(char letter, std::size_t i) {
@@ -182,12 +185,20 @@ PatternEntry EntryOf(char letter, std::size_t i) {
       return {EntryKind::kSection, "S-2"};
     case 'T':
       return {EntryKind::kSection, "top"};
+    case 'F':
+      return {EntryKind::kSection, "filter"};
+    case 'C':
+      return {EntryKind::kSection, "filter-count"};
     case 'H':
       return {EntryKind::kSection, "https stuff"};
     case 'Q':
-      return {EntryKind::kSection, "S\""};
+      return {EntryKind::kSection, "S\"", "S&quot;"};
     case 'R':
-      return {EntryKind::kSection, "S&quot;"};
+      return {EntryKind::kSection, "S&quot;", "S&amp;quot;"};
+    case 'B':
+      return {EntryKind::kSection, "S\xE2\x80\xAE", "S"};
+    case 'N':
+      return {EntryKind::kSection, "\x1B\t", ""};
     default:
       return {EntryKind::kSection, "S"};
   }
@@ -275,8 +286,9 @@ TEST(PageTest, SectionsWithoutTableAndWithIndex) {
 }
 
 // Anchors are unique in the page, in page order, in every layout: a name
-// already used as an anchor ("top" is the page's own) takes the first free
-// number; the index links to it; the visible text stays the name.
+// already used as an anchor, or an id of either page's own ("top",
+// "filter", "filter-count"), or empty, takes the first free number; the
+// index links to it; the visible text stays the name as shown.
 TEST(PageTest, SectionsOfOneNameGetUniqueAnchors) {
   struct Case {
     const char* pattern;
@@ -289,8 +301,11 @@ TEST(PageTest, SectionsOfOneNameGetUniqueAnchors) {
       {"SSD", {"S", "S-2", "S-2-2"}},
       {"DSSS", {"S-2", "S", "S-3", "S-4"}},
       {"TT", {"top-2", "top-3"}},
+      {"TFC", {"top-2", "filter-2", "filter-count-2"}},
       {"HH", {"https stuff", "https stuff-2"}},
-      {"QR", {"S&quot;", "S&quot;-2"}},  // equal once escaped
+      {"QR", {"S&quot;", "S&amp;quot;"}},  // distinct names stay distinct
+      {"SB", {"S", "S-2"}},                // one name as shown
+      {"NN", {"-2", "-3"}},
       {"HGSE", {"https stuff", "S"}},
   };
   struct Layout {
@@ -305,7 +320,7 @@ TEST(PageTest, SectionsOfOneNameGetUniqueAnchors) {
     Lines names;  // the sections' names as the page shows them
     for (std::size_t i = 0; c.pattern[i] != 0; ++i) {
       const PatternEntry entry = EntryOf(c.pattern[i], i + 1);
-      if (entry.kind == EntryKind::kSection) names.push_back(EscapeMarkup(entry.target));
+      if (entry.kind == EntryKind::kSection) names.push_back(entry.shown);
     }
     ASSERT_EQ(names.size(), c.anchors.size()) << c.pattern;
     Lines anchor_lines, index_lines;
@@ -356,12 +371,24 @@ TEST(PageTest, HeadAndBodyTagFollowTheTextOptions) {
        "<body bgproperties=fixed  bgcolor=\"FF0000\">", ""},
       {with([](PageOptions& o) { o.picture = "p.gif"; }), "<HEAD></HEAD>",
        "<body bgproperties=fixed background=\"p.gif\">", ""},
+      // The title is the user's own HTML; the picture and the colours stand
+      // in attribute values and cannot leave them.
       {with([](PageOptions& o) {
          o.title = "<b>Mine & yours</b>";
          o.link_color = "\"red\"";
        }),
        "<HEAD><TITLE><b>Mine & yours</b></TITLE></HEAD>",
-       "<body bgproperties=fixed  link=\"\"red\"\">", "<h1><b>Mine & yours</b></h1>"},
+       "<body bgproperties=fixed  link=\"&quot;red&quot;\">", "<h1><b>Mine & yours</b></h1>"},
+      {with([](PageOptions& o) {
+         o.picture = "\"><img src=x id=pwnpic>";
+         o.background_color = "\"><u>";
+         o.text_color = "a&b";
+         o.visited_link_color = "<&lt;";
+       }),
+       "<HEAD></HEAD>",
+       "<body bgproperties=fixed background=\"&quot;&gt;&lt;img src=x id=pwnpic&gt;\" "
+       "bgcolor=\"&quot;&gt;&lt;u&gt;\" text=\"a&amp;b\" vlink=\"&lt;&amp;lt;\">",
+       ""},
   };
   for (const Case& c : cases) {
     const Lines lines = SplitLines(Page(c.options, LinkList()));
@@ -371,32 +398,67 @@ TEST(PageTest, HeadAndBodyTagFollowTheTextOptions) {
   }
 }
 
+// Each row is a link and a section, and the lines they make in the index
+// and among the entries: names and addresses read back exactly as held,
+// "&" included, and no markup, control character or bidirectional override
+// of theirs reaches the page.
 TEST(PageTest, OutsideTextIsEscapedEverywhere) {
-  LinkList links;
-  auto add = [&](EntryKind kind, const char* target, const char* title) {
-    links.Append(kind, title, target);
+  struct Row {
+    const char* title;
+    const char* address;
+    const char* folder;
+    Lines lines;  // the index line, the link line, the anchor line
   };
-  add(EntryKind::kLink, "http://x/?a=1&b=\"<2>\"", "Tom & \"Jerry\" <3>");
-  add(EntryKind::kSection, "<script>alert(1)</script>", " ");
+  const Row rows[] = {
+      {"Tom & \"Jerry\" <3>",
+       "http://x/?a=1&b=\"<2>\"",
+       "<script>alert(1)</script>",
+       {"<a href=\"#&lt;script&gt;alert(1)&lt;/script&gt;\"><B>&lt;script&gt;alert(1)&lt;/"
+        "script&gt;</B></a><br>",
+        "<A  HREF=\"http://x/?a=1&amp;b=&quot;&lt;2&gt;&quot;\">Tom &amp; &quot;Jerry&quot; "
+        "&lt;3&gt;</A><BR>",
+        "<a name=\"&lt;script&gt;alert(1)&lt;/script&gt;\"><B>&lt;script&gt;alert(1)&lt;/"
+        "script&gt;</B></a>"}},
+      {"Tom &not Jerry",
+       "https://ex.com/?a=1&para;=2",
+       "R&D &copy team",
+       {"<a href=\"#R&amp;D &amp;copy team\"><B>R&amp;D &amp;copy team</B></a><br>",
+        "<A  HREF=\"https://ex.com/?a=1&amp;para;=2\">Tom &amp;not Jerry</A><BR>",
+        "<a name=\"R&amp;D &amp;copy team\"><B>R&amp;D &amp;copy team</B></a>"}},
+      {"red\x1B[31m \xE2\x80\xAE"
+       "exe.txt",
+       "http://x/\x1B\xE2\x80\xAE\t",
+       "two\r\nlines\xE2\x81\xA6",
+       {"<a href=\"#two lines\"><B>two lines</B></a><br>",
+        "<A  HREF=\"http://x/%1B%E2%80%AE%09\">red[31m exe.txt</A><BR>",
+        "<a name=\"two lines\"><B>two lines</B></a>"}},
+  };
   PageOptions options;
   options.index = true;
-  const std::string page = Page(options, links);
-  EXPECT_NE(page.find("<A  HREF=\"http://x/?a=1&b=&quot;&lt;2&gt;&quot;\">Tom & &quot;Jerry&quot; "
-                      "&lt;3&gt;</A><BR>"),
-            std::string::npos);
-  EXPECT_NE(page.find("<a href=\"#&lt;script&gt;alert(1)&lt;/script&gt;\"><B>&lt;script&gt;alert("
-                      "1)&lt;/script&gt;</B></a><br>"),
-            std::string::npos);
-  EXPECT_NE(page.find("<a name=\"&lt;script&gt;alert(1)&lt;/script&gt;\"><B>"), std::string::npos);
-  EXPECT_EQ(page.find("<script>"), std::string::npos);
-  EXPECT_EQ(EscapeMarkup("a<b>\"c\"&d'"), "a&lt;b&gt;&quot;c&quot;&d'");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    LinkList links;
+    links.Append(EntryKind::kLink, row.title, row.address);
+    links.Append(EntryKind::kSection, " ", row.folder);
+    const Lines lines = SplitLines(Page(options, links));
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ((Lines{lines[12], lines[15], lines[18]}), row.lines);
+  }
 }
 
 TEST(PageTest, EscapingKeepsTheTextBetweenTheCharactersEscaped) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},           {"plain", "plain"},       {"<", "&lt;"},
-      {"<>", "&lt;&gt;"}, {"\"\"", "&quot;&quot;"}, {"a<", "a&lt;"},
-      {">a", "&gt;a"},    {"a<b>c", "a&lt;b&gt;c"},
+      {"", ""},
+      {"plain", "plain"},
+      {"<", "&lt;"},
+      {"<>", "&lt;&gt;"},
+      {"\"\"", "&quot;&quot;"},
+      {"a<", "a&lt;"},
+      {">a", "&gt;a"},
+      {"a<b>c", "a&lt;b&gt;c"},
+      {"a&b", "a&amp;b"},
+      {"&amp;", "&amp;amp;"},
+      {"a<b>\"c\"&d'", "a&lt;b&gt;&quot;c&quot;&amp;d'"},
   };
   for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeMarkup(text), escaped) << text;
 }
@@ -416,6 +478,17 @@ TEST(PageTest, ByteOrderMarkOnlyWhenThePageHoldsNonAscii) {
   EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{}, ExampleList(3, "Caf\xC3\xA9"), ""));
   EXPECT_TRUE(PageNeedsByteOrderMark(
       PageOptions{}, ExampleList(3, "Caf\xC3\xA9", "Nouvelles \xC3\xA9t\xC3\xA9"), ""));
+
+  // Bidirectional formatting characters are left out of titles and names and
+  // percent-encoded in addresses: they need no mark.
+  EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{},
+                                      ExampleList(1,
+                                                  "\xE2\x80\xAE"
+                                                  "A\xC2\x85"),
+                                      ""));
+  EXPECT_FALSE(
+      PageNeedsByteOrderMark(PageOptions{}, ExampleList(1, "A", "http://a/\xE2\x81\xA6"), ""));
+  EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{}, ExampleList(3, " ", "\xD8\x9CNews"), ""));
 }
 
 }  // namespace

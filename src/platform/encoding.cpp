@@ -199,6 +199,28 @@ std::optional<std::string> Utf7ToUtf8(std::string_view utf7) {
   return utf8;
 }
 
+bool IsControlOrBidiFormatting(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) || code_point == 0x061C ||
+         code_point == 0x200E || code_point == 0x200F ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+std::size_t ControlOrBidiFormattingLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return IsControlOrBidiFormatting(lead) ? 1 : 0;
+  // Only these lead bytes begin one: C2 (C1 controls), D8 (U+061C), E2 (the rest).
+  if (lead != 0xC2 && lead != 0xD8 && lead != 0xE2) return 0;
+  const std::size_t length = Utf8SequenceLength(text);
+  if (length == 0) return 0;
+  char32_t code_point = lead & (length == 2 ? 0x1F : 0x0F);
+  for (std::size_t i = 1; i < length; ++i) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  }
+  return IsControlOrBidiFormatting(code_point) ? length : 0;
+}
+
 std::size_t CountCharacters(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) {

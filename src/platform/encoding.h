@@ -55,4 +55,16 @@ std::optional<std::string> Utf7ToUtf8(std::string_view utf7);
 // The number of characters (code points) in valid UTF-8 text.
 std::size_t CountCharacters(std::string_view text);
 
+// Whether `code_point` is a character that must not reach written output
+// raw, where it would move, hide or reorder what a reader sees: a C0
+// control (tab and line breaks included), DEL, a C1 control, or a
+// bidirectional formatting character (U+061C, U+200E, U+200F,
+// U+202A-U+202E, U+2066-U+2069).
+bool IsControlOrBidiFormatting(char32_t code_point);
+
+// The length in bytes (1 to 3) of the character `text` starts with when it
+// is one IsControlOrBidiFormatting names; 0 when it starts with any other,
+// with bytes that are not UTF-8, or is empty.
+std::size_t ControlOrBidiFormattingLength(std::string_view text);
+
 }  // namespace linkloom

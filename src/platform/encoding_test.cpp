@@ -118,5 +118,53 @@ TEST(EncodingTest, DecodesUtf7AsIconvDoes) {
 
 TEST(EncodingTest, CountsCharactersNotBytes) { EXPECT_EQ(CountCharacters("caf\xC3\xA9"), 4u); }
 
+// The characters that must not reach output raw, and their neighbours that may.
+TEST(EncodingTest, FindsControlAndBidiFormattingCharactersAndNothingElse) {
+  struct Row {
+    const char* text;  // UTF-8, starting with the character in question
+    std::size_t length;
+  };
+  const Row rows[] = {
+      {"\x01x", 1},
+      {"\tx", 1},
+      {"\nx", 1},
+      {"\x1B[31m", 1},
+      {"\x1Fx", 1},
+      {" x", 0},
+      {"~x", 0},
+      {"\x7Fx", 1},
+      {"\xC2\x80x", 2},      // U+0080
+      {"\xC2\x85x", 2},      // U+0085, next line
+      {"\xC2\x9Fx", 2},      // U+009F
+      {"\xC2\xA0x", 0},      // U+00A0, no-break space
+      {"\xD8\x9Cx", 2},      // U+061C, Arabic letter mark
+      {"\xD8\x9Bx", 0},      // U+061B, Arabic semicolon
+      {"\xE2\x80\x8Dx", 0},  // U+200D, zero-width joiner
+      {"\xE2\x80\x8Ex", 3},  // U+200E
+      {"\xE2\x80\x8Fx", 3},  // U+200F
+      {"\xE2\x80\xA9x", 0},  // U+2029
+      {"\xE2\x80\xAAx", 3},  // U+202A
+      {"\xE2\x80\xAEx", 3},  // U+202E, right-to-left override
+      {"\xE2\x80\xAFx", 0},  // U+202F
+      {"\xE2\x81\xA5x", 0},  // U+2065
+      {"\xE2\x81\xA6x", 3},  // U+2066
+      {"\xE2\x81\xA9x", 3},  // U+2069
+      {"\xE2\x81\xAAx", 0},  // U+206A
+      {"\xE2\x80\x93x", 0},  // U+2013, en dash
+      {"\xE2\x80", 0},       // cut short
+      {"\xC2", 0},           // cut short
+      {"\xC2\xC2\x85", 0},   // not UTF-8
+      {"\xE0\x82\x85", 0},   // U+0085 in an overlong form
+      {"", 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ControlOrBidiFormattingLength(row.text), row.length)
+        << testing::PrintToString(row.text);
+  }
+  EXPECT_TRUE(IsControlOrBidiFormatting(0));
+  EXPECT_FALSE(IsControlOrBidiFormatting(0x20));
+  EXPECT_FALSE(IsControlOrBidiFormatting(0xFFFD));
+}
+
 }  // namespace
 }  // namespace linkloom

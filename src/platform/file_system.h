@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +46,16 @@ struct FileInFolder {
 // The file at `path` (absolute and normal), with its folder as it is now.
 FileInFolder FindFileInFolder(const std::string& path);
 
-// When a file or folder was last modified, from the epoch.
+// When a file or folder was last modified, from the epoch (1970-01-01T00:00:00Z
+// is {0, 0}, a time like any other). A FileTime made without a value,
+// FileTime{}, is unknown: a time that could not be read.
 struct FileTime {
-  std::int64_t seconds = 0;
+  static constexpr std::int64_t kUnknownSeconds = std::numeric_limits<std::int64_t>::min();
+
+  std::int64_t seconds = kUnknownSeconds;
   std::int32_t nanoseconds = 0;
+
+  bool known() const { return seconds != kUnknownSeconds; }
   friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 

@@ -23,11 +23,11 @@ class CatalogBuilder {
     catalog_.MarkEntered(0, kExampleTime);
   }
 
-  // A folder as the scanner adds it; `modified` zero leaves it as one that
-  // could not be entered.
+  // A folder as the scanner adds it; `modified` unknown (FileTime{}) leaves
+  // it as one that could not be entered.
   std::size_t Folder(std::size_t parent, std::string_view name, FileTime modified = kExampleTime) {
     const std::size_t index = catalog_.AddFolder(parent, name, NameToUtf8(name));
-    if (modified != FileTime{}) catalog_.MarkEntered(index, modified);
+    if (modified.known()) catalog_.MarkEntered(index, modified);
     return index;
   }
 
