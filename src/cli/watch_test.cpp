@@ -130,7 +130,7 @@ class WatchTest : public ::testing::Test {
 
 TEST_F(WatchTest, RewritesThePageForEachChangeOfTheTreeAndForNothingElse) {
   Start();
-  EXPECT_TRUE(Contains(Log(), "Wrote " + page_ + ": 1 links in 0 sections\n")) << Log();
+  EXPECT_TRUE(Contains(Log(), "Wrote " + page_ + ": 1 link in 0 sections\n")) << Log();
   EXPECT_TRUE(Contains(Page(), "http://first.example/"));
 
   AddShortcut(tree_ + "/added.url", "http://added.example/");
@@ -185,7 +185,7 @@ TEST_F(WatchTest, ABurstOfChangesGivesAFewRewritesAndTheWholePage) {
     ASSERT_EQ(::unlink((tree_ + "/burst/" + std::to_string(i) + ".url").c_str()), 0);
   }
   // 1,000 changes, and a page of the 250 renamed with the first shortcut.
-  ASSERT_TRUE(WaitFor([&] { return Contains(Log(), ": 251 links in 1 sections\n"); })) << Log();
+  ASSERT_TRUE(WaitFor([&] { return Contains(Log(), ": 251 links in 1 section\n"); })) << Log();
   EXPECT_LE(Rewrites(), 5u) << Log();
   const std::string page = Page();
   EXPECT_EQ(CountOf(page, "http://burst.example/"), 250u);
@@ -198,14 +198,14 @@ TEST_F(WatchTest, KeepsTheExportWrittenBesideThePage) {
   const std::string exported = out_ + "/links.md";
   Start({"--export", exported, "--format", "markdown"});
   ASSERT_TRUE(WaitFor([&] { return Rewrites("links.md") == 1; })) << Log();
-  EXPECT_TRUE(Contains(Log(), "Wrote " + exported + ": 1 links in 0 folders\n")) << Log();
+  EXPECT_TRUE(Contains(Log(), "Wrote " + exported + ": 1 link in 0 folders\n")) << Log();
   EXPECT_TRUE(Contains(ReadFile(exported), "http://first.example/"));
 
   AddShortcut(tree_ + "/Sub/added.url", "http://added.example/");
   ASSERT_TRUE(WaitFor([&] { return Contains(ReadFile(exported), "http://added.example/"); }))
       << Log();
   EXPECT_TRUE(WaitFor([&] { return Rewrites("links.md") == 2 && Rewrites() == 2; })) << Log();
-  EXPECT_TRUE(Contains(Log(), "Wrote " + exported + ": 2 links in 1 folders\n")) << Log();
+  EXPECT_TRUE(Contains(Log(), "Wrote " + exported + ": 2 links in 1 folder\n")) << Log();
   Stop(SIGINT);
 }
 
@@ -380,9 +380,10 @@ TEST(WatchUsageTest, RefusesAPageAndAnExportThatAreOneFile) {
   } rows[] = {
       {"one name", out + "same.htm", out + "same.htm"},
       {"the same path spelt otherwise", out + "same.htm", root / "out/./x/../same.htm"},
-      {"a name the page's rules complete", out + "links", out + WithHtmExtension("links")},
+      {"a name the page's rules complete", out + "links",
+       out + WithHtmExtension("links", PageNameRule::kKeepHtmlNames)},
       {"a name the page's rules may keep", out + "Links.HTML",
-       out + WithHtmExtension("Links.HTML")},
+       out + WithHtmExtension("Links.HTML", PageNameRule::kKeepHtmlNames)},
       {"one folder by two names", out + "same.htm", root / "alias/same.htm"},
       {"a link to the page", out + "old.htm", out + "to-old"},
   };

@@ -506,19 +506,15 @@ void MakeChainWithSiblings(const std::string& root, int levels) {
   ::close(folder);
 }
 
-double ProcessSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // 20,000 levels, far beyond what a path may name, a shortcut in each: the
-// scan takes time and memory in step with the folders and files, a stack of constant size, and a
-// few folder descriptors however deep it goes (the limit is set low here),
-// also when it reads ahead, which holds no more open than the limit allows.
+// scan does work on folders and takes memory in step with the folders and
+// files, a stack of constant size, and a few folder descriptors however deep
+// it goes (the limit is set low here), also when it reads ahead, which holds
+// no more open than the limit allows. Each folder is listed once; on the way
+// back up each level is found again once, not from the top.
 TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
   constexpr int kLevels = 20000;
-  constexpr double kSeconds = testing::kSanitized ? 10.0 : 2.0;
+  constexpr std::size_t kFolders = 2 * kLevels + 2;  // the top, every "d" and every "e"
   constexpr std::size_t kMemory = 64u << 20;
   MemoryTempDir dir;
   ASSERT_FALSE(dir.path().empty());
@@ -531,14 +527,13 @@ TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
     EXPECT_EQ(InChild([&]() -> std::string {
                 const rlimit limit{row.descriptors, row.descriptors};
                 if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot limit descriptors";
-                PosixFileSystem fs;
+                testing::CountingFileSystem fs;
                 const std::size_t memory_before = testing::PeakResidentBytes();
-                const double before = ProcessSeconds();
                 const Scanned scanned = ScanEntries(dir.path(), fs, row.jobs);
-                const double took = ProcessSeconds() - before;
                 const std::size_t grew = testing::PeakResidentBytes() - memory_before;
-                std::fprintf(stderr, "%d levels: %.2f s of processor time, %zu MiB more memory\n",
-                             kLevels, took, grew >> 20);
+                std::fprintf(stderr, "%d levels: %zu folders opened, %zu listed, %zu MiB more\n",
+                             kLevels, fs.folders_opened.load(), fs.folders_listed.load(),
+                             grew >> 20);
                 // "s" and "d" all the way down, then the "e" of each level on
                 // the way back up.
                 if (!scanned.problems.empty()) {
@@ -557,7 +552,14 @@ TEST(DeepTreeTest, AChainOf20000FoldersIsScannedInStepWithItsSize) {
                     return "entry " + std::to_string(i);
                   }
                 }
-                if (took > kSeconds) return "took " + std::to_string(took) + " s";
+                if (fs.folders_listed != kFolders) {
+                  return std::to_string(fs.folders_listed) + " folders listed";
+                }
+                // Opened once on the way down and found again at most once
+                // on the way back up.
+                if (fs.folders_opened > 2 * kFolders) {
+                  return std::to_string(fs.folders_opened) + " folder openings";
+                }
                 if (!testing::kSanitized && grew > kMemory)
                   return "grew by " + std::to_string(grew >> 20) + " MiB";
                 return "";

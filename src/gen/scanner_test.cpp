@@ -74,14 +74,6 @@ class ScannerTest : public ::testing::Test {
     return entries;
   }
 
-  // Scans the absolute `root` and gives the time the scan took.
-  Entries TimedScan(const std::string& root, std::chrono::duration<double>* took) {
-    const auto start = std::chrono::steady_clock::now();
-    Entries entries = Scan(root.substr(dir_.path().size() + 1));
-    *took = std::chrono::steady_clock::now() - start;
-    return entries;
-  }
-
   TempDir dir_;
   FaultyFileSystem fs_;
   DriveTable drives_;
@@ -238,9 +230,10 @@ TEST_F(ScannerTest, AFolderReachedAgainGetsItsSectionButIsNotEnteredAgain) {
   EXPECT_TRUE(problems_.empty());
 }
 
-// Two links on each level to the next one: each level is entered once, so
-// the page grows with the levels, not with the 2^19 ways down.
-TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnceFast) {
+// Two links on each level to the next one: each level is entered and listed
+// once, so the page and the work grow with the levels, not with the 2^19
+// ways down.
+TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnce) {
   constexpr int kLevels = 20;
   Entries expected;
   for (int level = 0; level < kLevels; ++level) {
@@ -254,9 +247,8 @@ TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnceFast) {
     expected.push_back({"a", " "});
   }
   for (int level = 0; level + 1 < kLevels; ++level) expected.push_back({"b", " "});
-  std::chrono::duration<double> took{};
-  EXPECT_EQ(TimedScan(dir_ / "L0", &took), expected);
-  EXPECT_LT(took.count(), 2.0);
+  EXPECT_EQ(Scan("L0"), expected);
+  EXPECT_EQ(fs_.folders_listed, static_cast<std::size_t>(kLevels));
 }
 
 // Deeper than the walk holds folders open: on the way back up each level
@@ -296,6 +288,7 @@ TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
   std::filesystem::create_directory_symlink("/sys", dir_ / "in/s");
   std::filesystem::create_directory_symlink("/proc/self/fd", dir_ / "in/self fd");
   Entries expected = {{"http://a/", "a"}, {"p", " "}, {"s", " "}, {"self fd", " "}};
+  std::size_t listed = 2;  // "in" and "z"
   std::string memory_folder;
   if (std::filesystem::is_directory("/dev/shm")) {
     char name[] = "/dev/shm/linkloom-test-XXXXXX";
@@ -304,24 +297,22 @@ TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
     WriteFile(memory_folder + "/m.url", Shortcut("http://m/"));
     std::filesystem::create_directory_symlink(memory_folder, dir_ / "in/tmpfs");
     expected.insert(expected.end(), {{"tmpfs", " "}, {"http://m/", "m"}});
+    ++listed;
   }
   expected.insert(expected.end(), {{"z", " "}, {"http://z/", "z"}});
-  std::chrono::duration<double> took{};
-  EXPECT_EQ(TimedScan(dir_ / "in", &took), expected);
+  EXPECT_EQ(Scan("in"), expected);
   EXPECT_TRUE(problems_.empty());
-  EXPECT_LT(took.count(), 2.0);
+  EXPECT_EQ(fs_.folders_listed, listed);
   if (!memory_folder.empty()) std::filesystem::remove_all(memory_folder);
 }
 
 // /proc itself as the shortcut folder: listed, but none of its subfolders
 // entered, so each name shows once and nothing from below (/proc/sys/kernel).
 TEST_F(ScannerTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
-  const auto start = std::chrono::steady_clock::now();
   std::string strPath = "/proc";
   Scanner scanner(fields_, fs_, drives_, catalog_);
   scanner.SearchTheDirs(strPath);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took.count(), 2.0);
+  EXPECT_EQ(fs_.folders_listed, 1u);
   std::set<std::string> names;
   for (std::size_t i = 1; i < catalog_.size(); ++i) {
     EXPECT_EQ(catalog_[i].kind, EntryKind::kSection) << catalog_[i].name;

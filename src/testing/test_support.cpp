@@ -96,20 +96,39 @@ std::string WithoutEndSlash(const std::string& path) {
 
 }  // namespace
 
+Status CountingFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
+                                      std::unique_ptr<WalkFolder>* folder) {
+  ++folders_opened;
+  return PosixFileSystem::OpenFolder(path, parent, folder);
+}
+
+Status CountingFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
+                                      const std::vector<std::string>& endings,
+                                      FolderListing* listing) {
+  ++folders_listed;
+  return PosixFileSystem::ListFolder(folder, path, endings, listing);
+}
+
+std::unique_ptr<WalkFolder> CountingFileSystem::OpenParentAgain(const WalkFolder& child,
+                                                                FolderId id) {
+  ++folders_opened;
+  return PosixFileSystem::OpenParentAgain(child, id);
+}
+
 Status FaultyFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
                                     std::unique_ptr<WalkFolder>* folder) {
   if (unenterable.count(WithoutEndSlash(path)) != 0) {
     folder->reset();
     return Status::Error("Permission denied");
   }
-  return PosixFileSystem::OpenFolder(path, parent, folder);
+  return CountingFileSystem::OpenFolder(path, parent, folder);
 }
 
 Status FaultyFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
                                     const std::vector<std::string>& endings,
                                     FolderListing* listing) {
   if (before_listing) before_listing(path);
-  return PosixFileSystem::ListFolder(folder, path, endings, listing);
+  return CountingFileSystem::ListFolder(folder, path, endings, listing);
 }
 
 Status FaultyFileSystem::EnterableFolder(const std::string& path, FolderId* id) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -112,10 +113,25 @@ class ScriptedMessageBoxes : public MessageBoxService {
   std::deque<MessageAnswer> answers;
 };
 
+// The real file system, counting the walk's work on folders: a test of how
+// the work grows with a tree counts it instead of timing it.
+class CountingFileSystem : public PosixFileSystem {
+ public:
+  Status OpenFolder(const std::string& path, const WalkFolder* parent,
+                    std::unique_ptr<WalkFolder>* folder) override;
+  Status ListFolder(WalkFolder& folder, const std::string& path,
+                    const std::vector<std::string>& endings, FolderListing* listing) override;
+  std::unique_ptr<WalkFolder> OpenParentAgain(const WalkFolder& child, FolderId id) override;
+
+  // Folders opened from their parent, or found again on the way back up.
+  std::atomic<std::size_t> folders_opened{0};
+  std::atomic<std::size_t> folders_listed{0};
+};
+
 // The real file system with failures injected by path: folders that cannot
 // be entered, files that cannot be read, and a hook run before each folder
 // of a walk is listed (to change the tree while a scan runs).
-class FaultyFileSystem : public PosixFileSystem {
+class FaultyFileSystem : public CountingFileSystem {
  public:
   Status OpenFolder(const std::string& path, const WalkFolder* parent,
                     std::unique_ptr<WalkFolder>* folder) override;
