@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,20 +160,42 @@ TEST_F(CommandLineFaultTest, AStoreThatMayNotBeWrittenIsReadAndOnlySavingFails) 
   }
 }
 
-// Holds the store locked in a child for two seconds, the fault a run must
-// wait out.
-ChildProcess HoldLockedForTwoSeconds(const std::function<bool()>& lock,
+// Holds the store locked in a child until a byte comes on `release`: the
+// fault a run must wait out.
+ChildProcess HoldLockedUntilReleased(int release, const std::function<bool()>& lock,
                                      const std::function<void()>& unlock) {
-  return ChildProcess([&](const std::function<void()>& ready) {
+  return ChildProcess([&, release](const std::function<void()>& ready) {
     if (!lock()) return "cannot lock";
     ready();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    char byte = 0;
+    const bool released = ::read(release, &byte, 1) == 1;
     unlock();
-    return "";
+    return released ? "" : "no release came";
   });
 }
 
-TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedForAndLosesNothing) {
+// Waits until something opens `name` in `folder` ("" for the folder itself),
+// as inotify tells; false when nothing does within a minute.
+bool AwaitOpening(int watch, std::string_view name) {
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 60000) != 1) return false;
+    const ssize_t size = ::read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; size > 0 && at < size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((event->mask & IN_OPEN) != 0 &&
+          std::string_view(event->len > 0 ? event->name : "") == name) {
+        return true;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+// The run is let through once it has reached what is locked: it must wait
+// for it, and then store everything.
+TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessIsWaitedForAndLosesNothing) {
   const std::string out = OutputFolder("out");
   ASSERT_TRUE(Contains(Run({"generate", tree_, "-o", out + "/page", "--title", "Before",
                             "--picture", "kept.png", "--save"}),
@@ -182,6 +206,7 @@ TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedFo
     const char* what;
     std::function<bool()> lock;
     std::function<void()> unlock;
+    std::string_view reached;  // what the run opens when it meets the lock
   };
   const Row rows[] = {
       {"an exclusive SQLite transaction",
@@ -192,26 +217,39 @@ TEST_F(CommandLineFaultTest, AStoreLockedByAnotherProcessForTwoSecondsIsWaitedFo
        [&] {
          sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
          sqlite3_close(db);
-       }},
+       },
+       "registry.db"},
       {"an exclusive lock on the store's folder",
        [&] {
          folder_fd = ::open((config_ + "/linkloom").c_str(), O_RDONLY | O_DIRECTORY);
          return folder_fd >= 0 && ::flock(folder_fd, LOCK_EX) == 0;
        },
-       [&] { ::close(folder_fd); }},
+       [&] { ::close(folder_fd); }, ""},
   };
   int round = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string title = "Saved while locked " + std::to_string(++round);
-    ChildProcess locker = HoldLockedForTwoSeconds(row.lock, row.unlock);
+    int release[2];
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    ChildProcess locker = HoldLockedUntilReleased(release[0], row.lock, row.unlock);
     ASSERT_TRUE(locker.WaitUntilReady()) << locker.Wait();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run({"generate", tree_, "-o", out + "/page", "--title", title, "--save"}),
-              "exit 0\nout: Wrote " + out + "/page.htm: 2 links in 1 section\nerr: ");
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, (config_ + "/linkloom").c_str(), IN_OPEN), 0);
+    testing::RunningProgram run({.command = {std::getenv("LINKLOOM"), "generate", tree_, "-o",
+                                             out + "/page", "--title", title, "--save"},
+                                 .environment = {{"HOME", home_}, {"XDG_CONFIG_HOME", config_}}});
+    EXPECT_TRUE(AwaitOpening(watch, row.reached)) << "the run did not reach the store";
+    EXPECT_FALSE(run.Ended()) << "the run went past the lock";
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    const ProgramResult result = run.Finish();
+    ::close(watch);
+    ::close(release[0]);
+    ::close(release[1]);
     EXPECT_EQ(locker.Wait(), "");
-    EXPECT_GE(waited, std::chrono::milliseconds(1500)) << "the run did not meet the lock";
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Wrote " + out + "/page.htm: 2 links in 1 section\n");
+    EXPECT_EQ(result.err, "");
 
     const std::string listed = Run({"settings"});
     EXPECT_TRUE(Contains(listed, "\nTitle=" + title + "\n")) << listed;
