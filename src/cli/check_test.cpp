@@ -310,27 +310,27 @@ TEST_F(CheckTest, BadUsageExitsWithTwo) {
 }
 
 TEST_F(CheckTest, InterruptingReportsWhatWasFoundAndExitsWith130) {
-  // The dead link is on a host of its own, so that it is done while the
-  // first slow one, held to one at a time, keeps the others waiting.
+  // The dead link and one that never answers share a host held to one
+  // request at a time: once the second is asked, the dead one is done. The
+  // links of the other host never answer either.
   LinkServer other(root_ / "other.log");
   AddShortcut("dead", other.Address("/gone410"));
-  for (int i = 0; i < 4; ++i) AddShortcut("slow" + std::to_string(i), server_.Address("/slow"));
+  AddShortcut("hangs", other.Address("/hang"));
+  for (int i = 0; i < 4; ++i) AddShortcut("slow" + std::to_string(i), server_.Address("/hang"));
   testing::RunningProgram check(
       testing::ProgramRun{.command = {std::getenv("LINKLOOM"), "check", tree_, "--per-host", "1"},
                           .environment = {{"HOME", home_}, {"XDG_CONFIG_HOME", config_.path()}}});
-  for (int wait = 0;
-       wait < 100 && (other.LogLines("hit ").size() < 2 || server_.LogLines("hit ").empty());
-       ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  // The dead link's answer was sent; give the checker time to read it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // HEAD and GET of the dead link, then the one that hangs.
+  ASSERT_TRUE(
+      testing::WaitUntil([&] { return other.LogLines("hit ").size() >= 3 || check.Ended(); }));
+  ASSERT_GE(other.LogLines("hit ").size(), 3u) << other.Log();
   kill(check.pid(), SIGINT);
   const testing::ProgramResult result = check.Finish();
   EXPECT_EQ(result.exit_code, 130) << result.err;
   EXPECT_TRUE(result.out.starts_with("dead  410  dead  ")) << result.out;
   EXPECT_NE(result.out.find("Interrupted"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("  slow"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("  hangs"), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -158,14 +158,13 @@ TEST_F(GenerateStyleTest, AStyleOtherThanClassicOrModernIsAUsageError) {
   }
 }
 
-// With SOURCE_DATE_EPOCH two runs at different times give the same bytes,
-// the time stamp telling that time in UTC; a value that is no time stops
-// the run before anything is written, the settings store included.
+// With SOURCE_DATE_EPOCH two runs give the same bytes, the time stamp
+// telling that time in UTC, not the time of the run; a value that is no time
+// stops the run before anything is written, the settings store included.
 TEST_F(GenerateStyleTest, SourceDateEpochMakesPagesReproducible) {
   for (const char* style : {"classic", "modern"}) {
     std::string pages[2];
     for (std::string& page : pages) {
-      if (&page != pages) ::sleep(1);  // the second run's own time would differ
       testing::ScopedEnvironment fixed{{"SOURCE_DATE_EPOCH", "1700000000"}, {"TZ", "Asia/Tokyo"}};
       std::filesystem::remove(out_ + "/page.htm");
       const Outcome run = testing::RunInProcess(
@@ -201,7 +200,6 @@ TEST_F(GenerateStyleTest, SourceDateEpochMakesExportsReproducible) {
   for (auto [format, stamp] : {std::pair{"netscape", ""}, {"json", "\"2023-11-14T22:13:20Z\""}}) {
     std::string files[2];
     for (std::string& file : files) {
-      if (&file != files) ::sleep(1);
       testing::ScopedEnvironment fixed{{"SOURCE_DATE_EPOCH", "1700000000"}};
       const Outcome run =
           testing::RunInProcess({"export", tree_, "-o", out_ + "/bookmarks", "--format", format});

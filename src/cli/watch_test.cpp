@@ -1,7 +1,9 @@
 #include "cli/watch.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,19 +27,9 @@ using testing::MakeFolder;
 using testing::ReadFile;
 using testing::WriteFile;
 
-// How long a test waits for what should come, polling; what should not
-// come is waited for as long as a run takes to settle, and a little more.
-constexpr auto kPatience = std::chrono::seconds(10);
-constexpr auto kSettled = std::chrono::milliseconds(800);
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+// Waits for what the watch does: generous, so that a loaded machine does
+// not fail a test.
+bool WaitFor(const std::function<bool()>& condition) { return testing::WaitUntil(condition); }
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -55,6 +47,45 @@ std::size_t CountOf(std::string_view text, std::string_view part) {
 void AddShortcut(const std::string& path, const std::string& address) {
   WriteFile(path, "[InternetShortcut]\r\nURL=" + address + "\r\n");
 }
+
+// Counts the walks that list a folder: inotify reports each opening of the
+// folder, which only a walk does (a test's changes in it open files, not the
+// folder). Watching the folder that holds it, it is seen from before it is
+// made. What should not come is shown this way, without waiting for time to
+// pass: once a walk for some changes has begun, a change made after them
+// starts a run of its own, and what that run writes is all that follows.
+class WalkSpy {
+ public:
+  // Counts the walks of `name` in `folder`, or of `folder` itself.
+  explicit WalkSpy(const std::string& folder, std::string name = "")
+      : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)), name_(std::move(name)) {
+    EXPECT_GE(::inotify_add_watch(fd_.get(), folder.c_str(), IN_OPEN | IN_ONLYDIR), 0) << folder;
+  }
+
+  // The walks seen so far.
+  std::size_t Walks() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = ::read(fd_.get(), buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < size;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string_view name(event->len > 0 ? event->name : "");
+        walks_ += (event->mask & IN_ISDIR) != 0 && name == name_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return walks_;
+  }
+
+  // Waits until `count` walks have been seen; false when they do not come.
+  bool AwaitWalks(std::size_t count) {
+    return WaitFor([&] { return Walks() >= count; });
+  }
+
+ private:
+  FileDescriptor fd_;
+  std::string name_;
+  std::size_t walks_ = 0;
+};
 
 // The names of the temporary files a page's replacement leaves behind.
 std::vector<std::string> Temporaries(const std::string& folder) {
@@ -156,23 +187,29 @@ TEST_F(WatchTest, RewritesThePageForEachChangeOfTheTreeAndForNothingElse) {
   EXPECT_EQ(RewritesUntil("http://deeper.example/", 7), 1u) << Log();
 
   // Neither another file, the same shortcut written again, nor a touch
-  // changes what the page holds.
+  // changes what the page holds: the run they start writes nothing, and the
+  // next change gives the one rewrite that follows.
+  WalkSpy spy(tree_);
   const std::string page_before = Page();
   WriteFile(tree_ + "/notes.txt", "not a shortcut");
   AddShortcut(tree_ + "/Renamed.url", "http://added.example/");
   ASSERT_EQ(::utimes((tree_ + "/New/inside.url").c_str(), nullptr), 0);
-  std::this_thread::sleep_for(kSettled);
-  EXPECT_EQ(Rewrites(), 8u) << Log();
+  ASSERT_TRUE(spy.AwaitWalks(1)) << Log();
   EXPECT_EQ(Page(), page_before);
+  AddShortcut(tree_ + "/marker.url", "http://marker.example/");
+  EXPECT_EQ(RewritesUntil("http://marker.example/", 8), 1u) << Log();
   Stop();
 }
 
 TEST_F(WatchTest, ABurstOfChangesGivesAFewRewritesAndTheWholePage) {
   Start();
-  // The burst comes in a folder that is watched already.
+  // The burst comes in a folder that is watched already: the run for the
+  // new folder watches it and then walks it once more, in case it changed
+  // before its watch began.
+  WalkSpy spy(tree_, "burst");
   MakeFolder(tree_ + "/burst");
-  ASSERT_TRUE(WaitFor([&] { return Rewrites() == 2; })) << Log();
-  std::this_thread::sleep_for(kSettled);
+  ASSERT_TRUE(spy.AwaitWalks(2)) << Log();
+  ASSERT_EQ(Rewrites(), 2u) << Log();
   for (int i = 0; i < 500; ++i) {
     AddShortcut(tree_ + "/burst/" + std::to_string(i) + ".url",
                 "http://burst.example/" + std::to_string(i));
@@ -217,9 +254,9 @@ TEST_F(WatchTest, KeepsWritingTheStyleChosen) {
   AddShortcut(tree_ + "/added.url", "http://added.example/");
   EXPECT_EQ(RewritesUntil("http://added.example/", 1), 1u);
   EXPECT_TRUE(Page().starts_with("<!DOCTYPE html>")) << Page();
+  WalkSpy spy(tree_);
   AddShortcut(tree_ + "/added.url", "http://added.example/");
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // settled and scanned, not written
-  EXPECT_EQ(Rewrites(), 2u) << Log();
+  ASSERT_TRUE(spy.AwaitWalks(1)) << Log();  // the run it starts writes nothing
   AddShortcut(tree_ + "/other.url", "http://other.example/");
   EXPECT_EQ(RewritesUntil("http://other.example/", 2), 1u);
   Stop();
@@ -454,6 +491,13 @@ TEST(WatchFallbackTest, RescansWhenTheSystemsLimitIsReached) {
     };
     setup.stop_fd = stop_read.get();
     setup.rescan = std::chrono::milliseconds(100);
+    // Each rescan lists the tree: counted, the rescans are waited for, not
+    // the time they take.
+    testing::CountingFileSystem fs;
+    setup.file_system = &fs;
+    const auto rescans_after = [&fs](std::size_t listed) {
+      return WaitFor([&fs, listed] { return fs.folders_listed >= listed + 2; });
+    };
 
     // The watch runs in a thread of its own; its streams go to files that
     // this one reads.
@@ -463,14 +507,15 @@ TEST(WatchFallbackTest, RescansWhenTheSystemsLimitIsReached) {
     const auto rewrites = [&] { return CountOf(ReadFile(root / "out.log"), "Wrote "); };
     EXPECT_TRUE(WaitFor([&] { return rewrites() == 1; })) << row.what;
     // Rescans of a tree that did not change write nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(rescans_after(fs.folders_listed)) << row.what;
     EXPECT_EQ(rewrites(), 1u) << row.what;
     AddShortcut(tree + "/added.url", "http://added.example/");
     EXPECT_TRUE(WaitFor([&] { return Contains(ReadFile(page), "http://added.example/"); }))
         << row.what;
-    // The line follows the page's replacement: wait for it, then for nothing more.
+    // The line follows the page's replacement: wait for it, then for two
+    // rescans that write nothing more.
     EXPECT_TRUE(WaitFor([&] { return rewrites() >= 2; })) << row.what;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(rescans_after(fs.folders_listed)) << row.what;
     EXPECT_EQ(rewrites(), 2u) << row.what;
 
     ASSERT_EQ(::write(stop_write.get(), "x", 1), 1);

@@ -1,8 +1,6 @@
 #include "testing/link_server.h"
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace linkloom::testing {
 
@@ -11,9 +9,7 @@ LinkServer::LinkServer(const std::string& log, int ports)
       program_(
           ProgramRun{.command = {"/usr/bin/python3", LINKLOOM_LINK_SERVER, std::to_string(ports)},
                      .output_file = log}) {
-  for (int wait = 0; wait < 100 && Log().find('\n') == std::string::npos; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  (void)WaitUntil([this] { return Log().find('\n') != std::string::npos || program_.Ended(); });
   const std::string log_text = Log();
   std::istringstream first_line(log_text.substr(0, log_text.find('\n')));
   for (int port = 0; first_line >> port;) ports_.push_back(port);

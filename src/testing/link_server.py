@@ -106,6 +106,8 @@ ROUTES = {
     "/throttled-long": first_then_ok(429, 1, {"Retry-After": "100"}),
     "/unavailable-until": unavailable_for_two_seconds,
     "/slow": sleeping(3),
+    # Longer than any test waits: a request still under way when it stops.
+    "/hang": sleeping(120),
     "/pause": sleeping(0.3),
     "/quick": sleeping(0.05),
     "/loop": redirect(302, "/loop"),

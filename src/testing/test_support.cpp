@@ -2,10 +2,12 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace linkloom::testing {
 
@@ -95,6 +97,15 @@ std::string WithoutEndSlash(const std::string& path) {
 }
 
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 Status CountingFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
                                       std::unique_ptr<WalkFolder>* folder) {

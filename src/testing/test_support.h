@@ -113,6 +113,11 @@ class ScriptedMessageBoxes : public MessageBoxService {
   std::deque<MessageAnswer> answers;
 };
 
+// Polls `condition` until it holds, for at most a minute: a wait for what
+// another process or thread does, generous enough for a loaded machine,
+// never a wait for time to pass. Returns whether it came to hold.
+bool WaitUntil(const std::function<bool()>& condition);
+
 // The real file system, counting the walk's work on folders: a test of how
 // the work grows with a tree counts it instead of timing it.
 class CountingFileSystem : public PosixFileSystem {
