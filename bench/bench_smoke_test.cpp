@@ -251,21 +251,32 @@ TEST(HarnessTest, CheckOnlyMeasuresTheCheckAlone) {
   EXPECT_NE(output.find("target skewed check/bound at 52 "), std::string::npos) << output;
 }
 
-// Sends `requests` to 127.0.0.1:`port` and reads until the server closes
-// the connection.
-std::string Exchange(int port, const std::string& requests) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// A connection to 127.0.0.1:`port`, which gives up reading after a minute
+// without a byte; -1 when it cannot be made.
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const timeval patience{60, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Sends `requests` to 127.0.0.1:`port` and reads until the server closes
+// the connection.
+std::string Exchange(int port, const std::string& requests) {
+  const int fd = Connect(port);
   std::string received;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+  if (fd >= 0 &&
       ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) == ssize_t(requests.size())) {
     char buffer[4096];
     for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, n);
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   return received;
 }
 
@@ -297,20 +308,17 @@ TEST(SlowServerTest, AnswersEachRequestAfterItsDelayAndManyConnectionsAtOnce) {
   EXPECT_EQ(answers.substr(0, second).find("<html>"), std::string::npos) << answers;
   EXPECT_TRUE(answers.ends_with("ok</html>\n")) << answers;
 
-  // Eight connections at once take about one delay, not eight.
-  start = std::chrono::steady_clock::now();
-  std::vector<std::string> each(8);
-  std::vector<std::thread> clients;
-  for (std::string& answer : each) {
-    clients.emplace_back([&answer, port] {
-      answer = Exchange(port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    });
+  // Connections are served at once, not one after another: with seven
+  // open and silent, an eighth is answered.
+  std::vector<int> silent;
+  for (int i = 0; i < 7; ++i) silent.push_back(Connect(port));
+  EXPECT_EQ(std::count(silent.begin(), silent.end(), -1), 0);
+  const std::string answer =
+      Exchange(port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(answer.rfind(head, 0), 0u) << answer;
+  for (const int fd : silent) {
+    if (fd >= 0) ::close(fd);
   }
-  for (std::thread& client : clients) client.join();
-  const double all_ms = MillisecondsSince(start);
-  EXPECT_GE(all_ms, kDelayMs);
-  EXPECT_LT(all_ms, 4 * kDelayMs);
-  for (const std::string& answer : each) EXPECT_EQ(answer.rfind(head, 0), 0u) << answer;
 }
 
 }  // namespace
