@@ -99,7 +99,10 @@ async function launchBrowser(work) {
     userDataDir: path.join(work.root, 'chromium-profile'),
     args,
     env: work.env,
-    protocolTimeout: 120000,
+    // Generous against the slowest call measured (axe-core over the large
+    // page, 13 s on an idle machine), so that a loaded one does not fail it;
+    // CTest's limit for a whole file is longer still.
+    protocolTimeout: 240000,
   });
 }
 
@@ -142,7 +145,7 @@ async function openPage(browser, url, { viewport = kViewports.desktop, javaScrip
   scheme = 'light', requests = null } = {}) {
   const page = await browser.newPage();
   if (requests) page.on('request', (request) => requests.push(request.url()));
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(120000);
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
@@ -224,7 +227,7 @@ function leadingNumber(text) {
 // Waits until the filter's count begins with `expected` (the page may update
 // it a moment after the last key).
 async function waitForCount(page, expected) {
-  const deadline = Date.now() + 15000;
+  const deadline = Date.now() + 120000;
   let text = '';
   for (;;) {
     text = await page.$eval('#filter-count', (element) => element.textContent).catch(() => '(no #filter-count)');
@@ -287,20 +290,21 @@ async function overflow(page) {
 
 // Runs axe-core in the page (which must be opened with `bypassCsp`) and
 // returns its violations as readable lines, one per element (at most five
-// per rule).
-async function axeViolations(page) {
+// per rule). `skipped` names rules left out.
+async function axeViolations(page, { skipped = [] } = {}) {
   if (!(await page.evaluate(() => 'axe' in window))) {
     await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
   }
-  const violations = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+  const violations = await page.evaluate(async (skippedRules) => {
+    const rules = Object.fromEntries(skippedRules.map((rule) => [rule, { enabled: false }]));
+    const result = await window.axe.run(document, { resultTypes: ['violations'], rules });
     return result.violations.map((violation) => ({
       id: violation.id,
       impact: violation.impact,
       help: violation.help,
       nodes: violation.nodes.map((node) => ({ target: node.target.join(' '), summary: node.failureSummary })),
     }));
-  });
+  }, skipped);
   const lines = [];
   for (const violation of violations) {
     lines.push(`${violation.id} (${violation.impact}): ${violation.help} — ${violation.nodes.length} element(s)`);
