@@ -24,13 +24,6 @@ char32_t CodePoint(std::string_view sequence) {
   return 0;
 }
 
-// The marks and embeddings that reorder text around them on the screen:
-// ALM, LRM, RLM, LRE to RLO, LRI to PDI.
-bool IsBidiFormatting(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
 void AppendCodePoint(std::string& out, char32_t c) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
@@ -60,8 +53,8 @@ std::size_t AppendOne(std::string_view text, std::string& out) {
     if (byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {  // U+0080 to U+009F
       AppendHex(out, byte);
       AppendHex(out, static_cast<unsigned char>(text[1]));
-    } else if (IsBidiFormatting(code_point)) {
-      AppendCodePoint(out, code_point);
+    } else if (ControlOrBidiFormattingLength(text) != 0) {
+      AppendCodePoint(out, code_point);  // past the C1 controls, a bidirectional mark
     } else {
       out.append(text.substr(0, length));
     }
