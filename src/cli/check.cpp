@@ -12,7 +12,7 @@
 #include "cli/page_output.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
-#include "gen/scanner.h"
+#include "gen/scan.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {
@@ -93,11 +93,13 @@ int Check(const CheckOptions& options, ShortcutKinds kinds, const ReportFile& re
     terminal.err << "linkloom: cannot write " << report.name << ": " << status.reason() << '\n';
     return kExitUsage;
   }
-  Catalog catalog;
-  Scanner scanner(form.fields, form.fs, form.drives, catalog, kinds);
-  std::string folder = form.fields.dirURL.Path();
-  scanner.SearchTheDirs(folder);
-  PrintWarnings(scanner.problems(), scanner.no_address(), terminal.err);
+  ScanRequest request;
+  request.folder = form.fields.dirURL.Path();
+  request.subfolders = form.fields.chkSubDir.Value() == 1;
+  request.kinds = kinds;
+  const ScanResult scan = Scan(request, form.fs);
+  const Catalog& catalog = scan.catalog;
+  PrintWarnings(scan.problems, scan.no_address, terminal.err);
 
   CheckFindings findings;
   findings.duplicates = FindDuplicates(catalog);

@@ -4,6 +4,7 @@
 #include "gen/export_markdown.h"
 #include "gen/export_netscape.h"
 #include "gen/export_walk.h"
+#include "gen/scan.h"
 
 namespace linkloom {
 
@@ -30,16 +31,19 @@ Exporter::Exporter(Fields& fields, FileSystem& fs, DriveTable& drives)
     : fields_(fields), fs_(fs), drives_(drives) {}
 
 ExportReport Exporter::Run(BookmarkFormat format, const std::string& path, FileTime generated) {
-  Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
-  scanner.set_progress(progress_);
-  scanner.set_jobs(jobs_);
-  std::string folder = fields_.dirURL.Path();
-  scanner.SearchTheDirs(folder);
+  ScanRequest request;
+  request.folder = fields_.dirURL.Path();
+  request.subfolders = fields_.chkSubDir.Value() == 1;
+  request.kinds = kinds_;
+  request.jobs = jobs_;
+  request.drives = &drives_;
+  ScanResult scan = Scan(request, fs_, progress_);
+  catalog_ = std::move(scan.catalog);
 
   ExportReport report;
   report.path = path;
-  report.unreadable = scanner.problems();
-  report.no_address = scanner.no_address();
+  report.unreadable = std::move(scan.problems);
+  report.no_address = std::move(scan.no_address);
   const BookmarkCounts counts = CountBookmarks(catalog_);
   report.links = counts.links;
   report.folders = counts.folders;

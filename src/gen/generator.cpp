@@ -44,24 +44,25 @@ void Generator::ScanInto(RunReport* report) {
   links_.Clear();  // before the catalog it views starts afresh
   // Shown again so that subfolders made since the list was last read show.
   (void)fields_.dirURL.SetPath(fields_.dirURL.Path());
-
-  Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
-  scanner.set_progress(progress_);
-  scanner.set_jobs(jobs_);
-  scanner.set_skipped(skipped_);
-  std::string strPath = fields_.dirURL.Path();
-  scanner.SearchTheDirs(strPath);
-  ListLinks(catalog_, &links_);
-  for (std::size_t i = 1; i <= links_.iURLCount(); ++i) {
-    ++(links_.IsLinkEntry(i) ? report->links : report->sections);
-  }
-  report->unreadable = scanner.problems();
-  report->no_address = scanner.no_address();
+  ScanRequest request;
+  request.folder = fields_.dirURL.Path();
+  request.subfolders = fields_.chkSubDir.Value() == 1;
+  request.kinds = kinds_;
+  request.jobs = jobs_;
+  request.skipped = skipped_;
+  request.drives = &drives_;
+  scan_ = linkloom::Scan(request, fs_, progress_);
+  ListLinks(scan_.catalog, &links_);
+  report->links = scan_.links;
+  report->sections = scan_.sections;
+  report->unreadable = scan_.problems;
+  report->no_address = scan_.no_address;
 }
 
 void Generator::WriteInto(FileSystem& fs, Clock& clock, RunReport* report) {
-  const PageResult page = BuildHTML(fields_, links_, fs, drives_, clock,
-                                    style_ == PageStyle::kModern ? &catalog_ : nullptr, name_rule_);
+  const PageResult page =
+      BuildHTML(fields_, links_, fs, drives_, clock,
+                style_ == PageStyle::kModern ? &scan_.catalog : nullptr, name_rule_);
   report->page_written = page.status.ok();
   report->page_path = page.path;
   report->write_error = page.status.reason();

@@ -13,6 +13,7 @@
 #include "gen/link_list.h"
 #include "gen/modern_page.h"
 #include "gen/page_writer.h"
+#include "gen/scan.h"
 #include "gen/scanner.h"
 #include "gen/shortcut_kinds.h"
 #include "platform/clock.h"
@@ -57,7 +58,7 @@ class Generator {
   void WritePage(FileSystem& fs, Clock& clock, RunReport* report);
 
   // What the last run found, and its page's entries, kept until the next run.
-  const Catalog& catalog() const { return catalog_; }
+  const Catalog& catalog() const { return scan_.catalog; }
   const LinkList& links() const { return links_; }
   void set_progress(std::function<void(std::size_t)> progress) { progress_ = std::move(progress); }
   // The kinds of shortcut file the next runs read; ".url" files until set.
@@ -82,7 +83,7 @@ class Generator {
   FileSystem& fs_;
   DriveTable& drives_;
   Clock& clock_;
-  Catalog catalog_;
+  ScanResult scan_;
   LinkList links_;
   std::function<void(std::size_t)> progress_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;

@@ -87,14 +87,8 @@ class Scanner::LastFolders {
   std::vector<Record> records_;
 };
 
-Scanner::Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog,
-                 ShortcutKinds kinds)
-    : fields_(fields),
-      fs_(fs),
-      drives_(drives),
-      catalog_(catalog),
-      kinds_(kinds),
-      endings_(KindExtensions(kinds)) {}
+Scanner::Scanner(FileSystem& fs, Catalog& catalog, ShortcutKinds kinds)
+    : fs_(fs), catalog_(catalog), kinds_(kinds), endings_(KindExtensions(kinds)) {}
 
 // What the walk found, waiting for its place in the catalog.
 struct Scanner::Step {
@@ -136,7 +130,7 @@ void Scanner::SearchTheDirs(std::string& strPath) {
     TakeSteps(0);
     read_ahead_.reset();
   }
-  last_folders_->MakeCurrent(drives_);
+  if (drives_ != nullptr) last_folders_->MakeCurrent(*drives_);
 }
 
 // Starts the readers, as many as the descriptors the process may open
@@ -225,9 +219,9 @@ void Scanner::Enter(std::shared_ptr<WalkFolder> folder, const std::string& name,
   Entered(serial, folder->modified());
   const Status listed = fs_.ListFolder(*folder, path_, endings_, &listing_);
   if (!listed.ok()) Problem(problem_path, listed.reason());
-  last_folders_->Entered(drives_.DriveOf(path_), path_);
+  if (drives_ != nullptr) last_folders_->Entered(drives_->DriveOf(path_), path_);
   ReadShortcuts(folder, serial, listing_.shortcut_files);
-  if (fields_.chkSubDir.Value() != 1 || listing_.subfolders.empty()) return;
+  if (!subfolders_ || listing_.subfolders.empty()) return;
   const FolderId id = folder->id();
   levels_.push_back(
       {std::move(folder), id, serial, name, std::move(listing_.subfolders), 0, path_.size()});

@@ -1,9 +1,9 @@
 #pragma once
 
-// The shortcut scanner: walks the shortcut folder, and with "Include
-// subdirectories" its whole tree, depth first, into a catalog: one shortcut
-// entry per shortcut file of the kinds it reads and one folder entry per
-// subfolder.
+// The shortcut scanner: walks the shortcut folder, and with its subfolders
+// its whole tree, depth first, into a catalog: one shortcut entry per
+// shortcut file of the kinds it reads and one folder entry per subfolder.
+// Scan (scan.h) is how the program runs it.
 
 #include <cstddef>
 #include <deque>
@@ -13,7 +13,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "form/fields.h"
 #include "gen/catalog.h"
 #include "gen/read_ahead.h"
 #include "gen/shortcut.h"
@@ -41,8 +40,7 @@ struct NoAddress {
 class Scanner {
  public:
   // Reads the shortcut files of `kinds` (".url" files alone by default).
-  Scanner(Fields& fields, FileSystem& fs, DriveTable& drives, Catalog& catalog,
-          ShortcutKinds kinds = kDefaultShortcutKinds);
+  Scanner(FileSystem& fs, Catalog& catalog, ShortcutKinds kinds = kDefaultShortcutKinds);
   ~Scanner();
 
   // Scans the folder `strPath` into the catalog, started afresh; a "/" is
@@ -51,9 +49,16 @@ class Scanner {
   // desktop entry that is not a link is left out. A subfolder gets its
   // entry in any case, but is not entered when it cannot be, when it lies
   // on a pseudo file system, or when its folder (device and inode) was
-  // entered already in this run. Each folder entered becomes the current folder of its
-  // drive, so that each drive ends at the last one scanned on it.
+  // entered already in this run. With a drive table (set_drives), each
+  // folder entered becomes the current folder of its drive, so that each
+  // drive ends at the last one scanned on it.
   void SearchTheDirs(std::string& strPath);
+
+  // Whether the subfolders are walked too; they are until set.
+  void set_subfolders(bool subfolders) { subfolders_ = subfolders; }
+  // The drive table whose current folders the walk moves (the window's); none
+  // until set.
+  void set_drives(DriveTable* drives) { drives_ = drives; }
 
   // How the shortcut files are read: 1, one after another on the calling
   // thread; N > 1, on N reader threads, several files at once each, while
@@ -104,10 +109,10 @@ class Scanner {
   void CutPathTo(std::size_t size);
   void LetOldestFolderGo();
 
-  Fields& fields_;
   FileSystem& fs_;
-  DriveTable& drives_;
   Catalog& catalog_;
+  DriveTable* drives_ = nullptr;
+  bool subfolders_ = true;
   ShortcutKinds kinds_;
   std::vector<std::string> endings_;  // the file name extensions of kinds_
   std::vector<ScanProblem> problems_;

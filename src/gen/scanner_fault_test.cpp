@@ -34,7 +34,6 @@ using testing::DeepTempDir;
 using testing::FaultyFileSystem;
 using testing::InChild;
 using testing::MakeFolder;
-using testing::ScriptedMessageBoxes;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -79,15 +78,8 @@ constexpr unsigned kEveryJobs[] = {1, 8};
 // Scans `root` with its subfolders as the generation command does, reading
 // the files as `jobs` says.
 Scanned ScanEntries(const std::string& root, FileSystem& fs, unsigned jobs = 1) {
-  DriveTable drives({}, root);
-  ScriptedMessageBoxes boxes;
-  Fields fields(fs, drives, boxes);
-  (void)fields.chkSubDir.SetValue(1);
-  if (const Status shown = fields.dirURL.SetPath(root); !shown.ok()) {
-    return {{}, {{root, "cannot be shown: " + shown.reason()}}};
-  }
   Catalog catalog;
-  Scanner scanner(fields, fs, drives, catalog);
+  Scanner scanner(fs, catalog);
   scanner.set_jobs(jobs);
   std::string strPath = root;
   scanner.SearchTheDirs(strPath);

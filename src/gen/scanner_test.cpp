@@ -16,7 +16,6 @@ namespace {
 
 using testing::FaultyFileSystem;
 using testing::MakeFolder;
-using testing::ScriptedMessageBoxes;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -45,19 +44,18 @@ std::string Shortcut(const std::string& address) {
   return "[InternetShortcut]\r\nURL=" + address + "\r\nIconIndex=0\r\n";
 }
 
-// A shortcut tree in a temporary folder, scanned through a field model whose
+// A shortcut tree in a temporary folder, scanned with a drive table whose
 // only drive is "/".
 class ScannerTest : public ::testing::Test {
  protected:
-  ScannerTest() : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_) {
-    EXPECT_TRUE(fields_.chkSubDir.SetValue(1).ok());
-  }
+  ScannerTest() : drives_({}, dir_.path()) {}
 
   // Scans `folder` (relative to the tree) as the generation command does.
   Entries Scan(const std::string& folder = "") {
     const std::string root = folder.empty() ? dir_.path() : dir_ / folder;
-    EXPECT_TRUE(fields_.dirURL.SetPath(root).ok());
-    Scanner scanner(fields_, fs_, drives_, catalog_, kinds_);
+    Scanner scanner(fs_, catalog_, kinds_);
+    scanner.set_subfolders(subfolders_);
+    scanner.set_drives(&drives_);
     scanner.set_jobs(jobs_);
     scanner.set_skipped(skipped_);
     std::string strPath = root;
@@ -77,8 +75,7 @@ class ScannerTest : public ::testing::Test {
   TempDir dir_;
   FaultyFileSystem fs_;
   DriveTable drives_;
-  ScriptedMessageBoxes boxes_;
-  Fields fields_;
+  bool subfolders_ = true;
   Catalog catalog_;
   LinkList links_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
@@ -181,15 +178,12 @@ TEST_F(ScannerTest, NestedEmptyAndSameNamedFolders) {
 TEST_F(ScannerTest, WithoutSubdirectoriesOnlyTheFolderItself) {
   WriteFile(dir_ / "a.url", Shortcut("http://a/"));
   WriteFile(dir_ / "sub/b.url", Shortcut("http://b/"));
-  for (int value : {0, 2}) {
-    ASSERT_TRUE(fields_.chkSubDir.SetValue(value).ok());
-    EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"}})) << "chkSubDir " << value;
-  }
+  subfolders_ = false;
+  EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"}}));
 }
 
-// The folder list stays where it was; each drive's current folder ends at
-// the last folder scanned on it, a folder deeper or shallower than the one
-// before it on that drive included.
+// Each drive's current folder ends at the last folder scanned on it, a
+// folder deeper or shallower than the one before it on that drive included.
 TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
   WriteFile(dir_ / "x/1/a.url", Shortcut("http://a/"));
   MakeFolder(dir_ / "x/2/deep");
@@ -197,10 +191,10 @@ TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
   MakeFolder(dir_ / "y/z2");
   DriveTable drives({dir_ / "x", dir_ / "elsewhere"}, dir_.path());
   Catalog catalog;
-  Scanner scanner(fields_, fs_, drives, catalog);
+  Scanner scanner(fs_, catalog);
+  scanner.set_drives(&drives);
   std::string strPath = dir_.path();
   scanner.SearchTheDirs(strPath);
-  EXPECT_EQ(fields_.dirURL.Path(), dir_.path());
   EXPECT_EQ(drives.CurrentFolder(dir_ / "x"), dir_ / "x/2/deep");
   EXPECT_EQ(drives.CurrentFolder("/"), dir_ / "y/z2");
   EXPECT_EQ(drives.CurrentFolder(dir_ / "elsewhere"), dir_ / "elsewhere");
@@ -310,7 +304,8 @@ TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
 // entered, so each name shows once and nothing from below (/proc/sys/kernel).
 TEST_F(ScannerTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
   std::string strPath = "/proc";
-  Scanner scanner(fields_, fs_, drives_, catalog_);
+  Scanner scanner(fs_, catalog_);
+  scanner.set_drives(&drives_);
   scanner.SearchTheDirs(strPath);
   EXPECT_EQ(fs_.folders_listed, 1u);
   std::set<std::string> names;
@@ -456,8 +451,7 @@ TEST_F(ScannerTest, ReportsProgressAfterEachShortcut) {
   WriteFile(dir_ / "a.url", "");
   WriteFile(dir_ / "s/b.url", "");
   std::vector<std::size_t> counts;
-  EXPECT_TRUE(fields_.dirURL.SetPath(dir_.path()).ok());
-  Scanner scanner(fields_, fs_, drives_, catalog_);
+  Scanner scanner(fs_, catalog_);
   scanner.set_progress([&](std::size_t read) { counts.push_back(read); });
   std::string strPath = dir_.path();
   scanner.SearchTheDirs(strPath);
