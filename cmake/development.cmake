@@ -78,6 +78,7 @@ linkloom_test(gen_tests LABEL unit USES gen SOURCES
   src/gen/desktop_entry_test.cpp
   src/gen/link_list_test.cpp
   src/gen/text_blocks_test.cpp
+  src/gen/escape_test.cpp
   src/gen/scanner_test.cpp
   src/gen/readable_text_test.cpp
   src/gen/page_lines_test.cpp

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "gen/escape.h"
 #include "gen/export_walk.h"
 #include "gen/readable_text.h"
 
@@ -28,33 +29,6 @@ constexpr std::string_view kFooter = "</DL><p>\n";
 // its depth.
 constexpr std::size_t kMostIndentedLevel = 16;
 
-std::string_view Reference(char c) {
-  switch (c) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    default:
-      return {};
-  }
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (;;) {
-    const char* special = std::find_if(p, end, [](char c) { return !Reference(c).empty(); });
-    out.append(p, special);
-    if (special == end) return;
-    out.append(Reference(*special));
-    p = special + 1;
-  }
-}
-
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool IsWebAddress(std::string_view address) {
@@ -74,7 +48,7 @@ class NetscapeWriter : public BookmarkVisitor {
     Start(folder.depth, "<DT><H3");
     AppendDates(folder.modified);
     line_ += '>';
-    AppendEscaped(line_, ReadableText(folder.title, &scratch_));
+    AppendEscaped(line_, ReadableText(folder.title, &scratch_), kHtmlEscapes);
     line_ += "</H3>\n";
     Indent(folder.depth);
     line_ += "<DL><p>\n";
@@ -88,16 +62,16 @@ class NetscapeWriter : public BookmarkVisitor {
 
   void Link(const Catalog::Entry& link) override {
     Start(link.depth, "<DT><A HREF=\"");
-    AppendEscaped(line_, AddressWithFormattingEncoded(link.address, &scratch_));
+    AppendEscaped(line_, AddressWithFormattingEncoded(link.address, &scratch_), kHtmlEscapes);
     line_ += '"';
     AppendDates(link.modified);
     if (IsWebAddress(link.icon_file)) {
       line_ += " ICON_URI=\"";
-      AppendEscaped(line_, AddressWithFormattingEncoded(link.icon_file, &scratch_));
+      AppendEscaped(line_, AddressWithFormattingEncoded(link.icon_file, &scratch_), kHtmlEscapes);
       line_ += '"';
     }
     line_ += '>';
-    AppendEscaped(line_, ReadableText(link.title, &scratch_));
+    AppendEscaped(line_, ReadableText(link.title, &scratch_), kHtmlEscapes);
     line_ += "</A>\n";
     write_(line_);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gen/escape.h"
 #include "gen/product.h"
 #include "gen/readable_text.h"
 #include "gen/shortcut.h"
@@ -38,31 +39,6 @@ std::optional<std::string_view> Authority(std::string_view address) {
   rest = rest.substr(0, rest.find_first_of("/?#\\"));
   const std::size_t at = rest.rfind('@');
   return at == std::string_view::npos ? rest : rest.substr(at + 1);
-}
-
-// Text and attribute values: & < > " ' as character references.
-void AppendHtml(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
 }
 
 // A CSS string's inside: quotes, backslashes, "<" (which could end the
@@ -116,7 +92,7 @@ class PageOut {
   PageOut& Text(std::string_view text) {
     constexpr std::size_t kPiece = 16 * 1024;
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
-      AppendHtml(buffer_, text.substr(at, kPiece));
+      AppendEscaped(buffer_, text.substr(at, kPiece), kHtmlAndApostropheEscapes);
       FlushIfFull();
     }
     return *this;

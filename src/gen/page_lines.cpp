@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gen/escape.h"
 #include "gen/product.h"
 #include "gen/readable_text.h"
 #include "platform/encoding.h"
@@ -23,35 +24,6 @@ struct OutsideText {
 struct OutsideAddress {
   std::string_view text;
 };
-
-std::string_view CharacterReference(char c) {
-  switch (c) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    default:
-      return {};
-  }
-}
-
-// Appends the runs between the characters to escape in one piece each.
-void AppendEscaped(std::string& out, std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (;;) {
-    const char* special =
-        std::find_if(p, end, [](char c) { return !CharacterReference(c).empty(); });
-    out.append(p, special);
-    if (special == end) return;
-    out.append(CharacterReference(*special));
-    p = special + 1;
-  }
-}
 
 // Assembles one line at a time in a reused buffer and hands it on with CR LF.
 // Outside text is escaped a piece at a time and a long line handed on in
@@ -79,7 +51,7 @@ class LineWriter {
     constexpr std::size_t kPiece = 64 * 1024;
     for (std::string_view rest = text; !rest.empty();) {
       const std::string_view piece = rest.substr(0, kPiece);
-      AppendEscaped(line_, piece);
+      AppendEscaped(line_, piece, kHtmlEscapes);
       rest.remove_prefix(piece.size());
       if (line_.size() >= kPiece) {
         write_(line_);
@@ -97,9 +69,10 @@ class LineWriter {
 // link and visited-link colour; the values as typed, escaped.
 std::string BodyAttributes(const PageOptions& options) {
   std::string attributes;
-  if (options.picture) attributes = "background=\"" + EscapeMarkup(*options.picture) + "\"";
+  if (options.picture)
+    attributes = "background=\"" + Escaped(*options.picture, kHtmlEscapes) + "\"";
   const auto add = [&](std::string_view name, const std::optional<std::string>& value) {
-    if (value) attributes += " " + std::string(name) + "=\"" + EscapeMarkup(*value) + "\"";
+    if (value) attributes += " " + std::string(name) + "=\"" + Escaped(*value, kHtmlEscapes) + "\"";
   };
   add("bgcolor", options.background_color);
   add("text", options.text_color);
@@ -219,12 +192,6 @@ void WriteFooter(LineWriter& out) {
 
 }  // namespace
 
-std::string EscapeMarkup(std::string_view text) {
-  std::string out;
-  AppendEscaped(out, text);
-  return out;
-}
-
 SectionAnchors::SectionAnchors() {
   for (const std::string_view id : kPageOwnIds) used_.emplace(id);
   used_.emplace();  // the name of formatting characters alone
@@ -232,7 +199,7 @@ SectionAnchors::SectionAnchors() {
 
 std::string SectionAnchors::Next(std::string_view section_name) {
   std::string shown;
-  const std::string name = EscapeMarkup(ReadableText(section_name, &shown));
+  const std::string name = Escaped(ReadableText(section_name, &shown), kHtmlEscapes);
   std::string anchor = name;
   if (used_.count(anchor) != 0) {
     std::size_t& number = next_number_.try_emplace(name, 2).first->second;

@@ -41,9 +41,6 @@ inline constexpr std::string_view kFilterCountId = "filter-count";
 inline constexpr std::array<std::string_view, 3> kPageOwnIds = {kTopAnchor, kFilterBoxId,
                                                                 kFilterCountId};
 
-// `text` with &, <, > and " replaced by their character references.
-std::string EscapeMarkup(std::string_view text);
-
 // Names the sections' anchors, one section at a time in page order, so that
 // every page style gives a section the same anchor: its name as shown
 // (ReadableText), escaped; or, when that is already an anchor or one of

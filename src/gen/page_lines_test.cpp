@@ -446,23 +446,6 @@ TEST(PageTest, OutsideTextIsEscapedEverywhere) {
   }
 }
 
-TEST(PageTest, EscapingKeepsTheTextBetweenTheCharactersEscaped) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"plain", "plain"},
-      {"<", "&lt;"},
-      {"<>", "&lt;&gt;"},
-      {"\"\"", "&quot;&quot;"},
-      {"a<", "a&lt;"},
-      {">a", "&gt;a"},
-      {"a<b>c", "a&lt;b&gt;c"},
-      {"a&b", "a&amp;b"},
-      {"&amp;", "&amp;amp;"},
-      {"a<b>\"c\"&d'", "a&lt;b&gt;&quot;c&quot;&amp;d'"},
-  };
-  for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeMarkup(text), escaped) << text;
-}
-
 TEST(PageTest, ByteOrderMarkOnlyWhenThePageHoldsNonAscii) {
   const LinkList ascii = ExampleList();
   EXPECT_FALSE(PageNeedsByteOrderMark(PageOptions{}, ascii, "1/2/26 3:04:05"));
