@@ -45,7 +45,7 @@ class MemoryFileSystem : public FileSystem {
   // a folder where a file is to go, "." or "..", a relative path) throws
   // std::invalid_argument.
 
-  // A file holding `bytes`, in place of any file or link there.
+  // A file holding `bytes`, in place of anything there but a folder.
   void AddFile(const std::string& path, std::string_view bytes, FileTime modified = kDefaultTime);
   // A folder with those above it; one that is there already stays as it is.
   void AddFolder(const std::string& path);
@@ -64,7 +64,8 @@ class MemoryFileSystem : public FileSystem {
   void MarkPseudo(const std::string& folder);
 
   // --- Failures, each with the reason the system would give. They belong
-  // to the entry `path` leads to, so every path to it fails alike.
+  // to the entry `path` leads to, so every path to it fails alike; building
+  // and reading back pass them by.
 
   // The folder cannot be entered: it cannot be opened or listed, and nothing
   // below it can be reached. It still lists as a folder in its parent.
