@@ -12,6 +12,7 @@ enable_testing()
 # a layer above form.
 linkloom_layer(testing USES form SOURCES
   src/testing/test_support.cpp
+  src/testing/memory_file_system.cpp
   src/testing/processes.cpp
   src/testing/fault_support.cpp
   src/testing/dumped_dom.cpp
@@ -57,6 +58,7 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/encoding_test.cpp
   src/platform/drives_test.cpp
   src/platform/fs_posix_test.cpp
+  src/platform/file_system_contract_test.cpp
   src/platform/default_folder_test.cpp
   src/platform/registry_store_test.cpp
   src/platform/folder_watch_test.cpp
@@ -64,6 +66,7 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/clock_test.cpp
   src/platform/descriptors_test.cpp
   src/testing/test_support_test.cpp
+  src/testing/memory_file_system_test.cpp
   src/testing/processes_test.cpp
 )
 # The settings store's tests also open its SQLite file directly.

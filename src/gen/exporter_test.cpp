@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "testing/catalog_builder.h"
+#include "testing/memory_file_system.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::MemoryDir;
+using testing::MemoryFileSystem;
 
 TEST(BookmarkFormatTest, NamesAreTakenAsWritten) {
   EXPECT_EQ(BookmarkFormatNamed("netscape"), BookmarkFormat::kNetscape);
@@ -30,16 +29,16 @@ class ExporterTest : public ::testing::Test {
  protected:
   ExporterTest()
       : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_), exporter_(fields_, fs_, drives_) {
-    WriteFile(dir_ / "in/a.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
-    WriteFile(dir_ / "in/sub/b.url", "[InternetShortcut]\r\nURL=http://b.example/\r\n");
-    WriteFile(dir_ / "in/sub/note.url", "nothing here\r\n");
-    testing::MakeFolder(dir_ / "out");
+    fs_.AddFile(dir_ / "in/a.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
+    fs_.AddFile(dir_ / "in/sub/b.url", "[InternetShortcut]\r\nURL=http://b.example/\r\n");
+    fs_.AddFile(dir_ / "in/sub/note.url", "nothing here\r\n");
+    fs_.AddFolder(dir_ / "out");
     EXPECT_TRUE(fields_.dirURL.SetPath(dir_ / "in").ok());
     EXPECT_TRUE(fields_.chkSubDir.SetValue(1).ok());
   }
 
-  TempDir dir_;
-  PosixFileSystem fs_;
+  MemoryFileSystem fs_;
+  MemoryDir dir_{fs_, "/home/tester/links"};
   DriveTable drives_;
   testing::ScriptedMessageBoxes boxes_;
   Fields fields_;
@@ -51,7 +50,7 @@ TEST_F(ExporterTest, EachFormatHoldsTheLinksWithAnAddressAndReplacesTheOldFile) 
   for (const BookmarkFormat format :
        {BookmarkFormat::kNetscape, BookmarkFormat::kJson, BookmarkFormat::kMarkdown}) {
     SCOPED_TRACE(static_cast<int>(format));
-    WriteFile(path, "old bookmarks");
+    fs_.AddFile(path, "old bookmarks");
     const ExportReport report = exporter_.Run(format, path, FileTime{});
     ASSERT_TRUE(report.status.ok()) << report.status.reason();
     EXPECT_EQ(report.path, path);
@@ -62,18 +61,18 @@ TEST_F(ExporterTest, EachFormatHoldsTheLinksWithAnAddressAndReplacesTheOldFile) 
     std::string written;
     WriteBookmarks(exporter_.catalog(), format, FileTime{},
                    [&](std::string_view bytes) { written.append(bytes); });
-    EXPECT_EQ(ReadFile(path), written);
+    EXPECT_EQ(fs_.Contents(path), written);
     EXPECT_NE(written.find("http://a.example/"), std::string::npos);
     EXPECT_NE(written.find("http://b.example/"), std::string::npos);
     EXPECT_EQ(written.find("note"), std::string::npos);
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"), {}), 1);
+  EXPECT_EQ(fs_.Entries(dir_ / "out"), std::vector<std::string>{"bookmarks"});
 
   (void)fields_.chkSubDir.SetValue(0);
   const ExportReport top = exporter_.Run(BookmarkFormat::kNetscape, path, FileTime{});
   EXPECT_EQ(top.links, 1u);
   EXPECT_EQ(top.folders, 0u);
-  EXPECT_EQ(ReadFile(path).find("http://b.example/"), std::string::npos);
+  EXPECT_EQ(fs_.Contents(path).value_or("").find("http://b.example/"), std::string::npos);
 }
 
 TEST_F(ExporterTest, AFileThatCannotBeWrittenIsReportedAfterTheScan) {
@@ -83,7 +82,7 @@ TEST_F(ExporterTest, AFileThatCannotBeWrittenIsReportedAfterTheScan) {
   EXPECT_EQ(report.status.reason(), "No such file or directory");
   EXPECT_EQ(report.links, 2u);
   EXPECT_EQ(report.no_address.size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+  EXPECT_EQ(fs_.Entries(dir_.path()), (std::vector<std::string>{"in", "out"}));
 }
 
 // Runs `work` on a thread whose stack is far smaller than a main thread's.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "testing/memory_file_system.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 
@@ -13,23 +14,47 @@ namespace linkloom {
 namespace {
 
 using testing::FixedClock;
+using testing::MemoryDir;
+using testing::MemoryFileSystem;
 using testing::ReadFile;
 using testing::ScriptedMessageBoxes;
 using testing::TempDir;
 using testing::WriteFile;
 
+// Where the tree lies: in memory, or, for a write that fails for real, on
+// disk. Each is a base of the fixture, which uses its folder and file
+// system as its own members and makes the tree through it.
+struct InMemory {
+  MemoryFileSystem fs_;
+  MemoryDir dir_{fs_, "/home/tester"};
+  void AddFile(const std::string& path, std::string_view bytes) { fs_.AddFile(path, bytes); }
+  void AddFolder(const std::string& path) { fs_.AddFolder(path); }
+};
+struct OnDisk {
+  TempDir dir_;
+  PosixFileSystem fs_;
+  static void AddFile(const std::string& path, std::string_view bytes) { WriteFile(path, bytes); }
+  static void AddFolder(const std::string& path) { testing::MakeFolder(path); }
+};
+
 // Shortcuts under dir/in, the page in dir/out.
-class GeneratorTest : public ::testing::Test {
+template <typename Tree>
+class GeneratorFixture : public ::testing::Test, protected Tree {
  protected:
-  GeneratorTest()
+  using Tree::AddFile;
+  using Tree::AddFolder;
+  using Tree::dir_;
+  using Tree::fs_;
+
+  GeneratorFixture()
       : drives_({}, dir_.path()),
         fields_(fs_, drives_, boxes_),
         generator_(fields_, fs_, drives_, clock_) {
-    WriteFile(dir_ / "in/a.url", "URL=http://a.example/\r\n");
-    WriteFile(dir_ / "in/sub/b.url", "URL=http://b.example/\r\n");
-    WriteFile(dir_ / "in/sub/note.url", "nothing here\r\n");
-    WriteFile(dir_ / "other/c.url", "URL=ftp://c.example/\r\n");
-    testing::MakeFolder(dir_ / "out");
+    AddFile(dir_ / "in/a.url", "URL=http://a.example/\r\n");
+    AddFile(dir_ / "in/sub/b.url", "URL=http://b.example/\r\n");
+    AddFile(dir_ / "in/sub/note.url", "nothing here\r\n");
+    AddFile(dir_ / "other/c.url", "URL=ftp://c.example/\r\n");
+    AddFolder(dir_ / "out");
     EXPECT_TRUE(fields_.dirURL.SetPath(dir_ / "in").ok());
     EXPECT_TRUE(fields_.dirHTML.SetPath(dir_ / "out").ok());
     EXPECT_TRUE(fields_.chkSubDir.SetValue(1).ok());
@@ -37,8 +62,6 @@ class GeneratorTest : public ::testing::Test {
     fields_.MousePointer.changed.Connect([&] { pointers_.push_back(fields_.MousePointer.Get()); });
   }
 
-  TempDir dir_;
-  PosixFileSystem fs_;
   DriveTable drives_;
   ScriptedMessageBoxes boxes_;
   FixedClock clock_;
@@ -46,6 +69,8 @@ class GeneratorTest : public ::testing::Test {
   Generator generator_;
   std::vector<MousePointer> pointers_;
 };
+using GeneratorTest = GeneratorFixture<InMemory>;
+using GeneratorDiskTest = GeneratorFixture<OnDisk>;
 
 TEST_F(GeneratorTest, AnEmptyFileNameOnlyShowsTheMessage) {
   ASSERT_TRUE(generator_.Run().page_written);
@@ -82,7 +107,7 @@ TEST_F(GeneratorTest, ANameOfSpacesStillRuns) {
   const RunReport report = generator_.Run();
   EXPECT_TRUE(report.page_written);
   EXPECT_EQ(fields_.txtHTML.Text(), "  .htm");
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "out/  .htm"));
+  EXPECT_NE(fs_.Contents(dir_ / "out/  .htm"), std::nullopt);
 }
 
 TEST_F(GeneratorTest, EachRunHoldsOnlyItsOwnEntries) {
@@ -91,13 +116,13 @@ TEST_F(GeneratorTest, EachRunHoldsOnlyItsOwnEntries) {
   const RunReport report = generator_.Run();
   EXPECT_EQ(report.links, 1u);
   EXPECT_EQ(report.sections, 0u);
-  const std::string page = ReadFile(dir_ / "out/links.htm");
+  const std::string page = fs_.Contents(dir_ / "out/links.htm").value_or("");
   EXPECT_NE(page.find("ftp://c.example/"), std::string::npos);
   EXPECT_EQ(page.find("a.example"), std::string::npos);
 }
 
 TEST_F(GeneratorTest, SubfoldersMadeAfterTheFolderWasChosenAreScannedAndShown) {
-  WriteFile(dir_ / "in/later/n.url", "URL=http://n.example/\r\n");
+  fs_.AddFile(dir_ / "in/later/n.url", "URL=http://n.example/\r\n");
   const RunReport report = generator_.Run();
   EXPECT_EQ(report.links, 4u);
   EXPECT_EQ(report.sections, 2u);
@@ -106,14 +131,14 @@ TEST_F(GeneratorTest, SubfoldersMadeAfterTheFolderWasChosenAreScannedAndShown) {
 }
 
 TEST_F(GeneratorTest, AnEmptyFolderStillGivesAPage) {
-  testing::MakeFolder(dir_ / "empty");
+  fs_.AddFolder(dir_ / "empty");
   ASSERT_TRUE(fields_.dirURL.SetPath(dir_ / "empty").ok());
   const RunReport report = generator_.Run();
   EXPECT_TRUE(report.page_written);
   EXPECT_EQ(report.links + report.sections, 0u);
 }
 
-TEST_F(GeneratorTest, AFailedWriteKeepsTheOldPageAndRestoresThePointer) {
+TEST_F(GeneratorDiskTest, AFailedWriteKeepsTheOldPageAndRestoresThePointer) {
   WriteFile(dir_ / "out/links.htm", "old page");
   for (int i = 0; i < 200; ++i) {
     WriteFile(dir_ / ("in/many/" + std::to_string(i) + ".url"), "URL=http://many.example/\r\n");

@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "testing/memory_file_system.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
 using testing::FixedClock;
-using testing::ReadFile;
+using testing::MemoryDir;
+using testing::MemoryFileSystem;
 using testing::ScriptedMessageBoxes;
-using testing::TempDir;
-using testing::WriteFile;
 
 TEST(HtmExtensionTest, AppendedUnlessTheNameEndsInExactlyDotHtm) {
   struct Case {
@@ -58,8 +56,8 @@ class PageWriterTest : public ::testing::Test {
 
   PageResult Write() { return BuildHTML(fields_, links_, fs_, drives_, clock_); }
 
-  TempDir dir_;
-  PosixFileSystem fs_;
+  MemoryFileSystem fs_;
+  MemoryDir dir_{fs_, "/home/tester/pages"};
   DriveTable drives_;
   ScriptedMessageBoxes boxes_;
   FixedClock clock_;
@@ -75,36 +73,36 @@ TEST_F(PageWriterTest, WritesTheNamedFileAndKeepsTheExtendedName) {
   EXPECT_EQ(result.path, dir_ / "mine.htm");
   EXPECT_EQ(fields_.txtHTML.Text(), "mine.htm");
   EXPECT_EQ(drives_.CurrentFolder("/"), dir_.path());
-  const std::string page = ReadFile(dir_ / "mine.htm");
+  const std::string page = fs_.Contents(dir_ / "mine.htm").value_or("");
   EXPECT_EQ(page.substr(0, 8), "<HTML>\r\n");
   EXPECT_NE(page.find("<A  HREF=\"http://a.example/\">A</A><BR>\r\n"), std::string::npos);
 }
 
 TEST_F(PageWriterTest, ReplacesAnOldPageWhole) {
   fields_.txtHTML.SetText("links.htm");
-  WriteFile(dir_ / "links.htm", std::string(100000, 'o'));
+  fs_.AddFile(dir_ / "links.htm", std::string(100000, 'o'));
   ASSERT_TRUE(Write().status.ok());
-  const std::string page = ReadFile(dir_ / "links.htm");
+  const std::string page = fs_.Contents(dir_ / "links.htm").value_or("");
   EXPECT_EQ(page.find('o' + std::string(20, 'o')), std::string::npos);
   EXPECT_EQ(page.substr(page.size() - 9), "</HTML>\r\n");
 }
 
 TEST_F(PageWriterTest, AWildcardInTheNameTouchesOnlyThatFile) {
-  WriteFile(dir_ / "other.htm", "keep me");
+  fs_.AddFile(dir_ / "other.htm", "keep me");
   fields_.txtHTML.SetText("*.htm");
   ASSERT_TRUE(Write().status.ok());
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "*.htm"));
-  EXPECT_EQ(ReadFile(dir_ / "other.htm"), "keep me");
+  EXPECT_NE(fs_.Contents(dir_ / "*.htm"), std::nullopt);
+  EXPECT_EQ(fs_.Contents(dir_ / "other.htm"), "keep me");
 }
 
 TEST_F(PageWriterTest, StartsWithAByteOrderMarkOnlyWhenNotAscii) {
   fields_.txtHTML.SetText("links.htm");
   ASSERT_TRUE(Write().status.ok());
-  EXPECT_EQ(ReadFile(dir_ / "links.htm").substr(0, 6), "<HTML>");
+  EXPECT_EQ(fs_.Contents(dir_ / "links.htm").value_or("").substr(0, 6), "<HTML>");
   links_.Clear();
   links_.Append(EntryKind::kLink, "Caf\xC3\xA9", "http://a.example/");
   ASSERT_TRUE(Write().status.ok());
-  EXPECT_EQ(ReadFile(dir_ / "links.htm").substr(0, 9), "\xEF\xBB\xBF<HTML>");
+  EXPECT_EQ(fs_.Contents(dir_ / "links.htm").value_or("").substr(0, 9), "\xEF\xBB\xBF<HTML>");
 }
 
 TEST_F(PageWriterTest, ReadsTheOptionsFromTheFields) {
@@ -126,9 +124,9 @@ TEST_F(PageWriterTest, ReadsTheOptionsFromTheFields) {
 }
 
 TEST_F(PageWriterTest, AFolderThatIsGoneIsReportedAndTheNameStillExtended) {
-  std::filesystem::create_directory(dir_ / "out");
+  fs_.AddFolder(dir_ / "out");
   ASSERT_TRUE(fields_.dirHTML.SetPath(dir_ / "out").ok());
-  std::filesystem::remove(dir_ / "out");
+  fs_.Remove(dir_ / "out");
   fields_.txtHTML.SetText("page");
   const PageResult result = Write();
   EXPECT_EQ(result.status.reason(), "No such file or directory");

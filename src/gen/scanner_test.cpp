@@ -1,14 +1,13 @@
 #include "gen/scanner.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "testing/memory_file_system.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -16,6 +15,8 @@ namespace {
 
 using testing::FaultyFileSystem;
 using testing::MakeFolder;
+using testing::MemoryDir;
+using testing::MemoryFileSystem;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -44,11 +45,27 @@ std::string Shortcut(const std::string& address) {
   return "[InternetShortcut]\r\nURL=" + address + "\r\nIconIndex=0\r\n";
 }
 
-// A shortcut tree in a temporary folder, scanned with a drive table whose
-// only drive is "/".
-class ScannerTest : public ::testing::Test {
+// Where a test's shortcut tree lies: in memory, or, for what only the real
+// system shows, in a temporary folder read through the real file system
+// with failures injected by path. Each is a base of the fixture, which
+// uses its folder and file system as its own members.
+struct InMemory {
+  MemoryFileSystem fs_;
+  MemoryDir dir_{fs_, "/home/tester/links"};
+};
+struct OnDisk {
+  TempDir dir_;
+  FaultyFileSystem fs_;
+};
+
+// A shortcut tree scanned with a drive table whose only drive is "/".
+template <typename Tree>
+class ScannerFixture : public ::testing::Test, protected Tree {
  protected:
-  ScannerTest() : drives_({}, dir_.path()) {}
+  using Tree::dir_;
+  using Tree::fs_;
+
+  ScannerFixture() : drives_({}, dir_.path()) {}
 
   // Scans `folder` (relative to the tree) as the generation command does.
   Entries Scan(const std::string& folder = "") {
@@ -72,8 +89,6 @@ class ScannerTest : public ::testing::Test {
     return entries;
   }
 
-  TempDir dir_;
-  FaultyFileSystem fs_;
   DriveTable drives_;
   bool subfolders_ = true;
   Catalog catalog_;
@@ -84,11 +99,16 @@ class ScannerTest : public ::testing::Test {
   std::vector<ScanProblem> problems_;
   std::vector<NoAddress> no_address_;
 };
+using ScannerTest = ScannerFixture<InMemory>;
+// On disk: lookups past the links one may follow, /proc and tmpfs, folders
+// removed during a scan, files known by device and inode, and the folders
+// listed, which FaultyFileSystem counts.
+using ScannerDiskTest = ScannerFixture<OnDisk>;
 
 TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
-  WriteFile(dir_ / "Alpha.url", Shortcut("http://alpha.example/"));
-  WriteFile(dir_ / "Beta.url", "[InternetShortcut]\r\nIconIndex=0\r\n");
-  WriteFile(dir_ / "News/Daily.url", Shortcut("ftp://daily.example/"));
+  fs_.AddFile(dir_ / "Alpha.url", Shortcut("http://alpha.example/"));
+  fs_.AddFile(dir_ / "Beta.url", "[InternetShortcut]\r\nIconIndex=0\r\n");
+  fs_.AddFile(dir_ / "News/Daily.url", Shortcut("ftp://daily.example/"));
   EXPECT_EQ(Scan(), (Entries{{"http://alpha.example/", "Alpha"},
                              {"", "Beta"},
                              {"News", " "},
@@ -102,14 +122,15 @@ TEST_F(ScannerTest, OwnShortcutsFirstThenEachSubfolderDepthFirst) {
 // by the rules of its kind; a desktop entry that is not a link is no entry
 // at all, and files of kinds not chosen are not read.
 TEST_F(ScannerTest, FilesOfEveryKindChosenInOneListInNameOrder) {
-  WriteFile(dir_ / "b.webloc",
-            "<plist version=\"1.0\"><dict><key>URL</key><string>http://b/</string></dict></plist>");
-  WriteFile(dir_ / "a.url", Shortcut("http://a/"));
-  WriteFile(dir_ / "C.Website", Shortcut("http://c/"));
-  WriteFile(dir_ / "d.DESKTOP", "[Desktop Entry]\nType=Link\nURL=http://d/\n");
-  WriteFile(dir_ / "app.desktop", "[Desktop Entry]\nType=Application\nURL=http://app/\n");
-  WriteFile(dir_ / "e.webloc", "not a property list");
-  WriteFile(dir_ / "Sub/f.desktop", "[Desktop Entry]\nType=Link\nURL=http://f/\n");
+  fs_.AddFile(
+      dir_ / "b.webloc",
+      "<plist version=\"1.0\"><dict><key>URL</key><string>http://b/</string></dict></plist>");
+  fs_.AddFile(dir_ / "a.url", Shortcut("http://a/"));
+  fs_.AddFile(dir_ / "C.Website", Shortcut("http://c/"));
+  fs_.AddFile(dir_ / "d.DESKTOP", "[Desktop Entry]\nType=Link\nURL=http://d/\n");
+  fs_.AddFile(dir_ / "app.desktop", "[Desktop Entry]\nType=Application\nURL=http://app/\n");
+  fs_.AddFile(dir_ / "e.webloc", "not a property list");
+  fs_.AddFile(dir_ / "Sub/f.desktop", "[Desktop Entry]\nType=Link\nURL=http://f/\n");
   const Entry a{"http://a/", "a"}, b{"http://b/", "b"}, c{"http://c/", "C"}, d{"http://d/", "d"},
       e{"", "e"}, sub{"Sub", " "}, f{"http://f/", "f"};
   using Kind = ShortcutKind;
@@ -143,11 +164,11 @@ TEST_F(ScannerTest, FilesOfEveryKindChosenInOneListInNameOrder) {
 }
 
 TEST_F(ScannerTest, EntriesAreOfTheKindTheirOriginGivesWhateverTheirText) {
-  WriteFile(dir_ / "empty.url", "");
-  WriteFile(dir_ / "mail.url", Shortcut("mailto:a@b.example"));
-  WriteFile(dir_ / "script.url", Shortcut("JavaScript:alert(1)"));
-  WriteFile(dir_ / "https stuff/in.url", Shortcut("http://in.example/"));
-  MakeFolder(dir_ / "ftp:");
+  fs_.AddFile(dir_ / "empty.url", "");
+  fs_.AddFile(dir_ / "mail.url", Shortcut("mailto:a@b.example"));
+  fs_.AddFile(dir_ / "script.url", Shortcut("JavaScript:alert(1)"));
+  fs_.AddFile(dir_ / "https stuff/in.url", Shortcut("http://in.example/"));
+  fs_.AddFolder(dir_ / "ftp:");
   const Entries entries = Scan();
   EXPECT_EQ(entries, (Entries{{"", "empty", EntryKind::kLink},
                               {"mailto:a@b.example", "mail", EntryKind::kLink},
@@ -160,11 +181,11 @@ TEST_F(ScannerTest, EntriesAreOfTheKindTheirOriginGivesWhateverTheirText) {
 }
 
 TEST_F(ScannerTest, NestedEmptyAndSameNamedFolders) {
-  WriteFile(dir_ / "top.url", Shortcut("http://top/"));
-  WriteFile(dir_ / "b/deep/d.url", Shortcut("http://d/"));
-  WriteFile(dir_ / "b/c.url", Shortcut("http://c/"));
-  MakeFolder(dir_ / "A/Misc");
-  MakeFolder(dir_ / "b/Misc");
+  fs_.AddFile(dir_ / "top.url", Shortcut("http://top/"));
+  fs_.AddFile(dir_ / "b/deep/d.url", Shortcut("http://d/"));
+  fs_.AddFile(dir_ / "b/c.url", Shortcut("http://c/"));
+  fs_.AddFolder(dir_ / "A/Misc");
+  fs_.AddFolder(dir_ / "b/Misc");
   EXPECT_EQ(Scan(), (Entries{{"http://top/", "top"},
                              {"A", " "},
                              {"Misc", " "},
@@ -176,8 +197,8 @@ TEST_F(ScannerTest, NestedEmptyAndSameNamedFolders) {
 }
 
 TEST_F(ScannerTest, WithoutSubdirectoriesOnlyTheFolderItself) {
-  WriteFile(dir_ / "a.url", Shortcut("http://a/"));
-  WriteFile(dir_ / "sub/b.url", Shortcut("http://b/"));
+  fs_.AddFile(dir_ / "a.url", Shortcut("http://a/"));
+  fs_.AddFile(dir_ / "sub/b.url", Shortcut("http://b/"));
   subfolders_ = false;
   EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"}}));
 }
@@ -185,10 +206,10 @@ TEST_F(ScannerTest, WithoutSubdirectoriesOnlyTheFolderItself) {
 // Each drive's current folder ends at the last folder scanned on it, a
 // folder deeper or shallower than the one before it on that drive included.
 TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
-  WriteFile(dir_ / "x/1/a.url", Shortcut("http://a/"));
-  MakeFolder(dir_ / "x/2/deep");
-  MakeFolder(dir_ / "y/z");
-  MakeFolder(dir_ / "y/z2");
+  fs_.AddFile(dir_ / "x/1/a.url", Shortcut("http://a/"));
+  fs_.AddFolder(dir_ / "x/2/deep");
+  fs_.AddFolder(dir_ / "y/z");
+  fs_.AddFolder(dir_ / "y/z2");
   DriveTable drives({dir_ / "x", dir_ / "elsewhere"}, dir_.path());
   Catalog catalog;
   Scanner scanner(fs_, catalog);
@@ -201,15 +222,15 @@ TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
 }
 
 TEST_F(ScannerTest, AFolderReachedAgainGetsItsSectionButIsNotEnteredAgain) {
-  WriteFile(dir_ / "in/a.url", Shortcut("http://a/"));
-  WriteFile(dir_ / "in/sub/s.url", Shortcut("http://s/"));
-  WriteFile(dir_ / "in/other/o.url", Shortcut("http://o/"));
-  WriteFile(dir_ / "outside/t.url", Shortcut("http://t/"));
-  std::filesystem::create_directory_symlink(dir_ / "in", dir_ / "in/sub/up");
-  std::filesystem::create_directory_symlink(dir_ / "in/sub", dir_ / "in/sub/self");
-  std::filesystem::create_directory_symlink(dir_ / "in/other", dir_ / "in/sub/sideways");
-  std::filesystem::create_directory_symlink(dir_ / "outside", dir_ / "in/sub/there");
-  std::filesystem::create_directory_symlink(dir_ / "outside", dir_ / "in/there too");
+  fs_.AddFile(dir_ / "in/a.url", Shortcut("http://a/"));
+  fs_.AddFile(dir_ / "in/sub/s.url", Shortcut("http://s/"));
+  fs_.AddFile(dir_ / "in/other/o.url", Shortcut("http://o/"));
+  fs_.AddFile(dir_ / "outside/t.url", Shortcut("http://t/"));
+  fs_.AddLink(dir_ / "in/sub/up", dir_ / "in");
+  fs_.AddLink(dir_ / "in/sub/self", dir_ / "in/sub");
+  fs_.AddLink(dir_ / "in/sub/sideways", dir_ / "in/other");
+  fs_.AddLink(dir_ / "in/sub/there", dir_ / "outside");
+  fs_.AddLink(dir_ / "in/there too", dir_ / "outside");
   EXPECT_EQ(Scan("in"), (Entries{{"http://a/", "a"},
                                  {"other", " "},
                                  {"http://o/", "o"},
@@ -227,7 +248,7 @@ TEST_F(ScannerTest, AFolderReachedAgainGetsItsSectionButIsNotEnteredAgain) {
 // Two links on each level to the next one: each level is entered and listed
 // once, so the page and the work grow with the levels, not with the 2^19
 // ways down.
-TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnce) {
+TEST_F(ScannerDiskTest, ALadderOfLinksIsWalkedOnce) {
   constexpr int kLevels = 20;
   Entries expected;
   for (int level = 0; level < kLevels; ++level) {
@@ -250,7 +271,7 @@ TEST_F(ScannerTest, ALadderOfLinksIsWalkedOnce) {
 // through more links than one lookup may follow cannot be opened) and gives
 // its remaining subfolder "e" from the right folder, as the name of the
 // folder in it shows.
-TEST_F(ScannerTest, LevelsLetGoOnTheWayDownAreFoundAgainOnTheWayUp) {
+TEST_F(ScannerDiskTest, LevelsLetGoOnTheWayDownAreFoundAgainOnTheWayUp) {
   constexpr int kLevels = 120;  // past the open folders and the links one lookup may follow
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "each level a link to the next" : "nested folders");
@@ -275,7 +296,7 @@ TEST_F(ScannerTest, LevelsLetGoOnTheWayDownAreFoundAgainOnTheWayUp) {
 
 // Links into the kernel's file systems get their sections and are not
 // entered; a tmpfs folder holds shortcuts like any other.
-TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
+TEST_F(ScannerDiskTest, PseudoFileSystemsAreNotEntered) {
   WriteFile(dir_ / "in/a.url", Shortcut("http://a/"));
   WriteFile(dir_ / "in/z/z.url", Shortcut("http://z/"));
   std::filesystem::create_directory_symlink("/proc", dir_ / "in/p");
@@ -302,7 +323,7 @@ TEST_F(ScannerTest, PseudoFileSystemsAreNotEntered) {
 
 // /proc itself as the shortcut folder: listed, but none of its subfolders
 // entered, so each name shows once and nothing from below (/proc/sys/kernel).
-TEST_F(ScannerTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
+TEST_F(ScannerDiskTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
   std::string strPath = "/proc";
   Scanner scanner(fs_, catalog_);
   scanner.set_drives(&drives_);
@@ -321,10 +342,10 @@ TEST_F(ScannerTest, ProcAsTheFolderGivesItsSubfoldersOnly) {
 }
 
 TEST_F(ScannerTest, AFolderThatCannotBeEnteredGetsItsSectionAndNothingBelow) {
-  WriteFile(dir_ / "a/x.url", Shortcut("http://x/"));
-  WriteFile(dir_ / "locked/inner/y.url", Shortcut("http://y/"));
-  WriteFile(dir_ / "z/z.url", Shortcut("http://z/"));
-  fs_.unenterable.insert(dir_ / "locked");
+  fs_.AddFile(dir_ / "a/x.url", Shortcut("http://x/"));
+  fs_.AddFile(dir_ / "locked/inner/y.url", Shortcut("http://y/"));
+  fs_.AddFile(dir_ / "z/z.url", Shortcut("http://z/"));
+  fs_.FailEntering(dir_ / "locked");
   EXPECT_EQ(
       Scan(),
       (Entries{{"a", " "}, {"http://x/", "x"}, {"locked", " "}, {"z", " "}, {"http://z/", "z"}}));
@@ -333,7 +354,7 @@ TEST_F(ScannerTest, AFolderThatCannotBeEnteredGetsItsSectionAndNothingBelow) {
   EXPECT_EQ(problems_[0].reason, "Permission denied");
 }
 
-TEST_F(ScannerTest, FoldersThatVanishDuringTheScanAreSkipped) {
+TEST_F(ScannerDiskTest, FoldersThatVanishDuringTheScanAreSkipped) {
   WriteFile(dir_ / "a/x.url", Shortcut("http://x/"));
   WriteFile(dir_ / "b/deep/y.url", Shortcut("http://y/"));
   fs_.before_listing = [&](const std::string& folder) {
@@ -345,10 +366,10 @@ TEST_F(ScannerTest, FoldersThatVanishDuringTheScanAreSkipped) {
 }
 
 TEST_F(ScannerTest, AShortcutThatCannotBeReadKeepsItsTitle) {
-  WriteFile(dir_ / "a.url", Shortcut("http://a/"));
-  WriteFile(dir_ / "bad.url", Shortcut("http://bad/"));
-  WriteFile(dir_ / "c.url", Shortcut("http://c/"));
-  fs_.unreadable.insert(dir_ / "bad.url");
+  fs_.AddFile(dir_ / "a.url", Shortcut("http://a/"));
+  fs_.AddFile(dir_ / "bad.url", Shortcut("http://bad/"));
+  fs_.AddFile(dir_ / "c.url", Shortcut("http://c/"));
+  fs_.FailReading(dir_ / "bad.url", "Input/output error");
   EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"}, {"", "bad"}, {"http://c/", "c"}}));
   ASSERT_EQ(problems_.size(), 1u);
   EXPECT_EQ(problems_[0].path, dir_ / "bad.url");
@@ -363,8 +384,8 @@ TEST_F(ScannerTest, ShortcutsOfEveryKindThatCannotBeReadAreReported) {
   using Kind = ShortcutKind;
   kinds_ = {Kind::kInternetShortcut, Kind::kWebsite, Kind::kWebloc, Kind::kDesktopLink};
   for (const char* name : {"a.url", "b.website", "c.webloc", "d.desktop"}) {
-    WriteFile(dir_ / name, "");
-    fs_.unreadable.insert(dir_ / name);
+    fs_.AddFile(dir_ / name, "");
+    fs_.FailReading(dir_ / name, "Input/output error");
   }
   EXPECT_EQ(Scan(), (Entries{{"", "a"}, {"", "b"}, {"", "c"}}));
   std::vector<std::string> reported;
@@ -379,7 +400,7 @@ TEST_F(ScannerTest, ShortcutsOfEveryKindThatCannotBeReadAreReported) {
 }
 
 TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {
-  MakeFolder(dir_ / "Caf\xE9");
+  fs_.AddFolder(dir_ / "Caf\xE9");
   EXPECT_EQ(Scan(), (Entries{{"Caf\xC3\xA9", " "}}));
 }
 
@@ -387,14 +408,13 @@ TEST_F(ScannerTest, FolderNamesThatAreNotUtf8AreReadAsWindows1252) {
 // name, path and modification time, each shortcut's icon, and which folders
 // were walked.
 TEST_F(ScannerTest, TheCatalogHoldsTheTreeWithPathsTimesAndIcons) {
-  WriteFile(dir_ / "a.url",
-            "[InternetShortcut]\r\nURL=http://a/\r\nIconFile=http://a/favicon.ico\r\n");
-  WriteFile(dir_ / "s/b.url", Shortcut("http://b/"));
-  MakeFolder(dir_ / "locked");
-  fs_.unenterable.insert(dir_ / "locked");
-  const timespec when[2] = {{1700000000, 250}, {1700000000, 250}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "s/b.url").c_str(), when, 0), 0);
-  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "s").c_str(), when, 0), 0);
+  fs_.AddFile(dir_ / "a.url",
+              "[InternetShortcut]\r\nURL=http://a/\r\nIconFile=http://a/favicon.ico\r\n");
+  fs_.AddFile(dir_ / "s/b.url", Shortcut("http://b/"));
+  fs_.AddFolder(dir_ / "locked");
+  fs_.FailEntering(dir_ / "locked");
+  fs_.SetModified(dir_ / "s/b.url", FileTime{1700000000, 250});
+  fs_.SetModified(dir_ / "s", FileTime{1700000000, 250});
   EXPECT_EQ(Scan(), (Entries{{"http://a/", "a"}, {"locked", " "}, {"s", " "}, {"http://b/", "b"}}));
 
   struct Expected {
@@ -428,7 +448,7 @@ TEST_F(ScannerTest, TheCatalogHoldsTheTreeWithPathsTimesAndIcons) {
 // Files given to skip (a watch's own page and export) are neither read nor
 // listed, whether the walk meets them by the path they were given as or
 // through another name of their folder, on reader threads too.
-TEST_F(ScannerTest, SkipsTheFilesGivenWhicheverPathLeadsToThem) {
+TEST_F(ScannerDiskTest, SkipsTheFilesGivenWhicheverPathLeadsToThem) {
   WriteFile(dir_ / "a.url", Shortcut("http://a.example/"));
   WriteFile(dir_ / "own.url", Shortcut("http://own.example/"));
   WriteFile(dir_ / "gone.url", Shortcut("http://gone.example/"));
@@ -448,8 +468,8 @@ TEST_F(ScannerTest, SkipsTheFilesGivenWhicheverPathLeadsToThem) {
 }
 
 TEST_F(ScannerTest, ReportsProgressAfterEachShortcut) {
-  WriteFile(dir_ / "a.url", "");
-  WriteFile(dir_ / "s/b.url", "");
+  fs_.AddFile(dir_ / "a.url", "");
+  fs_.AddFile(dir_ / "s/b.url", "");
   std::vector<std::size_t> counts;
   Scanner scanner(fs_, catalog_);
   scanner.set_progress([&](std::size_t read) { counts.push_back(read); });
