@@ -328,19 +328,15 @@ class Watching {
   // gone. Returns its counts when it was written.
   std::optional<BookmarkCounts> UpdateExport(const Catalog& catalog, FileTime time) {
     std::string key;
-    WriteBookmarks(catalog, options_.export_format, FileTime{},
-                   [&key](std::string_view bytes) { key.append(bytes); });
+    RenderBookmarks(options_.export_format, catalog, FileTime{},
+                    [&key](std::string_view bytes) { key.append(bytes); });
     if (key == export_.written && export_.failure.empty() &&
         ::access(export_path_.c_str(), F_OK) == 0) {
       return std::nullopt;
     }
-    std::unique_ptr<ReplacementFile> file;
-    Status status = fs().BeginReplace(export_path_, &file);
-    if (status.ok()) {
-      WriteBookmarks(catalog, options_.export_format, time,
-                     [&file](std::string_view bytes) { file->Write(bytes); });
-      status = file->Commit();
-    }
+    const Status status = WriteFileWith(fs(), export_path_, [&](const ByteSink& sink) {
+      RenderBookmarks(options_.export_format, catalog, time, sink);
+    });
     if (!status.ok()) {
       Failed(export_, export_path_, status.reason());
       return std::nullopt;

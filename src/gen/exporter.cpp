@@ -1,31 +1,9 @@
 #include "gen/exporter.h"
 
-#include "gen/export_json.h"
-#include "gen/export_markdown.h"
-#include "gen/export_netscape.h"
 #include "gen/export_walk.h"
 #include "gen/scan.h"
 
 namespace linkloom {
-
-std::optional<BookmarkFormat> BookmarkFormatNamed(std::string_view name) {
-  if (name == "netscape") return BookmarkFormat::kNetscape;
-  if (name == "json") return BookmarkFormat::kJson;
-  if (name == "markdown") return BookmarkFormat::kMarkdown;
-  return std::nullopt;
-}
-
-void WriteBookmarks(const Catalog& catalog, BookmarkFormat format, FileTime generated,
-                    const std::function<void(std::string_view bytes)>& write) {
-  switch (format) {
-    case BookmarkFormat::kNetscape:
-      return WriteNetscapeBookmarks(catalog, write);
-    case BookmarkFormat::kJson:
-      return WriteJsonBookmarks(catalog, generated, write);
-    case BookmarkFormat::kMarkdown:
-      return WriteMarkdownBookmarks(catalog, write);
-  }
-}
 
 Exporter::Exporter(Fields& fields, FileSystem& fs, DriveTable& drives)
     : fields_(fields), fs_(fs), drives_(drives) {}
@@ -47,11 +25,8 @@ ExportReport Exporter::Run(BookmarkFormat format, const std::string& path, FileT
   const BookmarkCounts counts = CountBookmarks(catalog_);
   report.links = counts.links;
   report.folders = counts.folders;
-  std::unique_ptr<ReplacementFile> file;
-  report.status = fs_.BeginReplace(path, &file);
-  if (!report.status.ok()) return report;
-  WriteBookmarks(catalog_, format, generated, [&](std::string_view bytes) { file->Write(bytes); });
-  report.status = file->Commit();
+  report.status = WriteFileWith(
+      fs_, path, [&](const ByteSink& sink) { RenderBookmarks(format, catalog_, generated, sink); });
   return report;
 }
 

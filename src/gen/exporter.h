@@ -13,26 +13,12 @@
 
 #include "form/fields.h"
 #include "gen/catalog.h"
+#include "gen/render.h"
 #include "gen/scanner.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
-
-enum class BookmarkFormat : std::uint8_t {
-  kNetscape,  // the HTML bookmark file browsers import (export_netscape.h)
-  kJson,      // export_json.h
-  kMarkdown,  // export_markdown.h
-};
-
-// The format called `name` ("netscape", "json" or "markdown", as written),
-// or nothing.
-std::optional<BookmarkFormat> BookmarkFormatNamed(std::string_view name);
-
-// Writes `catalog` in `format` through `write`; `generated` is the time of
-// the export, which only JSON states.
-void WriteBookmarks(const Catalog& catalog, BookmarkFormat format, FileTime generated,
-                    const std::function<void(std::string_view bytes)>& write);
 
 // What an export did.
 struct ExportReport {

@@ -59,8 +59,8 @@ TEST_F(ExporterTest, EachFormatHoldsTheLinksWithAnAddressAndReplacesTheOldFile) 
     EXPECT_TRUE(report.unreadable.empty());
     EXPECT_EQ(report.no_address, std::vector<NoAddress>{{dir_ / "in/sub/note.url"}});
     std::string written;
-    WriteBookmarks(exporter_.catalog(), format, FileTime{},
-                   [&](std::string_view bytes) { written.append(bytes); });
+    RenderBookmarks(format, exporter_.catalog(), FileTime{},
+                    [&](std::string_view bytes) { written.append(bytes); });
     EXPECT_EQ(fs_.Contents(path), written);
     EXPECT_NE(written.find("http://a.example/"), std::string::npos);
     EXPECT_NE(written.find("http://b.example/"), std::string::npos);
@@ -114,8 +114,8 @@ TEST(DeepExportTest, AChainOf1500FoldersIsWrittenInEveryFormatOnASmallStack) {
     for (auto [format, text] :
          {std::pair{BookmarkFormat::kNetscape, &netscape}, std::pair{BookmarkFormat::kJson, &json},
           std::pair{BookmarkFormat::kMarkdown, &markdown}}) {
-      WriteBookmarks(tree.catalog(), format, FileTime{},
-                     [text](std::string_view bytes) { text->append(bytes); });
+      RenderBookmarks(format, tree.catalog(), FileTime{},
+                      [text](std::string_view bytes) { text->append(bytes); });
     }
   });
   const auto count = [](const std::string& text, const std::string& part) {

@@ -60,9 +60,7 @@ void Generator::ScanInto(RunReport* report) {
 }
 
 void Generator::WriteInto(FileSystem& fs, Clock& clock, RunReport* report) {
-  const PageResult page =
-      BuildHTML(fields_, links_, fs, drives_, clock,
-                style_ == PageStyle::kModern ? &scan_.catalog : nullptr, name_rule_);
+  const PageResult page = BuildHTML(fields_, scan_.catalog, style_, fs, drives_, clock, name_rule_);
   report->page_written = page.status.ok();
   report->page_path = page.path;
   report->write_error = page.status.reason();

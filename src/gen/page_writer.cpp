@@ -1,5 +1,6 @@
 #include "gen/page_writer.h"
 
+#include "gen/render.h"
 #include "gen/shortcut.h"
 
 namespace linkloom {
@@ -9,8 +10,6 @@ std::optional<std::string> TextOption(const TextBox& field) {
   if (field.Text().empty()) return std::nullopt;
   return std::string(TrimSpaces(field.Text()));
 }
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -35,8 +34,8 @@ std::string WithHtmExtension(const std::string& name, PageNameRule rule) {
   return name + std::string(kExtension);
 }
 
-PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
-                     Clock& clock, const Catalog* modern, PageNameRule rule) {
+PageResult BuildHTML(Fields& fields, const Catalog& catalog, PageStyle style, FileSystem& fs,
+                     DriveTable& drives, Clock& clock, PageNameRule rule) {
   const std::string& folder = fields.dirHTML.Path();
   FolderId id;
   if (fs.EnterableFolder(folder, &id).ok()) drives.SetCurrentFolder(folder);
@@ -45,20 +44,10 @@ PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, Driv
 
   PageResult result;
   result.path = JoinPath(folder, name);
-  std::unique_ptr<ReplacementFile> file;
-  result.status = fs.BeginReplace(result.path, &file);
-  if (!result.status.ok()) return result;
-
   const PageOptions options = ReadPageOptions(fields);
-  const std::string created = clock.LocalDateTime();
-  const auto write = [&](std::string_view bytes) { file->Write(bytes); };
-  if (modern != nullptr) {
-    WriteModernPage(options, *modern, created, write);
-  } else {
-    if (PageNeedsByteOrderMark(options, links, created)) file->Write(kByteOrderMark);
-    WritePageLines(options, links, created, write);
-  }
-  result.status = file->Commit();
+  result.status = WriteFileWith(fs, result.path, [&](const ByteSink& sink) {
+    RenderPage(style, options, catalog, clock.LocalDateTime(), sink);
+  });
   return result;
 }
 

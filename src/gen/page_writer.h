@@ -1,7 +1,7 @@
 #pragma once
 
 // The page writer: settles the page's path from the output folder and file
-// name fields, and writes the page from the link list in place of any old one.
+// name fields, and writes the page in place of any old one.
 
 #include <string>
 
@@ -34,12 +34,11 @@ struct PageResult {
   Status status;     // why the page was not written; the old page is then untouched
 };
 
-// Writes the page: the classic page of `links`, or, given `modern`, the
-// modern page of that catalog (whose entries `links` lists). Gives the file
-// name field ".htm" when `rule` asks for it and makes the output folder
+// Writes the page of `catalog` in `style` in place of any old one. Gives the
+// file name field ".htm" when `rule` asks for it and makes the output folder
 // current on its drive, whether or not the page can be written.
-PageResult BuildHTML(Fields& fields, const LinkList& links, FileSystem& fs, DriveTable& drives,
-                     Clock& clock, const Catalog* modern = nullptr,
+PageResult BuildHTML(Fields& fields, const Catalog& catalog, PageStyle style, FileSystem& fs,
+                     DriveTable& drives, Clock& clock,
                      PageNameRule rule = PageNameRule::kAppendHtm);
 
 }  // namespace linkloom

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/catalog_builder.h"
 #include "testing/memory_file_system.h"
 #include "testing/test_support.h"
 
@@ -51,10 +52,12 @@ class PageWriterTest : public ::testing::Test {
  protected:
   PageWriterTest() : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_) {
     EXPECT_TRUE(fields_.dirHTML.SetPath(dir_.path()).ok());
-    links_.Append(EntryKind::kLink, "A", "http://a.example/");
+    tree_.Link(0, "A.url", "http://a.example/");
   }
 
-  PageResult Write() { return BuildHTML(fields_, links_, fs_, drives_, clock_); }
+  PageResult Write() {
+    return BuildHTML(fields_, tree_.catalog(), PageStyle::kClassic, fs_, drives_, clock_);
+  }
 
   MemoryFileSystem fs_;
   MemoryDir dir_{fs_, "/home/tester/pages"};
@@ -62,7 +65,7 @@ class PageWriterTest : public ::testing::Test {
   ScriptedMessageBoxes boxes_;
   FixedClock clock_;
   Fields fields_;
-  LinkList links_;
+  testing::CatalogBuilder tree_;
 };
 
 TEST_F(PageWriterTest, WritesTheNamedFileAndKeepsTheExtendedName) {
@@ -99,8 +102,7 @@ TEST_F(PageWriterTest, StartsWithAByteOrderMarkOnlyWhenNotAscii) {
   fields_.txtHTML.SetText("links.htm");
   ASSERT_TRUE(Write().status.ok());
   EXPECT_EQ(fs_.Contents(dir_ / "links.htm").value_or("").substr(0, 6), "<HTML>");
-  links_.Clear();
-  links_.Append(EntryKind::kLink, "Caf\xC3\xA9", "http://a.example/");
+  tree_.Link(0, "Caf\xC3\xA9.url", "http://a.example/");
   ASSERT_TRUE(Write().status.ok());
   EXPECT_EQ(fs_.Contents(dir_ / "links.htm").value_or("").substr(0, 9), "\xEF\xBB\xBF<HTML>");
 }
