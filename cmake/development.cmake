@@ -72,7 +72,10 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
 # The settings store's tests also open its SQLite file directly.
 target_link_libraries(platform_tests PRIVATE SQLite::SQLite3)
 
-linkloom_test(form_tests LABEL unit USES form SOURCES src/form/fields_test.cpp)
+linkloom_test(form_tests LABEL unit USES form SOURCES
+  src/form/fields_test.cpp
+  src/form/frm_url_layout_test.cpp
+)
 
 linkloom_test(gen_tests LABEL unit USES gen SOURCES
   src/gen/shortcut_kinds_test.cpp

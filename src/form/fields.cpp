@@ -1,8 +1,10 @@
 #include "form/fields.h"
 
+#include <cassert>
 #include <cerrno>
 #include <filesystem>
 
+#include "form/frm_url_layout.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -88,8 +90,27 @@ void Pointer::Set(MousePointer pointer) {
   changed.Emit();
 }
 
+namespace {
+
+// A text box with the most characters its control in the layout takes.
+TextBox TextBoxOf(std::string_view name) {
+  const ControlRow* row = FindControl(name);
+  assert(row != nullptr && row->kind == ControlKind::kTextBox);
+  return TextBox(row->properties.max_length);
+}
+
+}  // namespace
+
 Fields::Fields(FileSystem& fs, DriveTable& drives, MessageBoxService& boxes)
-    : Drive1(drives),
+    : txtHTML(TextBoxOf("txtHTML")),
+      txtTitle(TextBoxOf("txtTitle")),
+      txtPicture(TextBoxOf("txtPicture")),
+      txtColor(TextBoxOf("txtColor")),
+      txtText(TextBoxOf("txtText")),
+      txtLink(TextBoxOf("txtLink")),
+      txtVlink(TextBoxOf("txtVlink")),
+      txtDummy(TextBoxOf("txtDummy")),
+      Drive1(drives),
       Drive2(drives),
       dirURL(fs, drives),
       dirHTML(fs, drives),
@@ -106,6 +127,23 @@ template <typename... Visitors>
 Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 }  // namespace
+
+std::optional<FieldRef> FieldNamed(Fields& fields, std::string_view name) {
+  const std::pair<std::string_view, FieldRef> bound[] = {
+      {"txtHTML", &fields.txtHTML},       {"txtTitle", &fields.txtTitle},
+      {"txtPicture", &fields.txtPicture}, {"txtColor", &fields.txtColor},
+      {"txtText", &fields.txtText},       {"txtLink", &fields.txtLink},
+      {"txtVlink", &fields.txtVlink},     {"txtDummy", &fields.txtDummy},
+      {"chkSubDir", &fields.chkSubDir},   {"chkTarget", &fields.chkTarget},
+      {"chkName", &fields.chkName},       {"chkTable", &fields.chkTable},
+      {"chkSave", &fields.chkSave},       {"Drive1", &fields.Drive1},
+      {"Drive2", &fields.Drive2},         {"dirURL", &fields.dirURL},
+      {"dirHTML", &fields.dirHTML}};
+  for (const auto& [control, field] : bound) {
+    if (control == name) return field;
+  }
+  return std::nullopt;
+}
 
 std::string MainValue(FieldRef field) {
   return std::visit(Overloaded{[](TextBox* box) { return box->Text(); },

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -142,8 +144,9 @@ class Pointer {
 struct Fields {
   Fields(FileSystem& fs, DriveTable& drives, MessageBoxService& message_boxes);
 
+  // Each text box limits typing as the window's layout says.
   TextBox txtHTML, txtTitle, txtPicture;
-  TextBox txtColor{6}, txtText{6}, txtLink{6}, txtVlink{6};
+  TextBox txtColor, txtText, txtLink, txtVlink;
   TextBox txtDummy;
   CheckBox chkSubDir, chkTarget, chkName, chkTable, chkSave;
   DriveList Drive1;    // drive of the output folder
@@ -156,6 +159,10 @@ struct Fields {
 
 // Any one field, to save or load by its main value.
 using FieldRef = std::variant<TextBox*, CheckBox*, FolderList*, DriveList*>;
+
+// The field bound to the control `name` of the window's layout
+// (frm_url_layout.h); nothing for a control that has none, such as a label.
+std::optional<FieldRef> FieldNamed(Fields& fields, std::string_view name);
 
 // The text by which a field is saved: a text box's text, a check box's value
 // in decimal, a folder list's path, a drive list's drive.

@@ -104,7 +104,9 @@ bool frmURL::eventFilter(QObject* watched, QEvent* event) {
 
 void frmURL::connectHandlers() {
   connect(TabStrip1, &TabStrip::Click, this, &frmURL::TabStrip1_Click);
-  for (TextBoxEdit* field : {txtHTML, txtTitle, txtPicture, txtColor, txtText, txtLink, txtVlink}) {
+  for (const char* name :
+       {"txtHTML", "txtTitle", "txtPicture", "txtColor", "txtText", "txtLink", "txtVlink"}) {
+    auto* field = control<TextBoxEdit>(name);
     TextBox& model = field->model();
     connect(field, &TextBoxEdit::GotFocus, this, [this, &model] { TextBox_GotFocus(model); });
     connect(field, &TextBoxEdit::Click, this, [this, &model] { TextBox_Click(model); });

@@ -9,25 +9,19 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "form/fields.h"
 #include "gen/generator.h"
 #include "settings/settings_session.h"
 #include "ui/window_placement.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QPushButton;
 
 namespace linkloom {
 
-class CheckBoxButton;
 class ClickableImage;
-class DriveCombo;
-class FolderListView;
 class TabStrip;
-class TextBoxEdit;
 
 // What the window works on, owned by whoever makes the window.
 struct WindowServices {
@@ -57,21 +51,17 @@ class frmURL : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Layout (frm_url_layout.cpp, frm_url_about.cpp).
+  // Layout (frm_url_layout.cpp), built from the layout table of the form
+  // layer (form/frm_url_layout.h).
   void createWindow();
-  void createTabStrip();
-  void createPanels();
-  QGroupBox* createFrame(int index, const QString& caption, const QRect& box, QWidget* panel);
-  QLabel* createLabel(int index, const QString& caption, const QRect& box, QWidget* frame);
-  TextBoxEdit* createTextBox(const char* name, TextBox& model, const QRect& box, QWidget* parent);
-  void createFolderPanel();
-  void createOptionsPanel();
-  void createAboutPanel();
-  void createButtons();
-  void createHiddenField();
+  void createControls();
   void setTabOrderChain();
+  void setAccessKeyTargets();
   void chooseFont();
   void applyFont(const QFont& font);
+  // The control named `name` in the layout table.
+  template <typename Widget = QWidget>
+  Widget* control(std::string_view name) const;
 
   // Behaviour (frm_url.cpp).
   void connectHandlers();
@@ -94,31 +84,19 @@ class frmURL : public QWidget {
   bool busy_pointer_shown_ = false;
   WindowCentring centring_;
 
+  // Every control by its name in the layout table.
+  std::map<std::string_view, QWidget*, std::less<>> controls_;
+  // The controls the handlers use.
   TabStrip* TabStrip1 = nullptr;
   std::array<QWidget*, 3> pctStuff{};
-  std::array<QGroupBox*, 4> Frame1{};
-  std::map<int, QLabel*> Label1;
-  QLabel* Label = nullptr;  // Label(5), "Filename:"
   ClickableImage* Image1 = nullptr;
-  DriveCombo* Drive1 = nullptr;
-  DriveCombo* Drive2 = nullptr;
-  FolderListView* dirURL = nullptr;
-  FolderListView* dirHTML = nullptr;
-  TextBoxEdit* txtHTML = nullptr;
-  TextBoxEdit* txtTitle = nullptr;
-  TextBoxEdit* txtPicture = nullptr;
-  TextBoxEdit* txtColor = nullptr;
-  TextBoxEdit* txtText = nullptr;
-  TextBoxEdit* txtLink = nullptr;
-  TextBoxEdit* txtVlink = nullptr;
-  TextBoxEdit* txtDummy = nullptr;
-  CheckBoxButton* chkSubDir = nullptr;
-  CheckBoxButton* chkTarget = nullptr;
-  CheckBoxButton* chkName = nullptr;
-  CheckBoxButton* chkTable = nullptr;
-  CheckBoxButton* chkSave = nullptr;
   QPushButton* cmdGrab = nullptr;
   QPushButton* cmdExit = nullptr;
 };
+
+template <typename Widget>
+Widget* frmURL::control(std::string_view name) const {
+  return qobject_cast<Widget*>(controls_.at(name));
+}
 
 }  // namespace linkloom

@@ -1,17 +1,26 @@
-// The window's layout as the user meets it: the panels under the tabs, the
-// tab order, the access keys, captions that show whole, the colour fields'
-// limit, the check boxes' three values and the folder lists.
+// The window's layout as the user meets it: every control where the layout
+// table puts it, the panels under the tabs, the tab order, the access keys,
+// captions that show whole, the colour fields' limit, the check boxes' three
+// values and the folder lists.
 
+#include "form/frm_url_layout.h"
+
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ui/auto_size_label.h"
 #include "ui/font_fit.h"
+#include "ui/tab_strip.h"
 #include "ui/text_box_edit.h"
+#include "ui/twips.h"
 #include "ui/window_fixture.h"
 
 namespace linkloom {
@@ -74,6 +83,52 @@ QStringList Overlaps(const QWidget& window) {
   return overlaps;
 }
 
+QString Name(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The caption a widget shows: a button's or a check box's text, a frame's
+// title, a label's or a text box's text.
+QString ShownCaption(const QWidget& widget) {
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+  if (const auto* frame = qobject_cast<const QGroupBox*>(&widget)) return frame->title();
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
+  return QString();
+}
+
+// Where a control differs from its row: its container, its place (an
+// auto-size label keeps its top and the edge it is aligned to, and takes its
+// caption's size), its visibility and its caption. Label1(10) takes its
+// caption's size in Qt, which the layout does not give it.
+QStringList Misplaced(const frmURL& window, const ControlRow& row) {
+  const auto* widget = window.findChild<QWidget*>(Name(row.name));
+  if (widget == nullptr) return {"missing"};
+  QStringList wrong;
+  if (widget->parentWidget()->objectName() != Name(row.container)) wrong << "container";
+  const QRect box = Twips(row.box);
+  const QRect placed = widget->geometry();
+  if (qobject_cast<const AutoSizeLabel*>(widget) != nullptr) {
+    if (!row.properties.auto_size && row.name != "Label1(10)") wrong << "sized to its caption";
+    const bool right = row.properties.alignment == Alignment::kRight;
+    if (placed.top() != box.top() ||
+        (right ? placed.right() != box.right() : placed.left() != box.left())) {
+      wrong << "anchor";
+    }
+  } else if (row.properties.auto_size) {
+    wrong << "not sized to its caption";
+  } else if (placed != box) {
+    wrong << "rectangle";
+  }
+  if (widget->isVisibleTo(&window) != row.properties.visible) wrong << "visibility";
+  const QString caption = ShownCaption(*widget);
+  if (!row.caption.empty() ? caption != Name(row.caption)
+                           : row.kind == ControlKind::kLabel && caption.isEmpty()) {
+    wrong << "caption " + caption;
+  }
+  return wrong;
+}
+
 }  // namespace
 
 class FrmUrlLayoutTest : public QObject {
@@ -89,6 +144,53 @@ class FrmUrlLayoutTest : public QObject {
     QTRY_VERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
     QCOMPARE(FrontPanel(window)->objectName(), QStringLiteral("pctStuff(0)"));
     QCOMPARE(f.FocusName(), QStringLiteral("TabStrip1"));
+  }
+
+  void everyControlSitsWhereTheLayoutTableSays() {
+    WindowFixture f;
+    frmURL& window = f.Open();
+    QStringList wrong;
+    for (const ControlRow& row : FrmUrlControls()) {
+      const QStringList faults = Misplaced(window, row);
+      if (!faults.isEmpty()) wrong << Name(row.name) + ": " + faults.join(", ");
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+
+    const WindowRow& frame = FrmUrlWindow();
+    QCOMPARE(window.objectName(), Name(frame.name));
+    QCOMPARE(window.windowTitle(), Name(frame.caption));
+    QCOMPARE(window.size(), QSize(Px(frame.client_width), Px(frame.client_height)));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const QTabBar* tabs = f.Find<TabStrip>(QStringLiteral("TabStrip1"))->tabs();
+    QStringList captions;
+    for (int tab = 0; tab < tabs->count(); ++tab) captions << tabs->tabText(tab);
+    QStringList described;
+    for (std::string_view caption : TabStrip1Captions()) described << Name(caption);
+    QCOMPARE(captions, described);
+  }
+
+  // Tab visits, from the tabs on, every control of the layout that takes the
+  // focus and is shown, by tab index, and comes back to the tabs.
+  void tabKeyFollowsTheTabIndexes() {
+    WindowFixture f;
+    frmURL& window = f.Open();
+    QStringList expected;
+    for (const ControlRow* row : InTabOrder()) {
+      const QWidget* control = f.Find(Name(row->name));
+      const QWidget* target = control->focusProxy() ? control->focusProxy() : control;
+      if ((target->focusPolicy() & Qt::TabFocus) && target->isVisibleTo(&window)) {
+        expected << Name(row->name);
+      }
+    }
+    expected << expected.first();
+    QStringList visited{f.FocusName()};
+    for (int i = 1; i < expected.size(); ++i) {
+      QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+      visited << f.FocusName();
+    }
+    QCOMPARE(visited, expected);
   }
 
   void tabClicksRaiseTheirPanel_data() {

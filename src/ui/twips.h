@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include "form/frm_url_layout.h"
+
 namespace linkloom {
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -16,5 +18,7 @@ constexpr int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPix
 inline QRect Twips(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
+
+inline QRect Twips(const TwipsRect& box) { return Twips(box.left, box.top, box.width, box.height); }
 
 }  // namespace linkloom
