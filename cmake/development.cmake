@@ -95,7 +95,7 @@ linkloom_test(gen_tests LABEL unit USES gen SOURCES
   src/gen/export_netscape_test.cpp
   src/gen/export_json_test.cpp
   src/gen/export_markdown_test.cpp
-  src/gen/exporter_test.cpp
+  src/gen/render_test.cpp
 )
 # The .webloc tests make binary property lists with libplist.
 target_link_libraries(gen_tests PRIVATE PkgConfig::PLIST nlohmann_json::nlohmann_json)

@@ -72,7 +72,7 @@ class Harness {
     std::string notice;
     const Status opened = OpenRegistryStore(path, RegistryOpenMode::kReadWrite, &store_, &notice);
     FUZZ_CHECK(opened.ok(), opened.reason());
-    access_ = std::make_unique<RegistryAccess>(*store_, fields_);
+    access_ = std::make_unique<RegistryAccess>(*store_, &fields_);
   }
 
   PosixFileSystem fs_;

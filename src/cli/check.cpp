@@ -7,7 +7,6 @@
 #include "cli/check_progress.h"
 #include "cli/check_report.h"
 #include "cli/command_support.h"
-#include "cli/headless.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
@@ -43,14 +42,6 @@ class InterruptCatcher {
   struct sigaction old_ = {};
 };
 
-int ApplyOptions(const CheckOptions& options, const SettingTexts& loaded, Fields& fields,
-                 std::ostream& err) {
-  if (options.subdirs) (void)fields.chkSubDir.SetValue(*options.subdirs ? 1 : 0);
-  if (options.folder) return UseGivenShortcutFolder(*options.folder, fields, err);
-  return UseStoredFolder(loaded, "URL Directory", "shortcut folder", kChooseFolder, fields.Drive2,
-                         fields.dirURL, err);
-}
-
 // Checks the address of every shortcut in `catalog` that has one.
 void CheckCatalog(const Catalog& catalog, const CheckOptions& options, Terminal terminal,
                   CheckFindings& findings) {
@@ -80,24 +71,22 @@ void CheckCatalog(const Catalog& catalog, const CheckOptions& options, Terminal 
 // Where the report goes: the path -o gave ("-" for standard output) and its
 // name in messages.
 struct ReportFile {
-  std::string path;
+  PageTarget target;
+  std::string path;  // absolute; empty for standard output
   std::string name;
 };
 
-int Check(const CheckOptions& options, ShortcutKinds kinds, const ReportFile& report,
-          HeadlessForm& form, FileSystem& fs, Terminal terminal) {
-  // The report's file is begun before the first request: a report that
-  // cannot be written stops the run before any time is spent on it.
-  std::unique_ptr<ReplacementFile> file;
-  if (const Status status = fs.BeginReplace(Absolute(report.path), &file); !status.ok()) {
+int Check(const CheckOptions& options, const ScanRequest& request, const ReportFile& report,
+          FileSystem& fs, Terminal terminal) {
+  // The report is opened before the first request: a report that cannot be
+  // written stops the run before any time is spent on it.
+  std::unique_ptr<Output> output;
+  if (const Status status = OpenOutput(report.target, report.path, fs, terminal.out, &output);
+      !status.ok()) {
     terminal.err << "linkloom: cannot write " << report.name << ": " << status.reason() << '\n';
     return kExitUsage;
   }
-  ScanRequest request;
-  request.folder = form.fields.dirURL.Path();
-  request.subfolders = form.fields.chkSubDir.Value() == 1;
-  request.kinds = kinds;
-  const ScanResult scan = Scan(request, form.fs);
+  const ScanResult scan = Scan(request, fs);
   const Catalog& catalog = scan.catalog;
   PrintWarnings(scan.problems, scan.no_address, terminal.err);
 
@@ -105,8 +94,8 @@ int Check(const CheckOptions& options, ShortcutKinds kinds, const ReportFile& re
   findings.duplicates = FindDuplicates(catalog);
   if (!options.duplicates_only) CheckCatalog(catalog, options, terminal, findings);
 
-  file->Write(options.json ? JsonReport(catalog, findings) : TextReport(catalog, findings));
-  if (const Status status = file->Commit(); !status.ok()) {
+  output->Write(options.json ? JsonReport(catalog, findings) : TextReport(catalog, findings));
+  if (const Status status = output->Commit(); !status.ok()) {
     terminal.err << "linkloom: cannot write " << report.name << ": " << status.reason() << '\n';
     return kExitNotWritten;
   }
@@ -117,23 +106,22 @@ int Check(const CheckOptions& options, ShortcutKinds kinds, const ReportFile& re
 }  // namespace
 
 int RunCheck(const CheckOptions& options, Terminal terminal) {
-  HeadlessForm form(terminal.err);
-  SettingsSession settings(form.fields, std::string(), SettingsUse::kReadOnly);
+  SettingsSession settings(std::string(), SettingsUse::kReadOnly);
   PrintNotices(settings, terminal.err);
-  const SettingTexts loaded = settings.Load();
-  if (const int status = ApplyOptions(options, loaded, form.fields, terminal.err); status != 0) {
+  const StoredSettings stored = settings.Load();
+  PosixFileSystem fs;
+  ScanRequest request;
+  if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, 1, stored,
+                                  kChooseFolder, fs, terminal.err, &request);
+      status != 0) {
     return status;
   }
-  const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
   const std::string output = options.output.value_or("-");
   const PageTarget target = PageTargetOf(output);
-  const ReportFile report{output, target == PageTarget::kStandardOutput
-                                      ? "standard output"
-                                      : Escaped(Absolute(output))};
-  return WriteThrough(
-      target, output, form.fs, terminal,
-      [&](FileSystem& fs) { return Check(options, kinds, report, form, fs, terminal); },
-      kExitUsage);
+  const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
+  const ReportFile report{
+      target, path, target == PageTarget::kStandardOutput ? "standard output" : Escaped(path)};
+  return Check(options, request, report, fs, terminal);
 }
 
 }  // namespace linkloom

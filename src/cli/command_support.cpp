@@ -1,28 +1,26 @@
 #include "cli/command_support.h"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
+#include "cli/kinds_option.h"
 #include "cli/terminal_text.h"
 #include "platform/clock.h"
 
 namespace linkloom {
-namespace {
-
-std::optional<std::string> TextOf(const SettingTexts& texts, std::string_view name) {
-  const auto found = std::find_if(texts.begin(), texts.end(),
-                                  [&](const auto& entry) { return entry.first == name; });
-  return found == texts.end() ? std::nullopt : found->second;
-}
-
-}  // namespace
 
 std::string Absolute(const std::string& path) {
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
   return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+std::string FolderPath(const std::string& path) {
+  std::string folder = Absolute(path);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 int RefuseFolderAsFile(const std::string& path, std::ostream& err) {
@@ -32,39 +30,58 @@ int RefuseFolderAsFile(const std::string& path, std::ostream& err) {
   return kExitUsage;
 }
 
-Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder) {
-  (void)drive.SetDrive(drive.drives().DriveOf(folder));
-  return list.SetPath(folder);
+Status UsableFolder(FileSystem& fs, const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return Status::Error("Not an absolute path");
+  FolderId id;
+  if (Status enterable = fs.EnterableFolder(folder, &id); !enterable.ok()) return enterable;
+  std::unique_ptr<WalkFolder> opened;
+  return fs.OpenFolder(folder, nullptr, &opened);
 }
 
-int UseGivenShortcutFolder(const std::string& given, Fields& fields, std::ostream& err) {
+int UseGivenShortcutFolder(const std::string& given, FileSystem& fs, std::ostream& err,
+                           std::string* folder) {
   if (given.empty()) {
     err << "linkloom: the shortcut folder is an empty path\n";
     return kExitUsage;
   }
-  const std::string folder = Absolute(given);
-  if (Status status = ShowFolder(fields.Drive2, fields.dirURL, folder); !status.ok()) {
-    err << "linkloom: cannot read shortcut folder " << Escaped(folder) << ": " << status.reason()
-        << '\n';
+  *folder = FolderPath(given);
+  if (Status status = UsableFolder(fs, *folder); !status.ok()) {
+    err << "linkloom: cannot read shortcut folder " << Escaped(Absolute(given)) << ": "
+        << status.reason() << '\n';
     return kExitUsage;
   }
   return 0;
 }
 
-int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, std::string_view what,
-                    std::string_view choose, DriveList& drive, FolderList& list,
-                    std::ostream& err) {
-  const std::optional<std::string> folder = TextOf(loaded, setting);
-  if (!folder || folder->empty()) {
+int UseStoredFolder(const StoredSettings& stored, std::string_view setting, std::string_view what,
+                    std::string_view choose, FileSystem& fs, std::ostream& err,
+                    std::string* folder) {
+  const std::optional<std::string> text = stored.Get(setting);
+  if (!text || text->empty()) {
     err << "linkloom: no " << what << " is stored; choose one with: " << choose << '\n';
     return kExitUsage;
   }
-  if (list.Path() == *folder) return 0;
-  const Status status = ShowFolder(drive, list, *folder);
-  if (status.ok()) return 0;
-  err << "linkloom: the stored " << what << " " << Escaped(*folder)
+  const Status status = UsableFolder(fs, *text);
+  if (status.ok()) {
+    *folder = FolderPath(*text);
+    return 0;
+  }
+  err << "linkloom: the stored " << what << " " << Escaped(*text)
       << " cannot be used: " << status.reason() << "; choose another with: " << choose << '\n';
   return kExitUsage;
+}
+
+int PlanScan(const std::optional<std::string>& folder, std::optional<bool> subdirs,
+             const std::optional<std::string>& kinds, unsigned jobs, const StoredSettings& stored,
+             std::string_view choose, FileSystem& fs, std::ostream& err, ScanRequest* scan) {
+  scan->subfolders = subdirs ? *subdirs : stored.Get("SubDir") == "1";
+  scan->jobs = jobs;
+  const int status = folder ? UseGivenShortcutFolder(*folder, fs, err, &scan->folder)
+                            : UseStoredFolder(stored, "URL Directory", "shortcut folder", choose,
+                                              fs, err, &scan->folder);
+  if (status != 0) return status;
+  scan->kinds = ChooseKinds(kinds, stored, err);
+  return 0;
 }
 
 void PrintNotices(const SettingsSession& settings, std::ostream& err) {

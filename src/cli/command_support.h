@@ -1,8 +1,8 @@
 #pragma once
 
 // What the commands that scan a shortcut folder share: their exit statuses,
-// choosing the shortcut folder from the command line or the settings, and
-// passing on what the settings store had to say.
+// choosing the shortcut folder from the command line or the stored
+// settings, and passing on what the settings store had to say.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "form/fields.h"
+#include "gen/scan.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "settings/settings_session.h"
@@ -23,24 +23,39 @@ inline constexpr int kExitUsage = 2;       // bad usage, or a folder that cannot
 // `path` made absolute against the working folder, and normal.
 std::string Absolute(const std::string& path);
 
+// A folder's path as the program keeps it: absolute, normal, and without a
+// "/" at the end unless it is the root.
+std::string FolderPath(const std::string& path);
+
 // An output file given as `path` that names a folder: says "PATH is a
 // folder; give a file name" on `err` and returns kExitUsage; otherwise 0.
 int RefuseFolderAsFile(const std::string& path, std::ostream& err);
 
-// Shows `folder` in a folder list, selecting its drive first (which moves
-// the list to that drive's current folder).
-Status ShowFolder(DriveList& drive, FolderList& list, const std::string& folder);
+// Whether a run may use `folder` (absolute): a folder that may be entered
+// and read. Fails with the system's reason, or "Not an absolute path".
+Status UsableFolder(FileSystem& fs, const std::string& folder);
 
-// Shows the shortcut folder given on the command line in dirURL. Returns 0,
+// The shortcut folder given on the command line, into *folder. Returns 0,
 // or kExitUsage after saying on `err` why it cannot be used.
-int UseGivenShortcutFolder(const std::string& folder, Fields& fields, std::ostream& err);
+int UseGivenShortcutFolder(const std::string& given, FileSystem& fs, std::ostream& err,
+                           std::string* folder);
 
-// Shows the stored folder of `setting` in `list` the way a folder given on
-// the command line is shown. Scanning or writing elsewhere would surprise
-// the user, so a stored folder that is gone, or none stored, stops the run:
-// returns kExitUsage after saying so and how to `choose` another, or 0.
-int UseStoredFolder(const SettingTexts& loaded, std::string_view setting, std::string_view what,
-                    std::string_view choose, DriveList& drive, FolderList& list, std::ostream& err);
+// The stored folder of `setting` ("URL Directory", "HTML Directory"), into
+// *folder, checked as a folder given on the command line is. Scanning or
+// writing elsewhere would surprise the user, so a stored folder that is
+// gone, or none stored, stops the run: returns kExitUsage after saying so
+// on `err` and how to `choose` another, or 0.
+int UseStoredFolder(const StoredSettings& stored, std::string_view setting, std::string_view what,
+                    std::string_view choose, FileSystem& fs, std::ostream& err,
+                    std::string* folder);
+
+// The scan of a command that only reads the settings (export, check): the
+// folder, subfolders and kinds given over the stored ones, read by `jobs`
+// readers. Returns 0, or kExitUsage after saying on `err` why the folder
+// cannot be used (and how to `choose` another for a stored one).
+int PlanScan(const std::optional<std::string>& folder, std::optional<bool> subdirs,
+             const std::optional<std::string>& kinds, unsigned jobs, const StoredSettings& stored,
+             std::string_view choose, FileSystem& fs, std::ostream& err, ScanRequest* scan);
 
 // Each notice of the settings store, a line on `err`.
 void PrintNotices(const SettingsSession& settings, std::ostream& err);

@@ -1,15 +1,18 @@
 #include "cli/export.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "cli/command_support.h"
-#include "cli/headless.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
+#include "gen/export_walk.h"
+#include "gen/render.h"
+#include "gen/scan.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {
@@ -19,36 +22,44 @@ namespace {
 // generation; an export names its own.
 constexpr std::string_view kChooseFolder = "linkloom export FOLDER";
 
-// Points the field model at what the options and the settings name.
-int ApplyOptions(const ExportOptions& options, const SettingTexts& loaded, Fields& fields,
-                 std::ostream& err) {
-  if (options.subdirs) (void)fields.chkSubDir.SetValue(*options.subdirs ? 1 : 0);
-  if (options.folder) return UseGivenShortcutFolder(*options.folder, fields, err);
-  return UseStoredFolder(loaded, "URL Directory", "shortcut folder", kChooseFolder, fields.Drive2,
-                         fields.dirURL, err);
-}
-
-// Exports to `output` through `fs` and reports it.
-int Export(const ExportOptions& options, ShortcutKinds kinds, FileTime generated,
-           const std::string& output, HeadlessForm& form, FileSystem& fs, PageTarget target,
-           Terminal terminal) {
-  Exporter exporter(form.fields, fs, form.drives);
-  exporter.set_kinds(kinds);
-  exporter.set_jobs(options.jobs);
-  ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  exporter.set_progress([&progress](std::size_t read) { progress.Update(read); });
-  const ExportReport report = exporter.Run(options.format, Absolute(output), generated);
-  progress.Finish();
-
-  PrintWarnings(report.unreadable, report.no_address, terminal.err);
+// Scans and writes the export to `output`, and reports it.
+int Export(const ExportOptions& options, const ScanRequest& request, FileTime generated,
+           const std::string& output, FileSystem& fs, Terminal terminal) {
+  const PageTarget target = PageTargetOf(output);
+  const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
   const std::string name =
-      target == PageTarget::kStandardOutput ? "standard output" : Escaped(report.path);
-  if (!report.status.ok()) {
-    terminal.err << "linkloom: cannot write " << name << ": " << report.status.reason() << '\n';
+      target == PageTarget::kStandardOutput ? "standard output" : Escaped(path);
+  // A device or a pipe is opened first, as a file's replacement is begun
+  // only once the bookmarks are ready.
+  std::unique_ptr<Output> stream;
+  if (target != PageTarget::kFile) {
+    if (Status opened = OpenOutput(target, path, fs, terminal.out, &stream); !opened.ok()) {
+      terminal.err << "linkloom: cannot write " << name << ": " << opened.reason() << '\n';
+      return kExitNotWritten;
+    }
+  }
+  ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
+  const ScanResult scan =
+      Scan(request, fs, [&progress](std::size_t read) { progress.Update(read); });
+  progress.Finish();
+  const auto render = [&](const ByteSink& sink) {
+    RenderBookmarks(options.format, scan.catalog, generated, sink);
+  };
+  Status written;
+  if (stream) {
+    render(stream->Sink());
+    written = stream->Commit();
+  } else {
+    written = WriteFileWith(fs, path, render);
+  }
+  PrintWarnings(scan.problems, scan.no_address, terminal.err);
+  if (!written.ok()) {
+    terminal.err << "linkloom: cannot write " << name << ": " << written.reason() << '\n';
     return kExitNotWritten;
   }
   if (!options.quiet && target != PageTarget::kStandardOutput) {
-    terminal.err << "Wrote " << name << ": " << CountsText(report.links, report.folders, "folder")
+    const BookmarkCounts counts = CountBookmarks(scan.catalog);
+    terminal.err << "Wrote " << name << ": " << CountsText(counts.links, counts.folders, "folder")
                  << '\n';
   }
   return 0;
@@ -64,19 +75,18 @@ int RunExport(const ExportOptions& options, Terminal terminal) {
       return status;
     }
   }
-  HeadlessForm form(terminal.err);
-  SettingsSession settings(form.fields, std::string(), SettingsUse::kReadOnly);
+  SettingsSession settings(std::string(), SettingsUse::kReadOnly);
   PrintNotices(settings, terminal.err);
-  const SettingTexts loaded = settings.Load();
-  if (const int status = ApplyOptions(options, loaded, form.fields, terminal.err); status != 0) {
+  const StoredSettings stored = settings.Load();
+  PosixFileSystem fs;
+  ScanRequest request;
+  if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, options.jobs,
+                                  stored, kChooseFolder, fs, terminal.err, &request);
+      status != 0) {
     return status;
   }
-  const ShortcutKinds kinds = ChooseKinds(options.kinds, settings, terminal.err);
-  const std::string output = options.output.value_or("-");
-  const PageTarget target = PageTargetOf(output);
-  return WriteThrough(target, output, form.fs, terminal, [&](FileSystem& fs) {
-    return Export(options, kinds, ExportTime(fixed_time), output, form, fs, target, terminal);
-  });
+  return Export(options, request, ExportTime(fixed_time), options.output.value_or("-"), fs,
+                terminal);
 }
 
 }  // namespace linkloom

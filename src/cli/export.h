@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "gen/exporter.h"
+#include "gen/render.h"
 
 namespace linkloom {
 

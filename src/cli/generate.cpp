@@ -1,23 +1,20 @@
 #include "cli/generate.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "cli/command_support.h"
-#include "cli/headless.h"
 #include "cli/kinds_option.h"
-#include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/style_option.h"
 #include "cli/terminal_text.h"
-#include "form/fields.h"
 #include "gen/generator.h"
-#include "gen/modern_page.h"
 #include "gen/page_writer.h"
+#include "gen/render.h"
+#include "gen/shortcut.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
-#include "platform/file_system.h"
-#include "settings/settings_session.h"
 
 namespace linkloom {
 namespace {
@@ -27,36 +24,89 @@ constexpr int kNotSaved = 3;
 constexpr const char* kChooseFolders = "linkloom generate FOLDER -o FILE --save";
 
 // A page that goes to a stream has no folder or file name to keep: the
-// stored ones stay as they are. The name only gets the run past the
-// file-name check.
-constexpr const char* kStreamFileName = "-";
+// stored ones stay as they are.
 const std::vector<std::string_view> kOutputSettings = {"HTML Directory", "DriveH", "Filename"};
 
-void SetText(TextBox& field, const std::optional<std::string>& text) {
-  if (text) field.SetText(NameToUtf8(*text));
+// A text setting as the run uses it: the option given, else the stored text
+// (nothing stored reads as empty, as a text box shows it).
+std::string TextOf(const std::optional<std::string>& given, const StoredSettings& stored,
+                   std::string_view name) {
+  if (given) return NameToUtf8(*given);
+  return stored.Get(name).value_or(std::string());
 }
 
-void SetCheck(CheckBox& field, std::optional<bool> on) {
-  if (on) (void)field.SetValue(*on ? 1 : 0);
+// A check box setting as the run uses it: the switch given, else the stored
+// value where it is one a check box takes (0, 1 or 2), else unchecked.
+int CheckOf(std::optional<bool> given, const StoredSettings& stored, std::string_view name) {
+  if (given) return *given ? 1 : 0;
+  const std::optional<std::string> text = stored.Get(name);
+  if (text == "1") return 1;
+  if (text == "2") return 2;
+  return 0;
 }
 
-void ApplyPageOptions(const GenerateOptions& options, Fields& fields) {
-  SetText(fields.txtTitle, options.title);
-  SetText(fields.txtPicture, options.picture);
-  SetText(fields.txtColor, options.background_color);
-  SetText(fields.txtText, options.text_color);
-  SetText(fields.txtLink, options.link_color);
-  SetText(fields.txtVlink, options.visited_link_color);
-  SetCheck(fields.chkSubDir, options.subdirs);
-  SetCheck(fields.chkTarget, options.target);
-  SetCheck(fields.chkName, options.index);
-  SetCheck(fields.chkTable, options.table);
+// A text option of the page: nothing when the text is empty, else the text
+// trimmed of spaces.
+std::optional<std::string> PageText(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return std::string(TrimSpaces(text));
+}
+
+// Applies the page's options over the stored settings to *plan: the texts,
+// the switches and the page options they make.
+void PlanOptions(const GenerateOptions& options, const StoredSettings& stored, PagePlan* plan) {
+  const std::pair<const std::optional<std::string>*, std::string_view> texts[] = {
+      {&options.background_color, "Background Color"},
+      {&options.picture, "Background Graphic"},
+      {&options.text_color, "Text Color"},
+      {&options.title, "Title"},
+      {&options.link_color, "Link Color"},
+      {&options.visited_link_color, "Visited Link Color"},
+  };
+  for (const auto& [given, name] : texts) plan->after.Set(name, TextOf(*given, stored, name));
+  const std::pair<const std::optional<bool>*, std::string_view> checks[] = {
+      {&options.target, "Target"},
+      {&options.index, "Name List"},
+      {&options.table, "Build Table"},
+      {&options.subdirs, "SubDir"},
+      {nullptr, "Save"},
+  };
+  for (const auto& [given, name] : checks) {
+    plan->after.Set(name, std::to_string(CheckOf(given ? *given : std::nullopt, stored, name)));
+  }
+  const StoredSettings& now = plan->after;
+  PageOptions& page = plan->options;
+  page.title = PageText(*now.Get("Title"));
+  page.picture = PageText(*now.Get("Background Graphic"));
+  page.background_color = PageText(*now.Get("Background Color"));
+  page.text_color = PageText(*now.Get("Text Color"));
+  page.link_color = PageText(*now.Get("Link Color"));
+  page.visited_link_color = PageText(*now.Get("Visited Link Color"));
+  page.target = *now.Get("Target") == "1";
+  page.index = *now.Get("Name List") != "0";
+  page.table = *now.Get("Build Table") != "0";
+  plan->scan.subfolders = *now.Get("SubDir") == "1";
+}
+
+// The page's folder and name given with -o, into the plan. Returns 0, or the
+// exit status after saying on `err` why it cannot be used.
+int PlanGivenOutput(const std::string& output, FileSystem& fs, std::ostream& err,
+                    std::string* folder, std::string* name) {
+  if (const int status = RefuseFolderAsFile(output, err); status != 0) return status;
+  const std::filesystem::path path(output);
+  *folder = FolderPath(path.has_parent_path() ? path.parent_path().string() : ".");
+  if (Status status = UsableFolder(fs, *folder); !status.ok()) {
+    err << "linkloom: cannot write to folder " << Escaped(*folder) << ": " << status.reason()
+        << '\n';
+    return kExitNotWritten;
+  }
+  *name = path.filename().string();
+  return 0;
 }
 
 // The modern page takes only plain CSS colour tokens: warns of each colour
 // it will leave out, naming it.
-void WarnOfUnusableColours(const Fields& fields, std::ostream& err) {
-  const PageOptions options = ReadPageOptions(fields);
+void WarnOfUnusableColours(const PageOptions& options, std::ostream& err) {
   for (const auto& [what, value] :
        {std::pair{"background colour", &options.background_color},
         std::pair{"text colour", &options.text_color},
@@ -68,61 +118,17 @@ void WarnOfUnusableColours(const Fields& fields, std::ostream& err) {
   }
 }
 
-// Points the folder lists at the folders given. Returns 0, or the exit
-// status when one of them cannot be used.
-int ApplyFolders(const GenerateOptions& options, PageTarget target, Fields& fields,
-                 std::ostream& err) {
-  if (options.folder) {
-    if (const int status = UseGivenShortcutFolder(*options.folder, fields, err); status != 0) {
-      return status;
-    }
-  }
-  if (target != PageTarget::kFile) {
-    fields.txtHTML.SetText(kStreamFileName);
-  } else if (options.output) {
-    if (const int status = RefuseFolderAsFile(*options.output, err); status != 0) {
-      return status;
-    }
-    const std::filesystem::path output(*options.output);
-    const std::string folder =
-        Absolute(output.has_parent_path() ? output.parent_path().string() : ".");
-    if (Status status = ShowFolder(fields.Drive1, fields.dirHTML, folder); !status.ok()) {
-      err << "linkloom: cannot write to folder " << Escaped(folder) << ": " << status.reason()
-          << '\n';
-      return kExitNotWritten;
-    }
-    // "." and ".." name folders, not pages: like a name ending in "/", no name.
-    const std::string name = output.filename().string();
-    fields.txtHTML.SetText(name == "." || name == ".." ? std::string() : name);
-  }
-  return 0;
-}
-
-// Points the folder lists that no option set at the stored folders.
-int UseStoredFolders(const GenerateOptions& options, const SettingTexts& loaded, Fields& fields,
-                     std::ostream& err) {
-  if (!options.folder) {
-    const int status = UseStoredFolder(loaded, "URL Directory", "shortcut folder", kChooseFolders,
-                                       fields.Drive2, fields.dirURL, err);
-    if (status != 0) return status;
-  }
-  if (options.output) return 0;
-  return UseStoredFolder(loaded, "HTML Directory", "output folder", kChooseFolders, fields.Drive1,
-                         fields.dirHTML, err);
-}
-
 // Where the page went, as the messages name it.
 struct PageName {
   std::string text;       // "PATH", or "the page to standard output"
   std::ostream& summary;  // where "Wrote ..." goes: never the stream of the page
 };
 
-int Report(const RunReport& report, const Status& saved, bool quiet, const PageName& page,
-           std::ostream& err) {
-  if (report.stopped_at_file_name_check) return kExitUsage;
-  PrintWarnings(report, err);
-  if (!report.page_written) {
-    err << "linkloom: cannot write " << page.text << ": " << report.write_error << '\n';
+int Report(const ScanResult& scan, const Status& written, const Status& saved, bool quiet,
+           const PageName& page, std::ostream& err) {
+  PrintWarnings(scan.problems, scan.no_address, err);
+  if (!written.ok()) {
+    err << "linkloom: cannot write " << page.text << ": " << written.reason() << '\n';
     if (!saved.ok()) {
       err << "linkloom: the settings were not saved: " << Escaped(saved.reason()) << '\n';
     }
@@ -130,7 +136,7 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   }
   if (!quiet) {
     page.summary << "Wrote " << page.text << ": "
-                 << CountsText(report.links, report.sections, "section") << '\n';
+                 << CountsText(scan.links, scan.sections, "section") << '\n';
   }
   if (saved.ok()) return 0;
   err << "linkloom: the page was written, but the settings were not saved: "
@@ -138,100 +144,148 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   return kNotSaved;
 }
 
-// With --save, stores the fields as they stand (but the output settings of
-// a page that went to a stream), the kinds read and the style written.
-// Returns the first failure; each part is stored all the same.
-Status SaveSettings(SettingsSession& settings, PageTarget target,
-                    const GenerationChoices& choices) {
-  const Status fields = settings.Save(target == PageTarget::kFile ? std::vector<std::string_view>()
-                                                                  : kOutputSettings);
-  const Status stored_kinds = settings.SaveKinds(KindsText(choices.kinds));
-  const Status stored_style = settings.SaveStyle(std::string(PageStyleName(choices.style)));
-  return !fields.ok() ? fields : !stored_kinds.ok() ? stored_kinds : stored_style;
-}
-
-// Runs the generation as `choices` say with the fields as they stand and
-// reports it; the page goes through `fs`.
-int Generate(const GenerateOptions& options, const GenerationChoices& choices, HeadlessForm& form,
-             SettingsSession& settings, FileSystem& fs, PageTarget target, Terminal terminal) {
-  ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  const RunReport report = RunGeneration(choices, form, fs, nullptr,
-                                         [&progress](std::size_t read) { progress.Update(read); });
-  progress.Finish();
-  const bool to_file = target == PageTarget::kFile;
-  const Status saved = options.save ? SaveSettings(settings, target, choices) : Status();
-  if (target == PageTarget::kStandardOutput) {
-    return Report(report, saved, options.quiet, {"the page to standard output", terminal.err},
-                  terminal.err);
+// Scans and writes the page as `plan` says, and reports it.
+int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSession& settings,
+             FileSystem& fs, Terminal terminal) {
+  const PageName page =
+      plan.target == PageTarget::kStandardOutput
+          ? PageName{"the page to standard output", terminal.err}
+          : PageName{
+                Escaped(plan.target == PageTarget::kFile ? plan.output : Absolute(*options.output)),
+                terminal.out};
+  // A device or a pipe is opened first, as a file's replacement is begun
+  // only once the page is ready.
+  std::unique_ptr<Output> stream;
+  if (plan.target != PageTarget::kFile) {
+    if (Status opened = OpenOutput(plan.target, plan.output, fs, terminal.out, &stream);
+        !opened.ok()) {
+      terminal.err << "linkloom: cannot write " << page.text << ": " << opened.reason() << '\n';
+      return kExitNotWritten;
+    }
   }
-  const std::string path = to_file ? report.page_path : Absolute(*options.output);
-  return Report(report, saved, options.quiet, {Escaped(path), terminal.out}, terminal.err);
+  ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
+  const ScanResult scan =
+      Scan(plan.scan, fs, [&progress](std::size_t read) { progress.Update(read); });
+  progress.Finish();
+  const std::string created = CreatedText(plan);
+  const auto render = [&](const ByteSink& sink) {
+    RenderPlannedPage(plan, scan.catalog, created, sink);
+  };
+  Status written;
+  if (stream) {
+    render(stream->Sink());
+    written = stream->Commit();
+  } else {
+    written = WriteFileWith(fs, plan.output, render);
+  }
+  const Status saved = options.save ? SaveChoices(settings, plan) : Status();
+  return Report(scan, written, saved, options.quiet, page, terminal.err);
 }
 
 }  // namespace
 
-int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
-                      GenerationChoices* choices, std::ostream& err) {
-  PrintNotices(settings, err);
-  const SettingTexts loaded = settings.Load();
-  choices->kinds = ChooseKinds(options.kinds, settings, err);
-  choices->style = ChooseStyle(options.style, settings, err);
-  choices->jobs = options.jobs;
-  ApplyPageOptions(options, form.fields);
-  const PageTarget target = PageTargetOf(options.output);
-  if (const int status = ApplyFolders(options, target, form.fields, err); status != 0) {
-    return status;
+int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileSystem& fs,
+             const DriveTable& drives, std::ostream& err, PagePlan* plan) {
+  plan->after = StoredSettings();
+  for (const std::string_view name : kSettingNames) {
+    if (const std::optional<std::string> text = stored.Get(name)) plan->after.Set(name, *text);
   }
-  if (const int status = UseStoredFolders(options, loaded, form.fields, err); status != 0) {
-    return status;
+  plan->scan.kinds = ChooseKinds(options.kinds, stored, err);
+  plan->style = ChooseStyle(options.style, stored, err);
+  plan->scan.jobs = options.jobs;
+  PlanOptions(options, stored, plan);
+  plan->target = PageTargetOf(options.output);
+
+  std::string shortcut_folder, output_folder, name;
+  if (options.folder) {
+    if (const int status = UseGivenShortcutFolder(*options.folder, fs, err, &shortcut_folder);
+        status != 0) {
+      return status;
+    }
   }
-  if (choices->style == PageStyle::kModern) WarnOfUnusableColours(form.fields, err);
+  if (plan->target == PageTarget::kFile && options.output) {
+    if (const int status = PlanGivenOutput(*options.output, fs, err, &output_folder, &name);
+        status != 0) {
+      return status;
+    }
+  }
+  if (!options.folder) {
+    if (const int status = UseStoredFolder(stored, "URL Directory", "shortcut folder",
+                                           kChooseFolders, fs, err, &shortcut_folder);
+        status != 0) {
+      return status;
+    }
+  }
+  if (plan->target == PageTarget::kFile && !options.output) {
+    if (const int status = UseStoredFolder(stored, "HTML Directory", "output folder",
+                                           kChooseFolders, fs, err, &output_folder);
+        status != 0) {
+      return status;
+    }
+    name = stored.Get("Filename").value_or(std::string());
+  }
+  if (plan->style == PageStyle::kModern) WarnOfUnusableColours(plan->options, err);
+  if (plan->target == PageTarget::kFile && name.empty()) {
+    err << "linkloom: " << kNoFileNameMessage << '\n';
+    return kExitUsage;
+  }
+
+  plan->scan.folder = shortcut_folder;
+  plan->after.Set("URL Directory", shortcut_folder);
+  plan->after.Set("DriveU", drives.DriveOf(shortcut_folder));
+  plan->unchanged.clear();
+  if (plan->target == PageTarget::kFile) {
+    name = WithHtmExtension(name, PageNameRule::kKeepHtmlNames);
+    plan->output = JoinPath(output_folder, name);
+    plan->after.Set("HTML Directory", output_folder);
+    plan->after.Set("DriveH", drives.DriveOf(output_folder));
+    plan->after.Set("Filename", name);
+  } else {
+    plan->output = plan->target == PageTarget::kStream ? *options.output : std::string();
+    plan->unchanged = kOutputSettings;
+  }
+  plan->after.Set(kKindsName, KindsText(plan->scan.kinds));
+  plan->after.Set(kStyleName, std::string(PageStyleName(plan->style)));
   return 0;
 }
 
-RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,
-                        Clock* clock, std::function<void(std::size_t)> progress) {
-  SystemClock system_clock(choices.fixed_time);
-  Generator generator(form.fields, fs, form.drives, clock != nullptr ? *clock : system_clock);
-  ApplyChoices(choices, generator);
-  generator.set_progress(std::move(progress));
-  return generator.Run();
+void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,
+                       const ByteSink& sink) {
+  RenderPage(plan.style, plan.options, catalog, created, sink);
 }
 
-void ApplyChoices(const GenerationChoices& choices, Generator& generator) {
-  generator.set_kinds(choices.kinds);
-  generator.set_style(choices.style);
-  generator.set_name_rule(PageNameRule::kKeepHtmlNames);
-  generator.set_jobs(choices.jobs);
+std::string CreatedText(const PagePlan& plan) {
+  return SystemClock(plan.fixed_time).LocalDateTime();
 }
 
-Status SaveGenerationSettings(SettingsSession& settings, const GenerationChoices& choices) {
-  return SaveSettings(settings, PageTarget::kFile, choices);
+Status SaveChoices(SettingsSession& settings, const PagePlan& plan) {
+  const Status fields = settings.Save(plan.after, plan.unchanged);
+  const Status stored_kinds = settings.SaveKinds(*plan.after.Get(kKindsName));
+  const Status stored_style = settings.SaveStyle(*plan.after.Get(kStyleName));
+  return !fields.ok() ? fields : !stored_kinds.ok() ? stored_kinds : stored_style;
 }
 
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {
-  GenerationChoices choices;
-  if (const int status = ReadFixedTime(&choices.fixed_time, terminal.err); status != 0)
-    return status;
-  HeadlessForm form(terminal.err);
-  SettingsSession settings(form.fields);
-  if (const int status = PrepareGeneration(options, form, settings, &choices, terminal.err);
-      status != 0) {
+  PagePlan plan;
+  if (const int status = ReadFixedTime(&plan.fixed_time, terminal.err); status != 0) return status;
+  SettingsSession settings;
+  PrintNotices(settings, terminal.err);
+  const StoredSettings stored = settings.Load();
+  PosixFileSystem fs;
+  const DriveTable drives;
+  if (const int status = PlanPage(options, stored, fs, drives, terminal.err, &plan); status != 0) {
     return status;
   }
-  const PageTarget target = PageTargetOf(options.output);
-  return WriteThrough(target, options.output, form.fs, terminal, [&](FileSystem& fs) {
-    return Generate(options, choices, form, settings, fs, target, terminal);
-  });
+  return Generate(options, plan, settings, fs, terminal);
 }
 
 int RunSettings(Terminal terminal) {
-  HeadlessForm form(terminal.err);
-  SettingsSession settings(form.fields);
+  SettingsSession settings;
   PrintNotices(settings, terminal.err);
   // A start of the program is a first start wherever it happens.
   (void)settings.Load();
-  for (const auto& [name, value] : settings.ReadAll()) {
+  const StoredSettings stored = settings.ReadAll();
+  for (const auto& [name, value] : stored.values()) {
     terminal.out << name << '=' << Escaped(value.value_or("")) << '\n';
     if (!value) terminal.err << "linkloom: note: " << name << " is not set\n";
   }

@@ -2,22 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_line.h"
-#include "cli/headless.h"
-#include "gen/generator.h"
+#include "cli/page_output.h"
 #include "gen/modern_page.h"
-#include "platform/clock.h"
+#include "gen/page_lines.h"
+#include "gen/scan.h"
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {
 
 // The options of `linkloom generate`. An option that was not given is
-// empty and leaves its field at the default.
+// empty and leaves the stored setting as it is.
 struct GenerateOptions {
   std::optional<std::string> folder;
   std::optional<std::string> output;
@@ -28,50 +32,54 @@ struct GenerateOptions {
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
-  bool save = false;  // store the fields as they stand after the run
+  bool save = false;  // store the settings as they stand after the run
 };
 
-// Loads the settings into the field model, applies `options`, runs the
-// generation command over the shortcut files of the kinds chosen (see
-// ChooseKinds), writing the page in the style chosen (see ChooseStyle), and
-// reports what happened; --save stores those kinds and that style too. A
-// SOURCE_DATE_EPOCH that is no time, or a folder not given whose stored one
-// cannot be used, stops the run before anything is written.
-// Returns the exit status (see RunCommandLine).
-int RunGenerate(const GenerateOptions& options, Terminal terminal);
-
-// What a run reads and writes apart from the fields: chosen from the
-// options, the stored settings and the environment.
-struct GenerationChoices {
-  ShortcutKinds kinds = kDefaultShortcutKinds;
+// What a run of generate (and each run of watch) does: the options over the
+// stored settings.
+struct PagePlan {
+  ScanRequest scan;
   PageStyle style = PageStyle::kClassic;
-  unsigned jobs = 0;  // how the shortcut files are read (see Scanner::set_jobs)
-  // From SOURCE_DATE_EPOCH (see ReadFixedTime), read before the settings
-  // are loaded, which may store the defaults: the page's time stamp.
+  PageOptions options;
+  PageTarget target = PageTarget::kFile;
+  // The page's path (the command line's name rule applied) for a file; the
+  // device or pipe for a stream; empty for standard output.
+  std::string output;
+  // SOURCE_DATE_EPOCH: the page's time stamp, when set.
   std::optional<std::int64_t> fixed_time;
+  // The settings as they stand with the options applied, Kinds and Style
+  // included: what --save stores. For a page that goes to a stream, the
+  // output folder, its drive and the file name stay as stored.
+  StoredSettings after;
+  std::vector<std::string_view> unchanged;  // the settings --save leaves alone
 };
 
-// What RunGenerate does before it writes: passes on the store's notices,
-// loads the settings into form.fields, applies `options` and chooses the
-// kinds and the style. Returns 0, or the exit status after saying on `err`
-// why a folder cannot be used.
-int PrepareGeneration(const GenerateOptions& options, HeadlessForm& form, SettingsSession& settings,
-                      GenerationChoices* choices, std::ostream& err);
+// The plan of a run from `options` over `stored`: the folders given or
+// stored (a stored one that is gone, or a shortcut folder that cannot be
+// read, stops it), the kinds and the style (warnings on `err` for stored
+// ones that cannot be used), the page's options and name. Returns 0, or the
+// exit status after saying on `err` why the run cannot go on: an empty file
+// name gives the window's message and 2.
+int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileSystem& fs,
+             const DriveTable& drives, std::ostream& err, PagePlan* plan);
 
-// One run of the generation as `choices` say with the fields as they stand,
-// the page going through `fs`, its time stamp from `clock` or, when null,
-// the clock of `linkloom generate`.
-RunReport RunGeneration(const GenerationChoices& choices, HeadlessForm& form, FileSystem& fs,
-                        Clock* clock, std::function<void(std::size_t)> progress = {});
+// The page of `scan` as `plan` says, its time stamp `created`.
+void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,
+                       const ByteSink& sink);
 
-// Makes `generator` read the kinds, write the style and use the readers
-// that `choices` name.
-void ApplyChoices(const GenerationChoices& choices, Generator& generator);
+// The time stamp's text of a page written now as `plan` says.
+std::string CreatedText(const PagePlan& plan);
 
-// What --save stores after a run whose page went to a file: the fields as
-// they stand, the kinds read and the style written. Returns the first
-// failure; each part is stored all the same.
-Status SaveGenerationSettings(SettingsSession& settings, const GenerationChoices& choices);
+// What --save stores after a run: the plan's settings, Kinds and Style.
+// Returns the first failure; each part is stored all the same.
+Status SaveChoices(SettingsSession& settings, const PagePlan& plan);
+
+// Loads the settings, applies `options`, scans the shortcut folder and
+// writes the page in the style chosen, and reports what happened; --save
+// stores the settings as they then stand. A SOURCE_DATE_EPOCH that is no
+// time, or a folder not given whose stored one cannot be used, stops the run
+// before anything is written. Returns the exit status (see RunCommandLine).
+int RunGenerate(const GenerateOptions& options, Terminal terminal);
 
 // Loads the settings (so a first start stores the defaults where it may),
 // then prints every stored setting as Name=value, in the order they are

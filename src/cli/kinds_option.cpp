@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/terminal_text.h"
-#include "platform/registry_store.h"
 
 namespace linkloom {
 
@@ -21,23 +20,22 @@ void AddKindsOption(CLI::App& command, std::optional<std::string>& kinds) {
       ->check(kinds_list);
 }
 
-ShortcutKinds ChooseKinds(const std::optional<std::string>& given, SettingsSession& settings,
+ShortcutKinds ChooseKinds(const std::optional<std::string>& given, const StoredSettings& stored,
                           std::ostream& err) {
   ShortcutKinds kinds = kDefaultShortcutKinds;
   if (given) {
     (void)ParseKinds(*given, &kinds);
     return kinds;
   }
-  std::string stored;
-  const Status read = settings.ReadKinds(&stored);
-  if (read.code() == kErrorFileNotFound) return kinds;
-  if (!read.ok()) {
-    err << "linkloom: warning: the stored Kinds cannot be read: " << Escaped(read.reason())
+  if (const std::optional<std::string> why = stored.WhyUnreadable(kKindsName)) {
+    err << "linkloom: warning: the stored Kinds cannot be read: " << Escaped(*why)
         << "; reading url files only\n";
     return kinds;
   }
-  if (const Status parsed = ParseKinds(stored, &kinds); !parsed.ok()) {
-    err << "linkloom: warning: the stored Kinds \"" << Escaped(stored)
+  const std::optional<std::string> text = stored.Get(kKindsName);
+  if (!text) return kinds;
+  if (const Status parsed = ParseKinds(*text, &kinds); !parsed.ok()) {
+    err << "linkloom: warning: the stored Kinds \"" << Escaped(*text)
         << "\" cannot be used: " << Escaped(parsed.reason()) << "; reading url files only\n";
   }
   return kinds;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gen/shortcut_kinds.h"
-#include "settings/settings_session.h"
+#include "settings/settings.h"
 
 namespace CLI {
 class App;
@@ -24,7 +24,7 @@ void AddKindsOption(CLI::App& command, std::optional<std::string>& kinds);
 // the parser), else the stored Kinds value, else ".url" files alone. A
 // stored value that cannot be read or used is named in a warning on `err`,
 // and ".url" files alone are read.
-ShortcutKinds ChooseKinds(const std::optional<std::string>& given, SettingsSession& settings,
+ShortcutKinds ChooseKinds(const std::optional<std::string>& given, const StoredSettings& stored,
                           std::ostream& err);
 
 }  // namespace linkloom

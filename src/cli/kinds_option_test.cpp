@@ -57,12 +57,8 @@ class GenerateKindsTest : public ::testing::Test {
 
   // The stored Kinds value; nothing when none is stored.
   std::optional<std::string> StoredKinds() {
-    PosixFileSystem fs;
-    DriveTable drives;
-    testing::ScriptedMessageBoxes boxes;
-    Fields fields(fs, drives, boxes);
     std::string kinds;
-    if (!SettingsSession(fields).ReadKinds(&kinds).ok()) return std::nullopt;
+    if (!SettingsSession().ReadKinds(&kinds).ok()) return std::nullopt;
     return kinds;
   }
 
@@ -158,11 +154,7 @@ TEST_F(GenerateKindsTest, OnlySaveStoresTheKindsAndRunsWithoutKindsUseThem) {
 TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
   ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
   {
-    PosixFileSystem fs;
-    DriveTable drives;
-    testing::ScriptedMessageBoxes boxes;
-    Fields fields(fs, drives, boxes);
-    ASSERT_TRUE(SettingsSession(fields).SaveKinds("url,,lnk\n").ok());
+    ASSERT_TRUE(SettingsSession().SaveKinds("url,,lnk\n").ok());
   }
   const Outcome run = testing::RunInProcess({"generate"});
   EXPECT_EQ(run.status, 0) << run.err;

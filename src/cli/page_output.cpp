@@ -5,15 +5,27 @@
 #include <cerrno>
 #include <fstream>
 
-#include "cli/command_support.h"
-#include "cli/terminal_text.h"
-
 namespace linkloom {
 namespace {
 
-class StreamPage : public ReplacementFile {
+// A file written in place of another as a whole.
+class FileOutput : public Output {
  public:
-  explicit StreamPage(std::ostream& stream) : stream_(stream) {}
+  explicit FileOutput(std::unique_ptr<ReplacementFile> file) : file_(std::move(file)) {}
+  void Write(std::string_view bytes) override { file_->Write(bytes); }
+  Status Commit() override { return file_->Commit(); }
+
+ private:
+  std::unique_ptr<ReplacementFile> file_;
+};
+
+// A stream written as the bytes come: standard output, or a device or pipe
+// this output opened and owns.
+class StreamOutput : public Output {
+ public:
+  explicit StreamOutput(std::ostream& stream) : stream_(stream) {}
+  explicit StreamOutput(std::unique_ptr<std::ofstream> owned)
+      : stream_(*owned), owned_(std::move(owned)) {}
 
   void Write(std::string_view bytes) override {
     if (error_ != 0) return;
@@ -33,6 +45,7 @@ class StreamPage : public ReplacementFile {
   void Fail() { error_ = errno != 0 ? errno : EIO; }
 
   std::ostream& stream_;
+  std::unique_ptr<std::ofstream> owned_;
   int error_ = 0;
 };
 
@@ -48,28 +61,35 @@ PageTarget PageTargetOf(const std::optional<std::string>& output) {
   return PageTarget::kFile;
 }
 
-Status StreamPageFileSystem::BeginReplace(const std::string&,
-                                          std::unique_ptr<ReplacementFile>* file) {
-  *file = std::make_unique<StreamPage>(stream_);
+Status OpenOutput(PageTarget target, const std::string& path, FileSystem& fs, std::ostream& out,
+                  std::unique_ptr<Output>* output) {
+  output->reset();
+  switch (target) {
+    case PageTarget::kStandardOutput:
+      *output = std::make_unique<StreamOutput>(out);
+      return Status();
+    case PageTarget::kStream: {
+      errno = 0;
+      auto stream = std::make_unique<std::ofstream>(path, std::ios::binary);
+      if (!*stream) return Status::FromErrno(errno != 0 ? errno : EIO);
+      *output = std::make_unique<StreamOutput>(std::move(stream));
+      return Status();
+    }
+    case PageTarget::kFile:
+      break;
+  }
+  std::unique_ptr<ReplacementFile> file;
+  if (Status begun = fs.BeginReplace(path, &file); !begun.ok()) return begun;
+  *output = std::make_unique<FileOutput>(std::move(file));
   return Status();
 }
 
-int WriteThrough(PageTarget target, const std::optional<std::string>& output, FileSystem& files,
-                 Terminal terminal, const std::function<int(FileSystem&)>& write, int not_opened) {
-  if (target == PageTarget::kFile) return write(files);
-  if (target == PageTarget::kStandardOutput) {
-    StreamPageFileSystem to_output(terminal.out);
-    return write(to_output);
-  }
-  errno = 0;
-  std::ofstream stream(*output, std::ios::binary);
-  if (!stream) {
-    terminal.err << "linkloom: cannot write " << Escaped(Absolute(*output)) << ": "
-                 << Status::FromErrno(errno != 0 ? errno : EIO).reason() << '\n';
-    return not_opened;
-  }
-  StreamPageFileSystem to_stream(stream);
-  return write(to_stream);
+Status WriteOutput(PageTarget target, const std::string& path, FileSystem& fs, std::ostream& out,
+                   const Rendering& render) {
+  std::unique_ptr<Output> output;
+  if (Status opened = OpenOutput(target, path, fs, out, &output); !opened.ok()) return opened;
+  render(output->Sink());
+  return output->Commit();
 }
 
 }  // namespace linkloom

@@ -1,45 +1,52 @@
 #pragma once
 
-// Where `linkloom generate` puts the page. Usually a file, replaced as a
-// whole. "-o -" (or /dev/stdout) sends it to standard output, and -o naming
-// a character device or a pipe sends it there as to a stream: no ".htm" is
-// added and nothing is replaced.
+// Where a command's output goes. Usually a file, replaced as a whole. "-o -"
+// (or /dev/stdout) sends it to standard output, and -o naming a character
+// device or a pipe sends it there as to a stream: no ".htm" is added and
+// nothing is replaced. Renderers write to any of them alike.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "cli/command_line.h"
+#include "gen/render.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace linkloom {
 
 enum class PageTarget { kFile, kStandardOutput, kStream };
 
-// Where the -o option sends the page; `output` is empty when -o was not
+// Where the -o option sends the output; `output` is empty when -o was not
 // given.
 PageTarget PageTargetOf(const std::optional<std::string>& output);
 
-// The real file system, except that every replacement writes to `stream`
-// as the bytes come; Commit flushes it and gives the first failure.
-class StreamPageFileSystem : public PosixFileSystem {
+// An output opened before anything is rendered into it, so that one that
+// cannot be written stops a command before its work.
+class Output {
  public:
-  explicit StreamPageFileSystem(std::ostream& stream) : stream_(stream) {}
-  Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) override;
+  virtual ~Output() = default;
+  // Takes the bytes, in order; a failure is kept for Commit.
+  virtual void Write(std::string_view bytes) = 0;
+  // Completes the output: a file is put in place of the old one, a stream
+  // flushed. Returns the first failure; a file not put in place leaves the
+  // old one as it was.
+  virtual Status Commit() = 0;
 
- private:
-  std::ostream& stream_;
+  ByteSink Sink() {
+    return [this](std::string_view bytes) { Write(bytes); };
+  }
 };
 
-// Calls `write` with the file system the output goes through: `files` for
-// a file; for standard output, and for the device or pipe `output` names
-// (opened here), one whose replacements write there as the bytes come.
-// Returns what `write` returns, or `not_opened` after saying on terminal.err
-// why the device or pipe could not be opened.
-int WriteThrough(PageTarget target, const std::optional<std::string>& output, FileSystem& files,
-                 Terminal terminal, const std::function<int(FileSystem&)>& write,
-                 int not_opened = 1);
+// Opens the output `target` names: the file at `path` (absolute) through
+// `fs`, standard output `out`, or the device or pipe at `path`. On failure
+// *output is null.
+Status OpenOutput(PageTarget target, const std::string& path, FileSystem& fs, std::ostream& out,
+                  std::unique_ptr<Output>* output);
+
+// Opens the output `target` names, renders into it and completes it.
+Status WriteOutput(PageTarget target, const std::string& path, FileSystem& fs, std::ostream& out,
+                   const Rendering& render);
 
 }  // namespace linkloom

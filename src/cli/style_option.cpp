@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/terminal_text.h"
-#include "platform/registry_store.h"
 
 namespace linkloom {
 
@@ -19,19 +18,18 @@ void AddStyleOption(CLI::App& command, std::optional<PageStyle>& style) {
       ->check(style_name);
 }
 
-PageStyle ChooseStyle(const std::optional<PageStyle>& given, SettingsSession& settings,
+PageStyle ChooseStyle(const std::optional<PageStyle>& given, const StoredSettings& stored,
                       std::ostream& err) {
   if (given) return *given;
-  std::string stored;
-  const Status read = settings.ReadStyle(&stored);
-  if (read.code() == kErrorFileNotFound) return PageStyle::kClassic;
-  if (!read.ok()) {
-    err << "linkloom: note: the stored Style cannot be read: " << Escaped(read.reason())
+  if (const std::optional<std::string> why = stored.WhyUnreadable(kStyleName)) {
+    err << "linkloom: note: the stored Style cannot be read: " << Escaped(*why)
         << "; writing the classic page\n";
     return PageStyle::kClassic;
   }
-  if (const std::optional<PageStyle> style = PageStyleNamed(stored)) return *style;
-  err << "linkloom: note: the stored Style \"" << Escaped(stored)
+  const std::optional<std::string> text = stored.Get(kStyleName);
+  if (!text) return PageStyle::kClassic;
+  if (const std::optional<PageStyle> style = PageStyleNamed(*text)) return *style;
+  err << "linkloom: note: the stored Style \"" << Escaped(*text)
       << "\" is neither classic nor modern; writing the classic page\n";
   return PageStyle::kClassic;
 }

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "gen/modern_page.h"
-#include "settings/settings_session.h"
+#include "settings/settings.h"
 
 namespace CLI {
 class App;
@@ -22,7 +22,7 @@ void AddStyleOption(CLI::App& command, std::optional<PageStyle>& style);
 // The style a run writes: the one `given`, else the stored Style value, else
 // the classic page. A stored value that cannot be read or is no style is
 // named in a note on `err`, and the classic page is written.
-PageStyle ChooseStyle(const std::optional<PageStyle>& given, SettingsSession& settings,
+PageStyle ChooseStyle(const std::optional<PageStyle>& given, const StoredSettings& stored,
                       std::ostream& err);
 
 }  // namespace linkloom

@@ -38,21 +38,13 @@ class GenerateStyleTest : public ::testing::Test {
   }
 
   std::optional<std::string> StoredStyle() {
-    PosixFileSystem fs;
-    DriveTable drives;
-    testing::ScriptedMessageBoxes boxes;
-    Fields fields(fs, drives, boxes);
     std::string style;
-    if (!SettingsSession(fields).ReadStyle(&style).ok()) return std::nullopt;
+    if (!SettingsSession().ReadStyle(&style).ok()) return std::nullopt;
     return style;
   }
 
   void StoreStyle(const std::string& text) {
-    PosixFileSystem fs;
-    DriveTable drives;
-    testing::ScriptedMessageBoxes boxes;
-    Fields fields(fs, drives, boxes);
-    ASSERT_TRUE(SettingsSession(fields).SaveStyle(text).ok());
+    ASSERT_TRUE(SettingsSession().SaveStyle(text).ok());
   }
 
   // Whether the page written is the modern one.

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "cli/command_support.h"
-#include "cli/headless.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
@@ -28,36 +27,6 @@ using Steady = std::chrono::steady_clock;
 // Changes that never stop for the settling time still get a run this
 // many settling times after the first of them.
 constexpr int kMostSettles = 10;
-
-// A replacement kept in memory instead of being written.
-class KeptBytes : public ReplacementFile {
- public:
-  explicit KeptBytes(std::string* bytes) : bytes_(bytes) { bytes_->clear(); }
-  void Write(std::string_view bytes) override { bytes_->append(bytes); }
-  Status Commit() override { return Status(); }
-
- private:
-  std::string* bytes_;
-};
-
-// The real file system, except that what a replacement would write is kept
-// in `bytes`.
-class KeepingFileSystem : public PosixFileSystem {
- public:
-  Status BeginReplace(const std::string&, std::unique_ptr<ReplacementFile>* file) override {
-    *file = std::make_unique<KeptBytes>(&bytes);
-    return Status();
-  }
-
-  std::string bytes;
-};
-
-// The same time stamp at every run, so that two pages of the same tree
-// differ in nothing.
-class NoTimeClock : public Clock {
- public:
-  std::string LocalDateTime() override { return std::string(); }
-};
 
 // The folders a scan walked, the scanned one included, and the paths of
 // all its folder entries, entered or not.
@@ -90,11 +59,11 @@ struct KeptFile {
   std::string failure;  // empty when the last write succeeded
 };
 
-// The settings a watch runs on, as read at the start or at a SIGHUP.
+// The settings a watch runs on, as read at the start or at a SIGHUP, and the
+// plan of its runs that they and the options make.
 struct Session {
-  std::unique_ptr<HeadlessForm> form;
   std::unique_ptr<SettingsSession> settings;
-  GenerationChoices choices;
+  PagePlan plan;
 };
 
 // Refuses a page and an export that are one file: the export would be
@@ -112,16 +81,18 @@ int RefuseOneFileForBoth(const std::string& page_path, const std::string& export
 // generate` does. Returns 0, or the exit status after saying on `err` why
 // they cannot be used.
 int OpenSession(const WatchOptions& options, const std::string& export_path,
-                std::optional<std::int64_t> fixed_time, std::ostream& err, Session* session) {
-  session->form = std::make_unique<HeadlessForm>(err);
-  session->settings = std::make_unique<SettingsSession>(session->form->fields);
-  session->choices.fixed_time = fixed_time;
-  if (const int status = PrepareGeneration(options.page, *session->form, *session->settings,
-                                           &session->choices, err);
+                std::optional<std::int64_t> fixed_time, FileSystem& fs, std::ostream& err,
+                Session* session) {
+  session->settings = std::make_unique<SettingsSession>();
+  PrintNotices(*session->settings, err);
+  const StoredSettings stored = session->settings->Load();
+  session->plan.fixed_time = fixed_time;
+  const DriveTable drives;
+  if (const int status = PlanPage(options.page, stored, fs, drives, err, &session->plan);
       status != 0) {
     return status;
   }
-  return RefuseOneFileForBoth(PagePathOf(session->form->fields), export_path, err);
+  return RefuseOneFileForBoth(session->plan.output, export_path, err);
 }
 
 class Watching {
@@ -143,8 +114,7 @@ class Watching {
     if (root_gone_) return kExitUsage;
     if (!page_.failure.empty() || !export_.failure.empty()) return kExitNotWritten;
     if (options_.page.save) {
-      if (const Status saved = SaveGenerationSettings(*session_->settings, session_->choices);
-          !saved.ok()) {
+      if (const Status saved = SaveChoices(*session_->settings, session_->plan); !saved.ok()) {
         terminal_.err << "linkloom: the page was written, but the settings were not saved: "
                       << Escaped(saved.reason()) << '\n';
       }
@@ -155,31 +125,33 @@ class Watching {
   // Runs again after each change, once changes settle, and at once after a
   // reload, until the stop descriptor is readable. Returns 0.
   int Loop() {
-    std::optional<Steady::time_point> first_change;
+    // The first change since the last run; none while there is none.
+    constexpr Steady::time_point kNone = Steady::time_point::max();
+    Steady::time_point first_change = kNone;
     for (;;) {
-      const Steady::time_point now = Steady::now();
+      const Steady::time_point now = Now();
       const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
           due_ ? std::max(*due_ - now, Steady::duration::zero()) : std::chrono::hours(1));
       std::size_t woken = 0;
       switch (Wait(timeout, &woken)) {
         case WatchWait::kWake:
           if (woken == 0) return 0;
-          first_change.reset();
+          first_change = kNone;
           Reload();
           break;
         case WatchWait::kChange: {
-          const Steady::time_point changed = Steady::now();
-          if (!first_change) first_change = changed;
-          due_ = std::min(changed + setup_.settle, *first_change + kMostSettles * setup_.settle);
+          const Steady::time_point changed = Now();
+          if (first_change == kNone) first_change = changed;
+          due_ = std::min(changed + setup_.settle, first_change + kMostSettles * setup_.settle);
           break;
         }
         case WatchWait::kFailed:
           FallBack(Status::Error("the watch stopped working"));
-          due_ = Steady::now();
+          due_ = Now();
           break;
         case WatchWait::kTimeout:
-          if (due_ && Steady::now() >= *due_) {
-            first_change.reset();
+          if (due_ && Now() >= *due_) {
+            first_change = kNone;
             (void)Update();
           }
           break;
@@ -188,10 +160,9 @@ class Watching {
   }
 
  private:
-  Fields& fields() { return session_->form->fields; }
-  FileSystem& fs() {
-    return setup_.file_system != nullptr ? *setup_.file_system : session_->form->fs;
-  }
+  FileSystem& fs() { return setup_.file_system != nullptr ? *setup_.file_system : real_fs_; }
+  Steady::time_point Now() const { return setup_.now(); }
+  const PagePlan& plan() const { return session_->plan; }
 
   // Waits for a change, for the stop descriptor (*woken 0) or for the
   // reload descriptor (*woken 1).
@@ -206,7 +177,7 @@ class Watching {
 
   void OpenWatch() {
     watch_.reset();
-    if (const Status opened = setup_.open_watch(KindExtensions(session_->choices.kinds), &watch_);
+    if (const Status opened = setup_.open_watch(KindExtensions(plan().scan.kinds), &watch_);
         !opened.ok()) {
       FallBack(opened);
     }
@@ -237,12 +208,8 @@ class Watching {
   // the error stream why they cannot be used.
   std::unique_ptr<Session> ReadSettingsAgain() {
     auto fresh = std::make_unique<Session>();
-    if (OpenSession(options_, export_path_, session_->choices.fixed_time, terminal_.err,
-                    fresh.get()) != 0) {
-      return nullptr;
-    }
-    if (PagePathOf(fresh->form->fields).empty()) {
-      terminal_.err << "linkloom: " << kNoFileNameMessage << '\n';
+    if (OpenSession(options_, export_path_, plan().fixed_time, fs(), terminal_.err, fresh.get()) !=
+        0) {
       return nullptr;
     }
     return fresh;
@@ -271,55 +238,53 @@ class Watching {
   // walked. Returns 0, or the exit status when the page has no file name.
   int Update() {
     due_.reset();
-    const std::string root = fields().dirURL.Path();
+    const std::string& root = plan().scan.folder;
     FolderId id;
     if (!fs().EnterableFolder(root, &id).ok()) return RootGone(root);
-    const std::vector<FileInFolder> own = OwnFiles(PagePathOf(fields()), export_path_);
+    const std::vector<FileInFolder> own = OwnFiles(plan().output, export_path_);
     if (watch_) watch_->Ignore(own);
     const std::optional<std::int64_t> stamp =
-        setup_.stamp ? std::optional(setup_.stamp()) : session_->choices.fixed_time;
-    SystemClock clock(stamp);
-    Generator generator(fields(), fs(), session_->form->drives, clock);
-    ApplyChoices(session_->choices, generator);
-    generator.set_skipped(own);
-    RunReport report = generator.Scan();
-    if (report.stopped_at_file_name_check) return kExitUsage;
-    const Catalog& catalog = generator.catalog();
-    if (catalog.size() == 0 || !catalog[0].entered) return RootGone(root);
+        setup_.stamp ? std::optional(setup_.stamp()) : plan().fixed_time;
+    ScanRequest request = plan().scan;
+    request.skipped = own;
+    const ScanResult scan = Scan(request, fs());
+    if (!scan.entered()) return RootGone(root);
     if (root_gone_) {
       terminal_.err << "linkloom: the shortcut folder " << Escaped(root) << " is back" << std::endl;
       root_gone_ = false;
     }
-    const bool page_written = UpdatePage(generator, clock, &report);
+    const bool page_written = UpdatePage(scan.catalog, SystemClock(stamp).LocalDateTime());
     const std::optional<BookmarkCounts> exported =
-        options_.export_file ? UpdateExport(catalog, ExportTime(stamp)) : std::nullopt;
-    if (page_written || exported) PrintWarnings(report, terminal_.err);
-    if (page_written) Wrote(Escaped(report.page_path), report.links, report.sections, "section");
+        options_.export_file ? UpdateExport(scan.catalog, ExportTime(stamp)) : std::nullopt;
+    if (page_written || exported) PrintWarnings(scan.problems, scan.no_address, terminal_.err);
+    if (page_written) Wrote(Escaped(plan().output), scan.links, scan.sections, "section");
     if (exported) Wrote(Escaped(export_path_), exported->links, exported->folders, "folder");
-    WatchFolders(WalkedTreeOf(catalog));
+    WatchFolders(WalkedTreeOf(scan.catalog));
     if (!due_ && (Retrying() || !watch_)) {
-      due_ = Steady::now() + (watch_ ? setup_.recheck : setup_.rescan);
+      due_ = Now() + (watch_ ? setup_.recheck : setup_.rescan);
     }
     return 0;
   }
 
-  // Writes the page of the generator's last scan when, without its time
+  // Writes the page of `catalog`, stamped `created`, when, without its time
   // stamp, it is not what was written last, or when it is no longer there.
   // Returns whether it was written.
-  bool UpdatePage(Generator& generator, Clock& clock, RunReport* report) {
-    KeepingFileSystem kept;
-    NoTimeClock no_time;
-    generator.WritePage(kept, no_time, report);
-    if (kept.bytes == page_.written && page_.failure.empty() &&
-        ::access(report->page_path.c_str(), F_OK) == 0) {
+  bool UpdatePage(const Catalog& catalog, const std::string& created) {
+    std::string key;
+    RenderPlannedPage(plan(), catalog, std::string(),
+                      [&key](std::string_view bytes) { key.append(bytes); });
+    if (key == page_.written && page_.failure.empty() &&
+        ::access(plan().output.c_str(), F_OK) == 0) {
       return false;
     }
-    generator.WritePage(fs(), clock, report);
-    if (!report->page_written) {
-      Failed(page_, report->page_path, report->write_error);
+    const Status status = WriteFileWith(fs(), plan().output, [&](const ByteSink& sink) {
+      RenderPlannedPage(plan(), catalog, created, sink);
+    });
+    if (!status.ok()) {
+      Failed(page_, plan().output, status.reason());
       return false;
     }
-    page_ = {std::move(kept.bytes), std::string()};
+    page_ = {std::move(key), std::string()};
     return true;
   }
 
@@ -369,7 +334,7 @@ class Watching {
     }
     root_gone_ = true;
     if (watch_) (void)watch_->Watch({}, nullptr);
-    due_ = Steady::now() + setup_.recheck;
+    due_ = Now() + setup_.recheck;
     return 0;
   }
 
@@ -383,7 +348,7 @@ class Watching {
     if (const Status watched = watch_->Watch(tree.entered, &added); !watched.ok()) {
       FallBack(watched);
     } else if (added > 0) {
-      due_ = Steady::now() + setup_.settle;
+      due_ = Now() + setup_.settle;
     }
   }
 
@@ -393,6 +358,7 @@ class Watching {
   Terminal terminal_;
   const WatchSetup& setup_;
   std::unique_ptr<Session> session_;
+  PosixFileSystem real_fs_;
   const std::string export_path_;          // empty without an export
   std::unique_ptr<FolderWatch> watch_;     // null after falling back to rescans
   std::optional<Steady::time_point> due_;  // when the next run is due; none: at a change
@@ -417,8 +383,11 @@ int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& 
   std::optional<std::int64_t> fixed_time;
   if (const int status = ReadFixedTime(&fixed_time, terminal.err); status != 0) return status;
   const std::string export_path = options.export_file ? Absolute(*options.export_file) : "";
+  PosixFileSystem real_fs;
+  FileSystem& fs = setup.file_system != nullptr ? *setup.file_system : real_fs;
   auto session = std::make_unique<Session>();
-  if (const int status = OpenSession(options, export_path, fixed_time, terminal.err, session.get());
+  if (const int status =
+          OpenSession(options, export_path, fixed_time, fs, terminal.err, session.get());
       status != 0) {
     return status;
   }

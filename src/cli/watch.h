@@ -13,7 +13,7 @@
 
 #include "cli/command_line.h"
 #include "cli/generate.h"
-#include "gen/exporter.h"
+#include "gen/render.h"
 #include "platform/folder_watch.h"
 
 namespace linkloom {
@@ -42,6 +42,8 @@ struct WatchSetup {
   // 1970 (the page tells it in UTC); unset: SOURCE_DATE_EPOCH or now, as
   // `linkloom generate` and `linkloom export` tell it.
   std::function<std::int64_t()> stamp;
+  // The time the watch's waits and settling go by; tests give their own.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
   std::chrono::milliseconds settle{300};    // quiet time after the last change before a run
   std::chrono::milliseconds rescan{5000};   // between runs without a watch of the system
   std::chrono::milliseconds recheck{1000};  // between looks for a folder gone or a failed write

@@ -1,14 +1,6 @@
 #include "cli/watch_files.h"
 
-#include "gen/page_writer.h"
-
 namespace linkloom {
-
-std::string PagePathOf(const Fields& fields) {
-  if (fields.txtHTML.Text().empty()) return std::string();
-  return JoinPath(fields.dirHTML.Path(),
-                  WithHtmExtension(fields.txtHTML.Text(), PageNameRule::kKeepHtmlNames));
-}
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;

@@ -1,21 +1,15 @@
 #pragma once
 
-// The files `linkloom watch` writes: where the page goes, whether the page
-// and the export are one file, and how the watch knows them again so that
-// it never reads what it writes.
+// The files `linkloom watch` writes: whether the page and the export are one
+// file, and how the watch knows them again so that it never reads what it
+// writes.
 
 #include <string>
 #include <vector>
 
-#include "form/fields.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
-
-// The page's path as the next run writes it: the output folder and the
-// file name the fields hold, under the page name's rules (see
-// WithHtmExtension). Empty when there is no file name.
-std::string PagePathOf(const Fields& fields);
 
 // Whether the absolute, normal paths `a` and `b` name one file: the same
 // path, the same name in one folder reached by two paths (by the folder's

@@ -79,7 +79,7 @@ QueryOutcome RegistryAccess::QueryValue(const std::string& key_path, const std::
   if (outcome.read.ok()) outcome.read = QueryValueEx(key, value_name, &value);
   store_.CloseKey(key);
   outcome.text = ValueAsText(value);
-  outcome.handed_on = Route(routing, outcome.text, field);
+  outcome.handed_on = HandOn(routing, outcome.text, field);
   return outcome;
 }
 
@@ -149,22 +149,22 @@ Status RegistryAccess::OpenKeyToRead(const std::string& key_path, RegistryKey* k
   return StoreStatus(opened);
 }
 
-Status RegistryAccess::Route(Routing routing, const std::string& text, FieldRef field) {
+Status RegistryAccess::HandOn(Routing routing, const std::string& text, FieldRef field) {
+  if (routing == Routing::kNowhere) return Status();
+  if (routing == Routing::kField) return SetMainValue(field, text);
+  if (fields_ == nullptr) return Status::Error("no window to hand the value to");
   switch (routing) {
     case Routing::kOutputDrive:
-      return fields_.Drive1.SetDrive(text);
+      return fields_->Drive1.SetDrive(text);
     case Routing::kShortcutDrive:
-      return fields_.Drive2.SetDrive(text);
+      return fields_->Drive2.SetDrive(text);
     case Routing::kShortcutFolder:
-      return fields_.dirURL.SetPath(text);
+      return fields_->dirURL.SetPath(text);
     case Routing::kOutputFolder:
-      return fields_.dirHTML.SetPath(text);
-    case Routing::kNowhere:
+      return fields_->dirHTML.SetPath(text);
+    default:
       return Status();
-    case Routing::kField:
-      break;
   }
-  return SetMainValue(field, text);
 }
 
 }  // namespace linkloom

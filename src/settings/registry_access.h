@@ -57,7 +57,11 @@ struct [[nodiscard]] QueryOutcome {
 
 class RegistryAccess {
  public:
-  RegistryAccess(RegistryStore& store, Fields& fields) : store_(store), fields_(fields) {}
+  // `fields`, the window's, receive the values read for the folder and
+  // drive lists; without them a read can be handed only to the field given,
+  // or nowhere.
+  explicit RegistryAccess(RegistryStore& store, Fields* fields = nullptr)
+      : store_(store), fields_(fields) {}
 
   // Creates the key (and any missing key above it) under `root`.
   Status CreateNewKey(const std::string& key_path, RegistryKey root);
@@ -91,11 +95,13 @@ class RegistryAccess {
   // failure *key is 0. The caller closes it.
   Status OpenKeyToRead(const std::string& key_path, RegistryKey* key);
 
- private:
-  Status Route(Routing routing, const std::string& text, FieldRef field);
+  // The last step of QueryValue: hands `text` to the destination `routing`
+  // names (`field` for Routing::kField). Returns the destination's refusal.
+  Status HandOn(Routing routing, const std::string& text, FieldRef field);
 
+ private:
   RegistryStore& store_;
-  Fields& fields_;
+  Fields* fields_;
 };
 
 }  // namespace linkloom

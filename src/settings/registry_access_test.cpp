@@ -23,7 +23,7 @@ class RegistryAccessTest : public ::testing::Test {
     const Status opened =
         OpenRegistryStore(dir_ / "registry.db", RegistryOpenMode::kReadWrite, &store_, &notice);
     EXPECT_TRUE(opened.ok()) << opened.reason();
-    registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
+    registry_ = std::make_unique<RegistryAccess>(*store_, &fields_);
     EXPECT_TRUE(registry_->CreateNewKey("Software\\Test", kHkeyLocalMachine).ok());
     EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Test", kKeyAccess, &key_),
               kErrorSuccess);
@@ -162,7 +162,7 @@ TEST_F(RegistryAccessTest, AValueReplacedBetweenItsTwoReadsIsReadAgain) {
   for (const Case& c : cases) {
     SetRaw("v", kRegString, "short");
     ChangingStore store(*store_, c.change, c.changes);
-    RegistryAccess registry(store, fields_);
+    RegistryAccess registry(store, &fields_);
     RegValue value;
     EXPECT_TRUE(registry.QueryValueEx(key_, "v", &value).ok()) << c.name;
     EXPECT_EQ(value, c.read) << c.name;
@@ -255,7 +255,7 @@ TEST_F(RegistryAccessTest, AStoreThatMayNotBeWrittenIsReadWithReadAccessAlone) {
   ASSERT_TRUE(
       OpenRegistryStore(dir_ / "registry.db", RegistryOpenMode::kReadOnly, &read_only, &notice)
           .ok());
-  RegistryAccess registry(*read_only, fields_);
+  RegistryAccess registry(*read_only, &fields_);
   fields_.txtTitle.SetText("before");
   const QueryOutcome outcome =
       registry.QueryValue("Software\\Test", "text", Routing::kField, &fields_.txtTitle);

@@ -1,9 +1,11 @@
 #pragma once
 
 // The sixteen settings the program keeps between runs: where they live in
-// the store, the field each belongs to, the first-start defaults, and their
-// loading into and saving from the fields.
+// the store, the field each belongs to, the first-start defaults; the value
+// that holds them all as stored, which the command line reads and writes;
+// and, for the window, their loading into and saving from the fields.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,15 +49,67 @@ struct FolderDefaults {
 // there is no text.
 using SettingTexts = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// The value names of the sixteen settings, in the order they are loaded and
+// saved.
+inline constexpr std::array<std::string_view, 16> kSettingNames = {
+    "Background Color", "Background Graphic",
+    "Text Color",       "Title",
+    "Link Color",       "Visited Link Color",
+    "URL Directory",    "HTML Directory",
+    "DriveH",           "DriveU",
+    "Filename",         "Target",
+    "Name List",        "Build Table",
+    "SubDir",           "Save"};
+
+// Every value the settings key holds, as its text: the sixteen settings in
+// table order, then Kinds and Style when stored; nothing for a setting that
+// could not be read.
+class StoredSettings {
+ public:
+  StoredSettings() = default;
+  explicit StoredSettings(SettingTexts values) : values_(std::move(values)) {}
+
+  // The text of the value `name`, or nothing.
+  std::optional<std::string> Get(std::string_view name) const;
+  // Makes `text` the value `name`, adding it at the end when it is not held.
+  void Set(std::string_view name, std::string text);
+  const SettingTexts& values() const { return values_; }
+
+  // Why Kinds or Style is stored but could not be read; nothing when it
+  // was read or is not stored.
+  std::optional<std::string> WhyUnreadable(std::string_view name) const;
+  void SetUnreadable(std::string_view name, std::string reason);
+
+ private:
+  SettingTexts values_;
+  SettingTexts unreadable_;
+};
+
+// Reads every value of the settings key. At a first start (no readable
+// "Install" value) the keys are created and the defaults written first; a
+// default that cannot be written and read back (a store that may not be
+// written) is held as it is.
+StoredSettings LoadStoredSettings(RegistryAccess& registry, const FolderDefaults& defaults);
+
+// Writes each of the sixteen settings `settings` holds into the existing
+// settings key, except those named in `unchanged`. Returns why the first
+// value that could not be written was not ("Title: ..."); the others are
+// written all the same.
+Status SaveSettings(RegistryAccess& registry, const StoredSettings& settings,
+                    const std::vector<std::string_view>& unchanged = {});
+
+// The main value of each of the sixteen settings' fields, as the window holds
+// them now.
+StoredSettings SettingsOf(Fields& fields);
+
 // The settings in the order they are loaded and saved.
 std::vector<Setting> SettingsTable(Fields& fields, const FolderDefaults& defaults);
 
-// Loads the settings into the fields. At a first start (no readable
-// "Install" value) the keys are created and the defaults written first; a
-// default that cannot be written and read back (a store that may not be
-// written) is loaded as it is. Values the fields refuse are skipped.
-// Returns the text each setting was loaded from; nothing for a value that
-// could not be read.
+// Loads the settings into the fields: LoadStoredSettings, then each of the
+// sixteen handed to its field in table order as the store's routing word
+// says (a value not read arrives as ""); values the fields refuse are
+// skipped. Returns the text each setting was loaded from; nothing for a
+// value that could not be read.
 SettingTexts LoadSettings(RegistryAccess& registry, Fields& fields, const FolderDefaults& defaults);
 
 // Saves every setting from its field into the existing settings key, except
@@ -66,14 +120,14 @@ Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
 
 // Reads the stored Kinds text into *text. Fails with code 2 when none is
 // stored, and with the store's status when it cannot be read; *text is then
-// empty. `fields` only takes part in the read, as for any value.
-Status ReadKinds(RegistryAccess& registry, Fields& fields, std::string* text);
+// empty.
+Status ReadKinds(RegistryAccess& registry, std::string* text);
 
 // Writes `text` as the Kinds value into the existing settings key.
 Status SaveKinds(RegistryAccess& registry, const std::string& text);
 
 // The same pair for the stored Style text.
-Status ReadStyle(RegistryAccess& registry, Fields& fields, std::string* text);
+Status ReadStyle(RegistryAccess& registry, std::string* text);
 Status SaveStyle(RegistryAccess& registry, const std::string& text);
 
 }  // namespace linkloom

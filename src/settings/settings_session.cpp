@@ -33,14 +33,14 @@ bool RefusesWrites(RegistryStore& store) {
 
 }  // namespace
 
-SettingsSession::SettingsSession(Fields& fields, const std::string& path, SettingsUse use)
-    : fields_(fields), path_(path.empty() ? DefaultRegistryPath() : path) {
+SettingsSession::SettingsSession(const std::string& path, SettingsUse use)
+    : path_(path.empty() ? DefaultRegistryPath() : path) {
   if (use == SettingsUse::kReadOnly) {
     OpenToRead();
   } else {
     OpenToSave();
   }
-  if (store_) registry_ = std::make_unique<RegistryAccess>(*store_, fields_);
+  if (store_) registry_ = std::make_unique<RegistryAccess>(*store_);
 }
 
 void SettingsSession::OpenToSave() {
@@ -93,17 +93,38 @@ SettingsSession::~SettingsSession() {
   if (!scratch_folder_.empty()) std::filesystem::remove_all(scratch_folder_, ignored);
 }
 
-SettingTexts SettingsSession::Load() {
-  if (!registry_) return {};
+FolderDefaults SettingsSession::Defaults() const {
   const std::string folder = DefaultFolder();
-  const std::string drive = fields_.Drive1.drives().DriveOf(folder);
-  return LoadSettings(*registry_, fields_, FolderDefaults{folder, drive});
+  return FolderDefaults{folder, DriveTable().DriveOf(folder)};
 }
 
-Status SettingsSession::Save(const std::vector<std::string_view>& unchanged) {
+StoredSettings SettingsSession::Load() {
+  if (!registry_) return StoredSettings();
+  return LoadStoredSettings(*registry_, Defaults());
+}
+
+SettingTexts SettingsSession::LoadInto(Fields& fields) {
+  if (!store_) return {};
+  RegistryAccess registry(*store_, &fields);
+  const std::string folder = DefaultFolder();
+  return LoadSettings(registry, fields,
+                      FolderDefaults{folder, fields.Drive1.drives().DriveOf(folder)});
+}
+
+Status SettingsSession::Save(const StoredSettings& settings,
+                             const std::vector<std::string_view>& unchanged) {
+  return SaveWith(
+      [&](RegistryAccess& registry) { return SaveSettings(registry, settings, unchanged); });
+}
+
+Status SettingsSession::SaveFrom(Fields& fields) {
+  return SaveWith([&](RegistryAccess& registry) { return UpdateRegistry(registry, fields); });
+}
+
+Status SettingsSession::SaveWith(const std::function<Status(RegistryAccess&)>& save) {
   if (!unsaved_.ok()) return unsaved_;
   if (!registry_) return Status::Error("no settings store could be opened");
-  const Status saved = UpdateRegistry(*registry_, fields_, unchanged);
+  const Status saved = save(*registry_);
   if (saved.ok()) return saved;
   return Status::StoreError(saved.code(),
                             "the settings store " + path_ + " did not take " + saved.reason());
@@ -112,7 +133,7 @@ Status SettingsSession::Save(const std::vector<std::string_view>& unchanged) {
 Status SettingsSession::ReadKinds(std::string* text) {
   text->clear();
   if (!registry_) return StoreStatus(kErrorFileNotFound);
-  return linkloom::ReadKinds(*registry_, fields_, text);
+  return linkloom::ReadKinds(*registry_, text);
 }
 
 Status SettingsSession::SaveKinds(const std::string& text) {
@@ -122,7 +143,7 @@ Status SettingsSession::SaveKinds(const std::string& text) {
 Status SettingsSession::ReadStyle(std::string* text) {
   text->clear();
   if (!registry_) return StoreStatus(kErrorFileNotFound);
-  return linkloom::ReadStyle(*registry_, fields_, text);
+  return linkloom::ReadStyle(*registry_, text);
 }
 
 Status SettingsSession::SaveStyle(const std::string& text) {
@@ -139,25 +160,24 @@ Status SettingsSession::SaveOwnValue(std::string_view name, const std::string& t
                                               std::string(name) + ": " + saved.reason());
 }
 
-SettingTexts SettingsSession::ReadAll() {
-  SettingTexts values;
-  if (!registry_) return values;
+StoredSettings SettingsSession::ReadAll() {
+  if (!registry_) return StoredSettings();
   RegistryKey key = 0;
   // A key that cannot be opened leaves every setting unread.
   const Status opened = registry_->OpenKeyToRead(std::string(kSettingsKey), &key);
-  for (const Setting& setting : SettingsTable(fields_, FolderDefaults{})) {
+  SettingTexts texts;
+  for (const std::string_view name : kSettingNames) {
     RegValue value;
-    const bool read =
-        opened.ok() && registry_->QueryValueEx(key, std::string(setting.name), &value).ok();
-    values.emplace_back(setting.name, read ? std::optional(ValueAsText(value)) : std::nullopt);
+    const bool read = opened.ok() && registry_->QueryValueEx(key, std::string(name), &value).ok();
+    texts.emplace_back(name, read ? std::optional(ValueAsText(value)) : std::nullopt);
   }
   store_->CloseKey(key);
   for (const auto& [name, read] : {std::pair{kKindsName, &SettingsSession::ReadKinds},
                                    std::pair{kStyleName, &SettingsSession::ReadStyle}}) {
     std::string text;
-    if ((this->*read)(&text).ok()) values.emplace_back(name, text);
+    if ((this->*read)(&text).ok()) texts.emplace_back(name, text);
   }
-  return values;
+  return StoredSettings(std::move(texts));
 }
 
 }  // namespace linkloom

@@ -1,8 +1,10 @@
 #pragma once
 
-// The settings store as the program uses it: opened at its usual place,
-// loaded into the field model at start, saved on request.
+// The settings store as the program uses it: opened at its usual place, its
+// values read and written as one value (StoredSettings) by the command line,
+// or loaded into the window's fields and saved from them.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +31,7 @@ class SettingsSession {
   // that is removed at the end, so that the defaults still apply. With
   // kReadOnly, a missing store gives the defaults without a notice, and
   // Save always fails.
-  explicit SettingsSession(Fields& fields, const std::string& path = std::string(),
+  explicit SettingsSession(const std::string& path = std::string(),
                            SettingsUse use = SettingsUse::kLoadAndSave);
   SettingsSession(const SettingsSession&) = delete;
   SettingsSession& operator=(const SettingsSession&) = delete;
@@ -40,19 +42,24 @@ class SettingsSession {
   // opened, and one that may be read but not written are reported here.
   const std::vector<std::string>& notices() const { return notices_; }
 
-  // Loads the settings into the fields, writing the defaults at a first
-  // start where the store may be written. Returns the text each setting was
-  // loaded from (see LoadSettings).
-  SettingTexts Load();
+  // Reads every stored value, writing the defaults first at a first start
+  // where the store may be written (see LoadStoredSettings).
+  StoredSettings Load();
 
-  // Stores the fields as they now stand, except the settings named in
+  // Stores the sixteen settings `settings` holds, except those named in
   // `unchanged`. Fails, saying why, when the store may not be written or is
   // only a stand-in for one that could not be opened.
-  Status Save(const std::vector<std::string_view>& unchanged = {});
+  Status Save(const StoredSettings& settings, const std::vector<std::string_view>& unchanged = {});
 
-  // Every setting's name and stored text, in table order (nothing for a
-  // setting that cannot be read), then Kinds and Style where they are stored.
-  SettingTexts ReadAll();
+  // The window's: loads the settings into `fields` (see LoadSettings), or
+  // stores the fields as they now stand.
+  SettingTexts LoadInto(Fields& fields);
+  Status SaveFrom(Fields& fields);
+
+  // Every value as it is stored now, no default put in: the sixteen in table
+  // order (nothing for one that cannot be read), then Kinds and Style where
+  // they are stored.
+  StoredSettings ReadAll();
 
   // Reads the stored Kinds text (see kKindsName) into *text. Fails with
   // code 2 when none is stored or no store could be opened, and with the
@@ -75,7 +82,10 @@ class SettingsSession {
   Status SaveOwnValue(std::string_view name, const std::string& text,
                       Status (*save)(RegistryAccess&, const std::string&));
 
-  Fields& fields_;
+  FolderDefaults Defaults() const;
+  // Stores through `save`, as Save does.
+  Status SaveWith(const std::function<Status(RegistryAccess&)>& save);
+
   std::string path_;
   std::unique_ptr<RegistryStore> store_;
   std::unique_ptr<RegistryAccess> registry_;

@@ -34,7 +34,7 @@ class SettingsTest : public ::testing::Test {
     std::string notice;
     const Status opened = OpenRegistryStore(dir_ / "registry.db", mode, &store_, &notice);
     ASSERT_TRUE(opened.ok()) << opened.reason();
-    registry_ = std::make_unique<RegistryAccess>(*store_, *fields_);
+    registry_ = std::make_unique<RegistryAccess>(*store_, fields_.get());
   }
 
   SettingTexts Load() { return LoadSettings(*registry_, *fields_, defaults_); }
@@ -53,7 +53,7 @@ class SettingsTest : public ::testing::Test {
     return values;
   }
 
-  Values StoredSettings() {
+  Values StoredValues() {
     std::vector<std::string> names;
     for (const Setting& setting : SettingsTable(*fields_, defaults_))
       names.emplace_back(setting.name);
@@ -80,22 +80,22 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaultsAndLoadsThem) {
   Load();
   const std::string favorites = dir_ / "favorites";
   EXPECT_EQ(Stored(kProductKey, {"Install"}), (Values{{"Install", "Eagles"}}));
-  EXPECT_EQ(StoredSettings(), (Values{{"Background Color", ""},
-                                      {"Background Graphic", ""},
-                                      {"Text Color", ""},
-                                      {"Title", ""},
-                                      {"Link Color", ""},
-                                      {"Visited Link Color", ""},
-                                      {"URL Directory", favorites},
-                                      {"HTML Directory", favorites},
-                                      {"DriveH", "/"},
-                                      {"DriveU", "/"},
-                                      {"Filename", "links.htm"},
-                                      {"Target", "0"},
-                                      {"Name List", "0"},
-                                      {"Build Table", "0"},
-                                      {"SubDir", "1"},
-                                      {"Save", "1"}}));
+  EXPECT_EQ(StoredValues(), (Values{{"Background Color", ""},
+                                    {"Background Graphic", ""},
+                                    {"Text Color", ""},
+                                    {"Title", ""},
+                                    {"Link Color", ""},
+                                    {"Visited Link Color", ""},
+                                    {"URL Directory", favorites},
+                                    {"HTML Directory", favorites},
+                                    {"DriveH", "/"},
+                                    {"DriveU", "/"},
+                                    {"Filename", "links.htm"},
+                                    {"Target", "0"},
+                                    {"Name List", "0"},
+                                    {"Build Table", "0"},
+                                    {"SubDir", "1"},
+                                    {"Save", "1"}}));
   EXPECT_EQ(fields_->dirURL.Path(), favorites);
   EXPECT_EQ(fields_->dirHTML.Path(), favorites);
   EXPECT_EQ(fields_->txtHTML.Text(), "links.htm");
@@ -114,7 +114,7 @@ TEST_F(SettingsTest, ASecondStartRewritesNothing) {
   EXPECT_EQ(fields_->txtTitle.Text(), "Mine");
   EXPECT_EQ(fields_->chkTable.Value(), 2);
   EXPECT_EQ(fields_->dirURL.Path(), dir_ / "other");
-  EXPECT_EQ(StoredSettings().at("Title"), "Mine");
+  EXPECT_EQ(StoredValues().at("Title"), "Mine");
 }
 
 TEST_F(SettingsTest, UnusableValuesAreSkipped) {
@@ -174,7 +174,7 @@ TEST_F(SettingsTest, AStoreThatMayNotBeWrittenIsReadAndOnlySavingFails) {
   const Status saved = UpdateRegistry(*registry_, *fields_);
   EXPECT_EQ(saved.reason(), "Background Color: the store may not be written");
   Reopen();
-  EXPECT_EQ(StoredSettings().at("Title"), "Mine");
+  EXPECT_EQ(StoredValues().at("Title"), "Mine");
 }
 
 // A store that may not be written and holds no settings yet: the defaults
@@ -197,7 +197,7 @@ TEST_F(SettingsTest, AFirstStartOnAStoreThatMayNotBeWrittenLoadsTheDefaults) {
   }
   Reopen();
   EXPECT_EQ(Stored(kProductKey, {"Install"}), Values{});
-  EXPECT_EQ(StoredSettings(), Values{});
+  EXPECT_EQ(StoredValues(), Values{});
 }
 
 TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
@@ -206,7 +206,7 @@ TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
   ASSERT_TRUE(fields_->dirURL.SetPath(dir_ / "other").ok());
   ASSERT_TRUE(fields_->chkTarget.SetValue(1).ok());
   ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
-  const Values stored = StoredSettings();
+  const Values stored = StoredValues();
   EXPECT_EQ(stored.at("Filename"), "page.htm");
   EXPECT_EQ(stored.at("URL Directory"), dir_ / "other");
   EXPECT_EQ(stored.at("Target"), "1");
@@ -216,8 +216,8 @@ TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
   fields_->txtHTML.SetText("other.htm");
   fields_->txtTitle.SetText("Kept apart");
   ASSERT_TRUE(UpdateRegistry(*registry_, *fields_, {"Filename"}).ok());
-  EXPECT_EQ(StoredSettings().at("Filename"), "page.htm");
-  EXPECT_EQ(StoredSettings().at("Title"), "Kept apart");
+  EXPECT_EQ(StoredValues().at("Filename"), "page.htm");
+  EXPECT_EQ(StoredValues().at("Title"), "Kept apart");
 }
 
 // Kinds lives beside the sixteen settings: a first start does not write it,
@@ -226,7 +226,7 @@ TEST_F(SettingsTest, SavingStoresEveryFieldButThoseNamedUnchanged) {
 TEST_F(SettingsTest, KindsIsReadAndWrittenOnlyOnItsOwn) {
   Load();
   std::string kinds = "stale";
-  EXPECT_EQ(ReadKinds(*registry_, *fields_, &kinds).code(), kErrorFileNotFound);
+  EXPECT_EQ(ReadKinds(*registry_, &kinds).code(), kErrorFileNotFound);
   EXPECT_EQ(kinds, "");
 
   ASSERT_TRUE(SaveKinds(*registry_, "url,webloc").ok());
@@ -235,9 +235,9 @@ TEST_F(SettingsTest, KindsIsReadAndWrittenOnlyOnItsOwn) {
   Reopen();
   Load();
   EXPECT_EQ(fields_->txtTitle.Text(), "saved");
-  EXPECT_TRUE(ReadKinds(*registry_, *fields_, &kinds).ok());
+  EXPECT_TRUE(ReadKinds(*registry_, &kinds).ok());
   EXPECT_EQ(kinds, "url,webloc");
-  EXPECT_EQ(StoredSettings().count("Kinds"), 0u);  // not one of the sixteen
+  EXPECT_EQ(StoredValues().count("Kinds"), 0u);  // not one of the sixteen
 
   Reopen(RegistryOpenMode::kReadOnly);
   EXPECT_EQ(SaveKinds(*registry_, "url").code(), kErrorAccessDenied);
@@ -247,7 +247,7 @@ TEST_F(SettingsTest, KindsIsReadAndWrittenOnlyOnItsOwn) {
 TEST_F(SettingsTest, StyleIsReadAndWrittenOnlyOnItsOwn) {
   Load();
   std::string style = "stale";
-  EXPECT_EQ(ReadStyle(*registry_, *fields_, &style).code(), kErrorFileNotFound);
+  EXPECT_EQ(ReadStyle(*registry_, &style).code(), kErrorFileNotFound);
   EXPECT_EQ(style, "");
 
   ASSERT_TRUE(SaveStyle(*registry_, "modern").ok());
@@ -255,12 +255,12 @@ TEST_F(SettingsTest, StyleIsReadAndWrittenOnlyOnItsOwn) {
   ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
   Reopen();
   Load();
-  EXPECT_TRUE(ReadStyle(*registry_, *fields_, &style).ok());
+  EXPECT_TRUE(ReadStyle(*registry_, &style).ok());
   EXPECT_EQ(style, "modern");
   std::string kinds;
-  EXPECT_TRUE(ReadKinds(*registry_, *fields_, &kinds).ok());
+  EXPECT_TRUE(ReadKinds(*registry_, &kinds).ok());
   EXPECT_EQ(kinds, "url");
-  EXPECT_EQ(StoredSettings().count("Style"), 0u);  // not one of the sixteen
+  EXPECT_EQ(StoredValues().count("Style"), 0u);  // not one of the sixteen
 
   Reopen(RegistryOpenMode::kReadOnly);
   EXPECT_EQ(SaveStyle(*registry_, "classic").code(), kErrorAccessDenied);

@@ -55,7 +55,7 @@ PageStyle StoredStyle(SettingsSession& settings) {
 frmURL::frmURL(const WindowServices& services)
     : fields_(services.fs, services.drives, services.message_boxes),
       generator_(fields_, services.fs, services.drives, services.clock),
-      settings_(fields_, services.settings_path) {
+      settings_(services.settings_path) {
   createWindow();
   connectHandlers();
   Form_Load();
@@ -124,7 +124,7 @@ void frmURL::connectHandlers() {
 void frmURL::Form_Load() {
   Centre();
   FollowDrives(fields_);
-  settings_.Load();
+  settings_.LoadInto(fields_);
   generator_.set_kinds(StoredKinds(settings_));
   generator_.set_style(StoredStyle(settings_));
   generator_.set_jobs(0);  // read ahead on a thread for each processor, as the command line does
@@ -185,7 +185,7 @@ void frmURL::CompletionPrompt() {
 // window and ends the program. The close box ends it without saving.
 void frmURL::QuitSequence() {
   // The window leaves quietly whether or not the settings could be stored.
-  if (fields_.chkSave.Value() == 1) (void)settings_.Save();
+  if (fields_.chkSave.Value() == 1) (void)settings_.SaveFrom(fields_);
   close();
   QCoreApplication::quit();
 }

@@ -248,8 +248,7 @@ class FrmUrlRunTest : public QObject {
                        "</plist>");
     f.StoreSettings([](Fields&) {});
     if (!stored.empty()) {
-      Fields fields(f.fs, f.drives, f.boxes);
-      QVERIFY(SettingsSession(fields, f.store_path).SaveKinds(stored).ok());
+      QVERIFY(SettingsSession(f.store_path).SaveKinds(stored).ok());
     }
     f.Open();
     f.boxes.answers = {MessageAnswer::kNo};  // No: save and leave
@@ -260,9 +259,8 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});  // the prompt alone
     QVERIFY(!f.window().isVisible());
 
-    Fields fields(f.fs, f.drives, f.boxes);
     std::string kinds;
-    const Status read = SettingsSession(fields, f.store_path).ReadKinds(&kinds);
+    const Status read = SettingsSession(f.store_path).ReadKinds(&kinds);
     QCOMPARE(read.ok(), !stored.empty());
     QCOMPARE(kinds, stored);
   }
@@ -283,8 +281,7 @@ class FrmUrlRunTest : public QObject {
     WindowFixture f;
     f.StoreSettings([](Fields&) {});
     if (!stored.empty()) {
-      Fields fields(f.fs, f.drives, f.boxes);
-      QVERIFY(SettingsSession(fields, f.store_path).SaveStyle(stored).ok());
+      QVERIFY(SettingsSession(f.store_path).SaveStyle(stored).ok());
     }
     f.Open();
     f.boxes.answers = {MessageAnswer::kNo};  // No: save and leave
@@ -295,9 +292,8 @@ class FrmUrlRunTest : public QObject {
     QCOMPARE(Contains(page, "<a href=\"http://a.example/\" rel=\"noopener\">"), modern);
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});  // the prompt alone
 
-    Fields fields(f.fs, f.drives, f.boxes);
     std::string style;
-    const Status read = SettingsSession(fields, f.store_path).ReadStyle(&style);
+    const Status read = SettingsSession(f.store_path).ReadStyle(&style);
     QCOMPARE(read.ok(), !stored.empty());
     QCOMPARE(style, stored);
   }

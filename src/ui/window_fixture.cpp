@@ -49,17 +49,17 @@ frmURL& WindowFixture::Open() {
 
 void WindowFixture::StoreSettings(const std::function<void(Fields&)>& edit) {
   Fields fields(fs, drives, boxes);
-  SettingsSession settings(fields, store_path);
-  settings.Load();
+  SettingsSession settings(store_path);
+  settings.LoadInto(fields);
   edit(fields);
-  const Status saved = settings.Save();
+  const Status saved = settings.SaveFrom(fields);
   QVERIFY2(saved.ok(), saved.reason().c_str());
 }
 
 std::map<std::string, std::string> WindowFixture::StoredSettings() {
-  Fields fields(fs, drives, boxes);
   std::map<std::string, std::string> stored;
-  for (const auto& [name, value] : SettingsSession(fields, store_path).ReadAll()) {
+  const linkloom::StoredSettings all = SettingsSession(store_path).ReadAll();
+  for (const auto& [name, value] : all.values()) {
     stored[name] = value.value_or("(missing)");
   }
   return stored;

@@ -1,10 +1,11 @@
-#include "gen/exporter.h"
+#include "gen/render.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <nlohmann/json.hpp>
 
+#include "gen/scan.h"
 #include "testing/catalog_builder.h"
 #include "testing/memory_file_system.h"
 #include "testing/test_support.h"
@@ -24,65 +25,86 @@ TEST(BookmarkFormatTest, NamesAreTakenAsWritten) {
   }
 }
 
-// Shortcuts under dir/in, the export in dir/out.
-class ExporterTest : public ::testing::Test {
+// Shortcuts under dir/in, scanned; what is written goes to dir/out.
+class RenderTest : public ::testing::Test {
  protected:
-  ExporterTest()
-      : drives_({}, dir_.path()), fields_(fs_, drives_, boxes_), exporter_(fields_, fs_, drives_) {
+  RenderTest() {
     fs_.AddFile(dir_ / "in/a.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n");
     fs_.AddFile(dir_ / "in/sub/b.url", "[InternetShortcut]\r\nURL=http://b.example/\r\n");
     fs_.AddFile(dir_ / "in/sub/note.url", "nothing here\r\n");
     fs_.AddFolder(dir_ / "out");
-    EXPECT_TRUE(fields_.dirURL.SetPath(dir_ / "in").ok());
-    EXPECT_TRUE(fields_.chkSubDir.SetValue(1).ok());
+  }
+
+  ScanResult ScanTree(bool subfolders) {
+    ScanRequest request;
+    request.folder = dir_ / "in";
+    request.subfolders = subfolders;
+    return Scan(request, fs_);
   }
 
   MemoryFileSystem fs_;
   MemoryDir dir_{fs_, "/home/tester/links"};
-  DriveTable drives_;
-  testing::ScriptedMessageBoxes boxes_;
-  Fields fields_;
-  Exporter exporter_;
 };
 
-TEST_F(ExporterTest, EachFormatHoldsTheLinksWithAnAddressAndReplacesTheOldFile) {
+TEST_F(RenderTest, EachFormatHoldsTheLinksWithAnAddressAndReplacesTheOldFile) {
   const std::string path = dir_ / "out/bookmarks";
+  const ScanResult scan = ScanTree(true);
+  EXPECT_EQ(scan.links, 3u);
+  EXPECT_EQ(scan.sections, 1u);
+  EXPECT_TRUE(scan.problems.empty());
+  EXPECT_EQ(scan.no_address, std::vector<NoAddress>{{dir_ / "in/sub/note.url"}});
   for (const BookmarkFormat format :
        {BookmarkFormat::kNetscape, BookmarkFormat::kJson, BookmarkFormat::kMarkdown}) {
     SCOPED_TRACE(static_cast<int>(format));
     fs_.AddFile(path, "old bookmarks");
-    const ExportReport report = exporter_.Run(format, path, FileTime{});
-    ASSERT_TRUE(report.status.ok()) << report.status.reason();
-    EXPECT_EQ(report.path, path);
-    EXPECT_EQ(report.links, 2u);
-    EXPECT_EQ(report.folders, 1u);
-    EXPECT_TRUE(report.unreadable.empty());
-    EXPECT_EQ(report.no_address, std::vector<NoAddress>{{dir_ / "in/sub/note.url"}});
-    std::string written;
-    RenderBookmarks(format, exporter_.catalog(), FileTime{},
-                    [&](std::string_view bytes) { written.append(bytes); });
-    EXPECT_EQ(fs_.Contents(path), written);
-    EXPECT_NE(written.find("http://a.example/"), std::string::npos);
-    EXPECT_NE(written.find("http://b.example/"), std::string::npos);
-    EXPECT_EQ(written.find("note"), std::string::npos);
+    const Status written = WriteFileWith(fs_, path, [&](const ByteSink& sink) {
+      RenderBookmarks(format, scan.catalog, FileTime{}, sink);
+    });
+    ASSERT_TRUE(written.ok()) << written.reason();
+    const std::string held = fs_.Contents(path).value_or("");
+    EXPECT_NE(held.find("http://a.example/"), std::string::npos);
+    EXPECT_NE(held.find("http://b.example/"), std::string::npos);
+    EXPECT_EQ(held.find("note"), std::string::npos);
+    EXPECT_EQ(held.find("old bookmarks"), std::string::npos);
   }
   EXPECT_EQ(fs_.Entries(dir_ / "out"), std::vector<std::string>{"bookmarks"});
 
-  (void)fields_.chkSubDir.SetValue(0);
-  const ExportReport top = exporter_.Run(BookmarkFormat::kNetscape, path, FileTime{});
-  EXPECT_EQ(top.links, 1u);
-  EXPECT_EQ(top.folders, 0u);
-  EXPECT_EQ(fs_.Contents(path).value_or("").find("http://b.example/"), std::string::npos);
+  std::string top;
+  RenderBookmarks(BookmarkFormat::kNetscape, ScanTree(false).catalog, FileTime{},
+                  [&](std::string_view bytes) { top.append(bytes); });
+  EXPECT_NE(top.find("http://a.example/"), std::string::npos);
+  EXPECT_EQ(top.find("http://b.example/"), std::string::npos);
 }
 
-TEST_F(ExporterTest, AFileThatCannotBeWrittenIsReportedAfterTheScan) {
-  const ExportReport report =
-      exporter_.Run(BookmarkFormat::kNetscape, dir_ / "missing/bookmarks.html", FileTime{});
-  EXPECT_FALSE(report.status.ok());
-  EXPECT_EQ(report.status.reason(), "No such file or directory");
-  EXPECT_EQ(report.links, 2u);
-  EXPECT_EQ(report.no_address.size(), 1u);
+// What a renderer writes lands whole or not at all: a file that cannot be
+// begun or completed leaves the old one and nothing else.
+TEST_F(RenderTest, AFileThatCannotBeWrittenLeavesTheOldOneAndNothingElse) {
+  const Rendering render = [](const ByteSink& sink) { sink("new"); };
+  EXPECT_EQ(WriteFileWith(fs_, dir_ / "missing/bookmarks.html", render).reason(),
+            "No such file or directory");
+  fs_.AddFile(dir_ / "out/kept.html", "old");
+  fs_.FailCommit(dir_ / "out/kept.html", "No space left on device");
+  EXPECT_EQ(WriteFileWith(fs_, dir_ / "out/kept.html", render).reason(), "No space left on device");
+  EXPECT_EQ(fs_.Contents(dir_ / "out/kept.html"), "old");
   EXPECT_EQ(fs_.Entries(dir_.path()), (std::vector<std::string>{"in", "out"}));
+  EXPECT_EQ(fs_.Entries(dir_ / "out"), std::vector<std::string>{"kept.html"});
+}
+
+// The classic page starts with a byte-order mark exactly when it holds a
+// byte of 0x80 or above; the modern page never does.
+TEST(RenderPageTest, OnlyAClassicPageWithNonAsciiStartsWithAByteOrderMark) {
+  testing::CatalogBuilder ascii, accented;
+  ascii.Link(0, "Cafe.url", "http://a.example/");
+  accented.Link(0, "Caf\xC3\xA9.url", "http://a.example/");
+  const auto page = [](PageStyle style, const Catalog& catalog) {
+    std::string bytes;
+    RenderPage(style, PageOptions{}, catalog, "1/2/26 3:04:05",
+               [&](std::string_view part) { bytes.append(part); });
+    return bytes;
+  };
+  EXPECT_TRUE(page(PageStyle::kClassic, ascii.catalog()).starts_with("<HTML>"));
+  EXPECT_TRUE(page(PageStyle::kClassic, accented.catalog()).starts_with("\xEF\xBB\xBF<HTML>"));
+  EXPECT_TRUE(page(PageStyle::kModern, accented.catalog()).starts_with("<!DOCTYPE html>"));
 }
 
 // Runs `work` on a thread whose stack is far smaller than a main thread's.
