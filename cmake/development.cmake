@@ -54,6 +54,7 @@ function(linkloom_test name)
 endfunction()
 
 linkloom_test(platform_tests LABEL unit USES platform SOURCES
+  src/platform/ascii_test.cpp
   src/platform/encoding_test.cpp
   src/platform/drives_test.cpp
   src/platform/fs_posix_test.cpp

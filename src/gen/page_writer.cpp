@@ -1,6 +1,6 @@
 #include "gen/page_writer.h"
 
-#include "gen/shortcut.h"
+#include "platform/ascii.h"
 
 namespace linkloom {
 namespace {
