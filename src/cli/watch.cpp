@@ -17,7 +17,7 @@
 #include "cli/terminal_text.h"
 #include "cli/watch_files.h"
 #include "gen/export_walk.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {

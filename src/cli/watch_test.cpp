@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "gen/page_writer.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "testing/test_support.h"
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/at_path.h"
-#include "platform/file_descriptor.h"
+#include "platform/at_path_posix.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "platform/posix_walk_folder.h"
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 
 namespace linkloom {

@@ -1,5 +1,3 @@
-#include "platform/folder_watch.h"
-
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,8 +7,9 @@
 #include <cstring>
 #include <map>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
+#include "platform/folder_watch.h"
 
 namespace linkloom {
 namespace {
