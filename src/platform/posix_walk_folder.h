@@ -39,6 +39,11 @@ class PosixWalkFolder : public WalkFolder {
   bool read_ = false;
 };
 
+// The identity of the file or folder `info` tells of.
+inline FolderId FolderIdOf(const struct stat& info) {
+  return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 // The modification time `info` holds.
 inline FileTime ModifiedTime(const struct stat& info) {
   return FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
