@@ -190,7 +190,7 @@ set_tests_properties(window_under_openbox PROPERTIES LABELS window TIMEOUT 120)
 # holding the sample shortcuts, to docs/tab-*.png; then the sample's modern
 # page in Chromium at 390 and 1280 px, light and dark, to docs/modern-*.png.
 add_executable(linkloom_screenshots src/ui/screenshots_main.cpp)
-target_link_libraries(linkloom_screenshots PRIVATE linkloom_ui)
+target_link_libraries(linkloom_screenshots PRIVATE linkloom_ui linkloom_exit_status)
 linkloom_warnings(linkloom_screenshots)
 set(LINKLOOM_SCREENSHOT_HOME /tmp/linkloom-screenshots)
 add_custom_target(screenshots

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "window_module.h"
 
 // With no arguments, or only Qt's own options, the program opens its window;
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY is set)\n"
                  "linkloom: to make a page without the window, use the command line: see "
                  "'linkloom generate --help'\n";
-    return 2;
+    return linkloom::kExitUsage;
   }
   const int status =
       linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/exit_status.h"
 #include "cli/program_module.h"
 
 namespace linkloom {
@@ -39,7 +40,7 @@ int RunWindowModule(int& argc, char** argv) {
                         : nullptr;
   if (entry == nullptr) {
     std::cerr << "linkloom: cannot open the window: " << error << '\n';
-    return 1;
+    return kExitModuleMissing;
   }
   return entry(&argc, argv);
 }

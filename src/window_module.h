@@ -18,8 +18,8 @@ bool OpensWindow(int argc, const char* const* argv);
 bool HasDisplay(int argc, const char* const* argv);
 
 // Loads the window's module and runs the window until it closes. Returns the
-// exit status; 1, with the reason on standard error, when the module cannot
-// be loaded.
+// exit status; kExitModuleMissing, with the reason on standard error, when
+// the module cannot be loaded.
 int RunWindowModule(int& argc, char** argv);
 
 // What the module exports: the window's entry point, int(int* argc, char** argv).

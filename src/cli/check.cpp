@@ -7,6 +7,7 @@
 #include "cli/check_progress.h"
 #include "cli/check_report.h"
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/headless.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
@@ -19,7 +20,6 @@ namespace linkloom {
 namespace {
 
 constexpr std::string_view kChooseFolder = "linkloom check FOLDER";
-constexpr int kExitInterrupted = 130;
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -109,7 +109,7 @@ int Check(const CheckOptions& options, ShortcutKinds kinds, const ReportFile& re
     return kExitNotWritten;
   }
   if (findings.interrupted) return kExitInterrupted;
-  return AnyFailed(findings) ? 1 : 0;
+  return AnyFailed(findings) ? kExitLinksFailed : 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/exit_status.h"
 #include "cli/program_module.h"
 
 namespace linkloom {
@@ -15,7 +16,7 @@ int RunCheckModule(const CheckOptions& options, Terminal terminal) {
                          : nullptr;
   if (entry == nullptr) {
     terminal.err << "linkloom: cannot load the link checker: " << error << '\n';
-    return 1;
+    return kExitModuleMissing;
   }
   return entry(&options, &terminal);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/exit_status.h"
 #include "cli/terminal_text.h"
 #include "platform/clock.h"
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/headless.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/headless.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
@@ -21,8 +22,6 @@
 
 namespace linkloom {
 namespace {
-
-constexpr int kNotSaved = 3;
 
 constexpr const char* kChooseFolders = "linkloom generate FOLDER -o FILE --save";
 
@@ -135,7 +134,7 @@ int Report(const RunReport& report, const Status& saved, bool quiet, const PageN
   if (saved.ok()) return 0;
   err << "linkloom: the page was written, but the settings were not saved: "
       << Escaped(saved.reason()) << '\n';
-  return kNotSaved;
+  return kExitNotSaved;
 }
 
 // With --save, stores the fields as they stand (but the output settings of

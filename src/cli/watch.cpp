@@ -11,6 +11,7 @@
 #include <set>
 
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/headless.h"
 #include "cli/page_output.h"
 #include "cli/report.h"

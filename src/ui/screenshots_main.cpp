@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cli/exit_status.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -34,12 +35,12 @@ bool UseHome(const char* home) {
 int main(int argc, char** argv) {
   if (argc != 3 || argv[1][0] != '/') {
     std::cerr << "usage: linkloom_screenshots HOME OUTPUT_FOLDER (HOME an absolute path)\n";
-    return 2;
+    return linkloom::kExitUsage;
   }
   const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   if (!UseHome(argv[1])) {
     std::cerr << "linkloom_screenshots: cannot use " << argv[1] << " as the home folder\n";
-    return 1;
+    return linkloom::kExitNotWritten;
   }
   QApplication app(argc, argv);
   linkloom::PosixFileSystem fs;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     const QString file = output + QLatin1Char('/') + QLatin1String(kTabFiles[tab]);
     if (!window.grab().save(file)) {
       std::cerr << "linkloom_screenshots: cannot write " << file.toStdString() << '\n';
-      return 1;
+      return linkloom::kExitNotWritten;
     }
     std::cout << "Wrote " << file.toStdString() << '\n';
   }
