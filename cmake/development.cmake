@@ -64,11 +64,18 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/sha256_test.cpp
   src/platform/clock_test.cpp
   src/platform/descriptors_test.cpp
+  src/platform/module_test.cpp
   src/testing/test_support_test.cpp
   src/testing/processes_test.cpp
 )
 # The settings store's tests also open its SQLite file directly.
 target_link_libraries(platform_tests PRIVATE SQLite::SQLite3)
+# A module for the module loader's tests, beside them in the build folder.
+add_library(linkloom_test_module MODULE src/platform/module_test_entry.cpp)
+linkloom_warnings(linkloom_test_module)
+set_target_properties(linkloom_test_module PROPERTIES PREFIX "" OUTPUT_NAME linkloom-test-module
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(platform_tests linkloom_test_module)
 
 linkloom_test(form_tests LABEL unit USES form SOURCES src/form/fields_test.cpp)
 

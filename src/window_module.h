@@ -1,8 +1,9 @@
 #pragma once
 
 // The window lives in a module of its own, linkloom-window.so beside the
-// executable (or in lib/linkloom once installed), loaded only when the window
-// opens: the command line then starts without loading Qt.
+// executable (or in lib/<multiarch>/linkloom once installed), loaded through
+// platform/module.h only when the window opens: the command line then
+// starts without loading Qt.
 
 namespace linkloom {
 
