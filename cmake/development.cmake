@@ -65,6 +65,9 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/clock_test.cpp
   src/platform/descriptors_test.cpp
   src/platform/module_test.cpp
+  src/platform/paths_test.cpp
+  src/platform/signals_test.cpp
+  src/platform/terminal_test.cpp
   src/testing/test_support_test.cpp
   src/testing/processes_test.cpp
 )

@@ -1,12 +1,11 @@
 #include "cli/page_output.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <fstream>
 
 #include "cli/command_support.h"
 #include "cli/terminal_text.h"
+#include "platform/paths.h"
 
 namespace linkloom {
 namespace {
@@ -41,11 +40,7 @@ class StreamPage : public ReplacementFile {
 PageTarget PageTargetOf(const std::optional<std::string>& output) {
   if (!output) return PageTarget::kFile;
   if (*output == "-" || *output == "/dev/stdout") return PageTarget::kStandardOutput;
-  struct stat info;
-  if (::stat(output->c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    return PageTarget::kStream;
-  }
-  return PageTarget::kFile;
+  return IsDeviceOrPipe(*output) ? PageTarget::kStream : PageTarget::kFile;
 }
 
 Status StreamPageFileSystem::BeginReplace(const std::string&,

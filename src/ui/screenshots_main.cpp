@@ -3,8 +3,6 @@
 // working folder and holds the settings store, so that no real settings are
 // read or written; its Favorites folder, if any, is what the lists show.
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QTabBar>
@@ -25,9 +23,9 @@ constexpr const char* kTabFiles[] = {"tab-1-file-information.png", "tab-2-html-o
 
 // Points HOME, the settings and the working folder at `home`.
 bool UseHome(const char* home) {
-  const std::string config = std::string(home) + "/.config";
-  return ::setenv("HOME", home, 1) == 0 && ::setenv("XDG_CONFIG_HOME", config.c_str(), 1) == 0 &&
-         ::chdir(home) == 0;
+  const QByteArray config = QByteArray(home) + "/.config";
+  return qputenv("HOME", home) && qputenv("XDG_CONFIG_HOME", config) &&
+         QDir::setCurrent(QString::fromLocal8Bit(home));
 }
 
 }  // namespace
