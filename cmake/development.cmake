@@ -55,6 +55,7 @@ function(linkloom_test name)
 endfunction()
 
 linkloom_test(platform_tests LABEL unit USES platform SOURCES
+  src/platform/ascii_test.cpp
   src/platform/encoding_test.cpp
   src/platform/drives_test.cpp
   src/platform/fs_posix_test.cpp
@@ -65,12 +66,22 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/sha256_test.cpp
   src/platform/clock_test.cpp
   src/platform/descriptors_test.cpp
+  src/platform/module_test.cpp
+  src/platform/paths_test.cpp
+  src/platform/signals_test.cpp
+  src/platform/terminal_test.cpp
   src/testing/test_support_test.cpp
   src/testing/memory_file_system_test.cpp
   src/testing/processes_test.cpp
 )
 # The settings store's tests also open its SQLite file directly.
 target_link_libraries(platform_tests PRIVATE SQLite::SQLite3)
+# A module for the module loader's tests, beside them in the build folder.
+add_library(linkloom_test_module MODULE src/platform/module_test_entry.cpp)
+linkloom_warnings(linkloom_test_module)
+set_target_properties(linkloom_test_module PROPERTIES PREFIX "" OUTPUT_NAME linkloom-test-module
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(platform_tests linkloom_test_module)
 
 linkloom_test(form_tests LABEL unit USES form SOURCES
   src/form/fields_test.cpp
@@ -196,7 +207,7 @@ set_tests_properties(window_under_openbox PROPERTIES LABELS window TIMEOUT 120)
 # holding the sample shortcuts, to docs/tab-*.png; then the sample's modern
 # page in Chromium at 390 and 1280 px, light and dark, to docs/modern-*.png.
 add_executable(linkloom_screenshots src/ui/screenshots_main.cpp)
-target_link_libraries(linkloom_screenshots PRIVATE linkloom_ui)
+target_link_libraries(linkloom_screenshots PRIVATE linkloom_ui linkloom_exit_status)
 linkloom_warnings(linkloom_screenshots)
 set(LINKLOOM_SCREENSHOT_HOME /tmp/linkloom-screenshots)
 add_custom_target(screenshots

@@ -1,10 +1,10 @@
-#include <unistd.h>
-
 #include <clocale>
-#include <csignal>
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
 #include "window_module.h"
 
 // With no arguments, or only Qt's own options, the program opens its window;
@@ -13,16 +13,16 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A write past a file size limit then fails with an error we can report,
   // instead of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+  linkloom::LetWritesPastFileSizeLimitFail();
   if (linkloom::OpensWindow(argc, argv)) {
     if (linkloom::HasDisplay(argc, argv)) return linkloom::RunWindowModule(argc, argv);
     std::cerr << "linkloom: no display was found to open the window on (neither DISPLAY nor "
                  "WAYLAND_DISPLAY is set)\n"
                  "linkloom: to make a page without the window, use the command line: see "
                  "'linkloom generate --help'\n";
-    return 2;
+    return linkloom::kExitUsage;
   }
-  const int status =
-      linkloom::RunCommandLine(argc, argv, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+  const int status = linkloom::RunCommandLine(
+      argc, argv, {std::cout, std::cerr, linkloom::StandardErrorIsTerminal()});
   return linkloom::FinishStandardOutput(status);
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/program_module.h"
+#include "cli/exit_status.h"
+#include "platform/module.h"
 
 namespace linkloom {
 
@@ -31,15 +32,11 @@ bool HasDisplay(int argc, const char* const* argv) {
 }
 
 int RunWindowModule(int& argc, char** argv) {
-  std::string error;
-  void* module = LoadProgramModule("linkloom-window.so", &error);
-  using Entry = int (*)(int*, char**);
-  const auto entry =
-      module != nullptr ? reinterpret_cast<Entry>(ModuleFunction(module, kWindowEntryPoint, &error))
-                        : nullptr;
-  if (entry == nullptr) {
-    std::cerr << "linkloom: cannot open the window: " << error << '\n';
-    return 1;
+  int (*entry)(int*, char**) = nullptr;
+  if (const Status loaded = LoadModuleEntry("linkloom-window", kWindowEntryPoint, &entry);
+      !loaded.ok()) {
+    std::cerr << "linkloom: cannot open the window: " << loaded.reason() << '\n';
+    return kExitModuleMissing;
   }
   return entry(&argc, argv);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The window lives in a module of its own, linkloom-window.so beside the
-// executable (or in lib/linkloom once installed), loaded only when the window
-// opens: the command line then starts without loading Qt.
+// executable (or in lib/<multiarch>/linkloom once installed), loaded through
+// platform/module.h only when the window opens: the command line then
+// starts without loading Qt.
 
 namespace linkloom {
 
@@ -18,8 +19,8 @@ bool OpensWindow(int argc, const char* const* argv);
 bool HasDisplay(int argc, const char* const* argv);
 
 // Loads the window's module and runs the window until it closes. Returns the
-// exit status; 1, with the reason on standard error, when the module cannot
-// be loaded.
+// exit status; kExitModuleMissing, with the reason on standard error, when
+// the module cannot be loaded.
 int RunWindowModule(int& argc, char** argv);
 
 // What the module exports: the window's entry point, int(int* argc, char** argv).

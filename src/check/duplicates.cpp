@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "check/link_check.h"
+#include "platform/ascii.h"
 
 namespace linkloom {
 namespace {
@@ -17,13 +18,6 @@ namespace {
 struct AddressParts {
   std::string scheme, user, password, host, zone, port, path, query;
 };
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return lower;
-}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
@@ -85,14 +79,14 @@ std::string KeptQuery(std::string_view query) {
 }
 
 std::string Compose(const AddressParts& parts) {
-  const std::string scheme = LowerAscii(parts.scheme);
+  const std::string scheme = AsciiLowered(parts.scheme);
   std::string text = scheme + "://";
   if (!parts.user.empty() || !parts.password.empty()) {
     text += parts.user;
     if (!parts.password.empty()) text += ":" + parts.password;
     text += '@';
   }
-  text += LowerAscii(parts.host);
+  text += AsciiLowered(parts.host);
   if (!parts.zone.empty()) text.insert(text.size() - 1, "%25" + parts.zone);
   if (!parts.port.empty() && !IsDefaultPort(scheme, parts.port)) text += ":" + parts.port;
   text += parts.path.empty() ? "/" : parts.path;
@@ -111,7 +105,7 @@ std::string AsWritten(std::string_view address) {
                                    (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
                           });
   if (!has_scheme) return std::string(address);
-  return LowerAscii(address.substr(0, colon)) + std::string(address.substr(colon));
+  return AsciiLowered(address.substr(0, colon)) + std::string(address.substr(colon));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -13,6 +12,7 @@
 
 #include "check/host_schedule.h"
 #include "check/transfer.h"
+#include "platform/ascii.h"
 #include "platform/descriptors.h"
 
 namespace linkloom {
@@ -146,13 +146,6 @@ class Queue {
   std::map<CURL*, Running> running_;
 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() &&
-         std::equal(start.begin(), start.end(), text.begin(), [](char expected, char given) {
-           return std::tolower(static_cast<unsigned char>(given)) == expected;
-         });
-}
-
 }  // namespace
 
 std::string_view VerdictName(Verdict verdict) {
@@ -176,7 +169,8 @@ std::string_view VerdictName(Verdict verdict) {
 }
 
 bool IsCheckable(std::string_view address) {
-  return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+  return StartsWithIgnoringAsciiCase(address, "http://") ||
+         StartsWithIgnoringAsciiCase(address, "https://");
 }
 
 std::string HideCredentials(std::string_view address) {

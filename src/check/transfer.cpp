@@ -5,6 +5,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/descriptors.h"
 #include "platform/status.h"
 #include "version.h"
@@ -51,11 +52,6 @@ std::string WithoutUser(std::string_view address) {
   return Part(url.get(), CURLUPART_URL);
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Retry-After as seconds or as an HTTP date, held to `longest`.
 milliseconds RetryWait(const std::string& value, seconds longest) {
   long wait = -1;
@@ -87,7 +83,7 @@ std::string SchemeOf(std::string_view location) {
       std::all_of(scheme.begin(), scheme.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
       });
-  return valid ? Lower(std::string(scheme)) : std::string();
+  return valid ? AsciiLowered(scheme) : std::string();
 }
 
 }  // namespace
@@ -95,8 +91,9 @@ std::string SchemeOf(std::string_view location) {
 std::string HostOf(std::string_view address) {
   const Url url = ParseUrl(address);
   if (!url) return std::string();
-  return Lower(Part(url.get(), CURLUPART_SCHEME)) + "://" + Lower(Part(url.get(), CURLUPART_HOST)) +
-         ":" + Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  return AsciiLowered(Part(url.get(), CURLUPART_SCHEME)) + "://" +
+         AsciiLowered(Part(url.get(), CURLUPART_HOST)) + ":" +
+         Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
 
 Attempt::Attempt(std::size_t index, std::string_view address)
@@ -154,9 +151,9 @@ std::size_t Attempt::OnHeader(char* data, std::size_t size, std::size_t count, v
     if (status >= 200) attempt->statuses_.push_back(status);
     attempt->retry_after_.clear();
     attempt->location_.clear();
-  } else if (Lower(std::string(line.substr(0, 12))) == "retry-after:") {
+  } else if (StartsWithIgnoringAsciiCase(line, "retry-after:")) {
     attempt->retry_after_ = Trimmed(line.substr(12));
-  } else if (Lower(std::string(line.substr(0, 9))) == "location:") {
+  } else if (StartsWithIgnoringAsciiCase(line, "location:")) {
     attempt->location_ = Trimmed(line.substr(9));
   }
   return size * count;

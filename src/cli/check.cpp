@@ -2,45 +2,23 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 
 #include "cli/check_progress.h"
 #include "cli/check_report.h"
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
 #include "gen/scan.h"
+#include "platform/signals.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {
 namespace {
 
 constexpr std::string_view kChooseFolder = "linkloom check FOLDER";
-constexpr int kExitInterrupted = 130;
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-
-// Catches Ctrl+C while it lives, so that a check stops and reports.
-class InterruptCatcher {
- public:
-  InterruptCatcher() {
-    interrupted = 0;
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_);
-  }
-  ~InterruptCatcher() { sigaction(SIGINT, &old_, nullptr); }
-  InterruptCatcher(const InterruptCatcher&) = delete;
-  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
-
- private:
-  struct sigaction old_ = {};
-};
 
 // Checks the address of every shortcut in `catalog` that has one.
 void CheckCatalog(const Catalog& catalog, const CheckOptions& options, Terminal terminal,
@@ -55,12 +33,13 @@ void CheckCatalog(const Catalog& catalog, const CheckOptions& options, Terminal 
   limits.jobs = options.jobs;
   limits.per_host = options.per_host;
   limits.timeout = std::chrono::seconds(options.timeout_seconds);
-  InterruptCatcher catcher;
+  // Ctrl+C stops the check, which then reports what it has.
+  const InterruptCatcher catcher;
   CheckProgress progress(terminal.err, terminal.err_is_terminal, addresses.size());
   const std::vector<LinkResult> results = CheckLinks(
       addresses, limits, [&](const LinkResult& result) { progress.Done(result); },
-      [] { return interrupted != 0; });
-  findings.interrupted = interrupted != 0;
+      [&catcher] { return catcher.interrupted(); });
+  findings.interrupted = catcher.interrupted();
   for (std::size_t i = 0; i < results.size(); ++i) findings.links[i].result = results[i];
   if (findings.interrupted) {
     std::erase_if(findings.links,
@@ -100,7 +79,7 @@ int Check(const CheckOptions& options, const ScanRequest& request, const ReportF
     return kExitNotWritten;
   }
   if (findings.interrupted) return kExitInterrupted;
-  return AnyFailed(findings) ? 1 : 0;
+  return AnyFailed(findings) ? kExitLinksFailed : 0;
 }
 
 }  // namespace

@@ -1,21 +1,16 @@
 #include "cli/check_module.h"
 
-#include <string>
-
-#include "cli/program_module.h"
+#include "cli/exit_status.h"
+#include "platform/module.h"
 
 namespace linkloom {
 
 int RunCheckModule(const CheckOptions& options, Terminal terminal) {
-  std::string error;
-  void* module = LoadProgramModule("linkloom-check.so", &error);
-  using Entry = int (*)(const CheckOptions*, Terminal*);
-  const auto entry = module != nullptr
-                         ? reinterpret_cast<Entry>(ModuleFunction(module, kCheckEntryPoint, &error))
-                         : nullptr;
-  if (entry == nullptr) {
-    terminal.err << "linkloom: cannot load the link checker: " << error << '\n';
-    return 1;
+  int (*entry)(const CheckOptions*, Terminal*) = nullptr;
+  if (const Status loaded = LoadModuleEntry("linkloom-check", kCheckEntryPoint, &entry);
+      !loaded.ok()) {
+    terminal.err << "linkloom: cannot load the link checker: " << loaded.reason() << '\n';
+    return kExitModuleMissing;
   }
   return entry(&options, &terminal);
 }

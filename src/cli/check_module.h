@@ -8,9 +8,9 @@
 
 namespace linkloom {
 
-// Loads the check's module and runs RunCheck there. Returns its exit
-// status; 1, with the reason on terminal.err, when the module cannot be
-// loaded.
+// Loads the check's module (platform/module.h) and runs RunCheck there.
+// Returns its exit status; kExitModuleMissing, with the reason on
+// terminal.err, when the module cannot be loaded.
 int RunCheckModule(const CheckOptions& options, Terminal terminal);
 
 // What the module exports: int(const CheckOptions*, Terminal*).

@@ -10,6 +10,7 @@
 
 #include "cli/check_module.h"
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"

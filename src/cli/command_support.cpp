@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/exit_status.h"
 #include "cli/kinds_option.h"
 #include "cli/terminal_text.h"
 #include "platform/clock.h"

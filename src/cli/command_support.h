@@ -1,8 +1,9 @@
 #pragma once
 
-// What the commands that scan a shortcut folder share: their exit statuses,
-// choosing the shortcut folder from the command line or the stored
-// settings, and passing on what the settings store had to say.
+// What the commands that scan a shortcut folder share: choosing the
+// shortcut folder from the command line or the stored settings, and passing
+// on what the settings store had to say. Their exit statuses are in
+// cli/exit_status.h.
 
 #include <cstdint>
 #include <optional>
@@ -10,15 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "cli/exit_status.h"
 #include "gen/scan.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {
-
-inline constexpr int kExitNotWritten = 1;  // the output was not written
-inline constexpr int kExitUsage = 2;       // bad usage, or a folder that cannot be used
 
 // `path` made absolute against the working folder, and normal.
 std::string Absolute(const std::string& path);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/progress.h"

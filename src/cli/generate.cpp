@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/kinds_option.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -12,14 +13,12 @@
 #include "gen/generator.h"
 #include "gen/page_writer.h"
 #include "gen/render.h"
-#include "gen/shortcut.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
 namespace {
-
-constexpr int kNotSaved = 3;
 
 constexpr const char* kChooseFolders = "linkloom generate FOLDER -o FILE --save";
 
@@ -141,7 +140,7 @@ int Report(const ScanResult& scan, const Status& written, const Status& saved, b
   if (saved.ok()) return 0;
   err << "linkloom: the page was written, but the settings were not saved: "
       << Escaped(saved.reason()) << '\n';
-  return kNotSaved;
+  return kExitNotSaved;
 }
 
 // Scans and writes the page as `plan` says, and reports it.

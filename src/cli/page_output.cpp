@@ -1,9 +1,9 @@
 #include "cli/page_output.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <fstream>
+
+#include "platform/paths.h"
 
 namespace linkloom {
 namespace {
@@ -54,11 +54,7 @@ class StreamOutput : public Output {
 PageTarget PageTargetOf(const std::optional<std::string>& output) {
   if (!output) return PageTarget::kFile;
   if (*output == "-" || *output == "/dev/stdout") return PageTarget::kStandardOutput;
-  struct stat info;
-  if (::stat(output->c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    return PageTarget::kStream;
-  }
-  return PageTarget::kFile;
+  return IsDeviceOrPipe(*output) ? PageTarget::kStream : PageTarget::kFile;
 }
 
 Status OpenOutput(PageTarget target, const std::string& path, FileSystem& fs, std::ostream& out,

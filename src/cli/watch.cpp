@@ -1,22 +1,18 @@
 #include "cli/watch.h"
 
-#include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <set>
 
 #include "cli/command_support.h"
+#include "cli/exit_status.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
 #include "cli/watch_files.h"
 #include "gen/export_walk.h"
-#include "platform/file_descriptor.h"
+#include "platform/paths.h"
+#include "platform/signals.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {
@@ -164,14 +160,14 @@ class Watching {
   Steady::time_point Now() const { return setup_.now(); }
   const PagePlan& plan() const { return session_->plan; }
 
-  // Waits for a change, for the stop descriptor (*woken 0) or for the
-  // reload descriptor (*woken 1).
+  // Waits for a change, for the stop handle (*woken 0) or for the reload
+  // handle (*woken 1).
   WatchWait Wait(std::chrono::milliseconds timeout, std::size_t* woken) {
-    const std::vector<int> wake_fds = {setup_.stop_fd, setup_.reload_fd};
-    if (watch_) return watch_->Wait(timeout, wake_fds, woken);
-    pollfd fds[2] = {{wake_fds[0], POLLIN, 0}, {wake_fds[1], POLLIN, 0}};
-    if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return WatchWait::kTimeout;
-    *woken = (fds[0].revents & (POLLIN | POLLHUP)) != 0 ? 0 : 1;
+    const std::vector<WakeHandle> wake = {setup_.stop_fd, setup_.reload_fd};
+    if (watch_) return watch_->Wait(timeout, wake, woken);
+    const std::optional<std::size_t> ready = WaitForWake(wake, timeout);
+    if (!ready) return WatchWait::kTimeout;
+    *woken = *ready;
     return WatchWait::kWake;
   }
 
@@ -183,12 +179,11 @@ class Watching {
     }
   }
 
-  // Reads what the reload descriptor holds, then the settings again, and
+  // Takes what the reload handle holds, reads the settings again, and
   // writes the page and the export at once, whether or not they changed.
   // Settings that cannot be used leave those read before in place.
   void Reload() {
-    char drained[4096];  // whole signalfd records, or a pipe's bytes
-    [[maybe_unused]] const ssize_t read = ::read(setup_.reload_fd, drained, sizeof drained);
+    DrainWake(setup_.reload_fd);
     std::unique_ptr<Session> fresh = ReadSettingsAgain();
     if (fresh == nullptr) {
       terminal_.err << "linkloom: SIGHUP: the settings cannot be used; going on with those "
@@ -273,8 +268,7 @@ class Watching {
     std::string key;
     RenderPlannedPage(plan(), catalog, std::string(),
                       [&key](std::string_view bytes) { key.append(bytes); });
-    if (key == page_.written && page_.failure.empty() &&
-        ::access(plan().output.c_str(), F_OK) == 0) {
+    if (key == page_.written && page_.failure.empty() && PathExists(plan().output)) {
       return false;
     }
     const Status status = WriteFileWith(fs(), plan().output, [&](const ByteSink& sink) {
@@ -295,8 +289,7 @@ class Watching {
     std::string key;
     RenderBookmarks(options_.export_format, catalog, FileTime{},
                     [&key](std::string_view bytes) { key.append(bytes); });
-    if (key == export_.written && export_.failure.empty() &&
-        ::access(export_path_.c_str(), F_OK) == 0) {
+    if (key == export_.written && export_.failure.empty() && PathExists(export_path_)) {
       return std::nullopt;
     }
     const Status status = WriteFileWith(fs(), export_path_, [&](const ByteSink& sink) {
@@ -396,37 +389,18 @@ int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& 
   return watching.Loop();
 }
 
-namespace {
-
-// A descriptor that becomes readable when one of `signals` comes; they are
-// blocked, so that they wait for the loop to read them: a page being
-// written is finished first, and nothing runs in a signal handler.
-// Returns -1 after saying why on `err` when that fails.
-int SignalDescriptor(std::initializer_list<int> signals, std::ostream& err) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : signals) sigaddset(&set, signal);
-  if (const int error = ::pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) {
-    err << "linkloom: cannot wait for signals: " << Status::FromErrno(error).reason() << '\n';
-    return -1;
-  }
-  const int descriptor = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (descriptor < 0) {
-    err << "linkloom: cannot wait for signals: " << Status::FromErrno(errno).reason() << '\n';
-  }
-  return descriptor;
-}
-
-}  // namespace
-
 int RunWatch(const WatchOptions& options, Terminal terminal) {
-  const FileDescriptor stop(SignalDescriptor({SIGINT, SIGTERM}, terminal.err));
-  if (stop.get() < 0) return kExitNotWritten;
-  const FileDescriptor reload(SignalDescriptor({SIGHUP}, terminal.err));
-  if (reload.get() < 0) return kExitNotWritten;
+  SignalWake stop, reload;
+  for (const auto& [wake, kind] :
+       {std::pair{&stop, SignalKind::kStop}, std::pair{&reload, SignalKind::kReload}}) {
+    if (const Status opened = wake->Open(kind); !opened.ok()) {
+      terminal.err << "linkloom: cannot wait for signals: " << opened.reason() << '\n';
+      return kExitNotWritten;
+    }
+  }
   WatchSetup setup;
-  setup.stop_fd = stop.get();
-  setup.reload_fd = reload.get();
+  setup.stop_fd = stop.handle();
+  setup.reload_fd = reload.handle();
   return WatchWith(options, terminal, setup);
 }
 

@@ -15,6 +15,7 @@
 #include "cli/generate.h"
 #include "gen/render.h"
 #include "platform/folder_watch.h"
+#include "platform/wake.h"
 
 namespace linkloom {
 
@@ -30,11 +31,11 @@ struct WatchOptions {
 struct WatchSetup {
   // Opens the watch for files with the given name endings.
   std::function<Status(const std::vector<std::string>& endings, std::unique_ptr<FolderWatch>*)>
-      open_watch = OpenInotifyFolderWatch;
-  int stop_fd = -1;  // the watch ends once this is readable
-  // Each time this is readable, what it holds is read, the stored settings
+      open_watch = OpenSystemFolderWatch;
+  WakeHandle stop_fd = -1;  // the watch ends once this is ready (platform/wake.h)
+  // Each time this is ready, what it holds is taken, the stored settings
   // are read again and the page and the export are written again.
-  int reload_fd = -1;
+  WakeHandle reload_fd = -1;
   // What the walks read and the page and the export are written through;
   // null: the real file system.
   FileSystem* file_system = nullptr;
@@ -56,13 +57,13 @@ struct WatchSetup {
 // folder changes and its content, apart from the time stamp, is not what
 // was last written; one line for each written. Each run walks the tree
 // once, leaving out the page and the export wherever they lie, whose own
-// changes start nothing. Runs until setup.stop_fd is readable and then
+// changes start nothing. Runs until setup.stop_fd is ready and then
 // returns 0.
 int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& setup);
 
-// WatchWith on inotify, ended by SIGINT or SIGTERM; SIGHUP reads the
-// settings again and rewrites. The signals are blocked from the start so
-// that a page being written is finished first.
+// WatchWith on the system's folder watch, ended by SIGINT or SIGTERM;
+// SIGHUP reads the settings again and rewrites. The signals are blocked
+// from the start so that a page being written is finished first.
 int RunWatch(const WatchOptions& options, Terminal terminal);
 
 }  // namespace linkloom

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "gen/page_writer.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 
@@ -453,7 +453,7 @@ class FailingWatch : public FolderWatch {
   }
   void KnowSubfolders(std::set<std::string>) override {}
   void Ignore(std::vector<FileInFolder>) override {}
-  WatchWait Wait(std::chrono::milliseconds, const std::vector<int>&, std::size_t*) override {
+  WatchWait Wait(std::chrono::milliseconds, const std::vector<WakeHandle>&, std::size_t*) override {
     return WatchWait::kFailed;
   }
 
@@ -543,7 +543,8 @@ class ScriptedWatch : public FolderWatch {
   }
   void KnowSubfolders(std::set<std::string>) override {}
   void Ignore(std::vector<FileInFolder>) override {}
-  WatchWait Wait(std::chrono::milliseconds, const std::vector<int>&, std::size_t* woken) override {
+  WatchWait Wait(std::chrono::milliseconds, const std::vector<WakeHandle>&,
+                 std::size_t* woken) override {
     if (next_ == script_.size()) {
       if (woken != nullptr) *woken = 0;
       return WatchWait::kWake;

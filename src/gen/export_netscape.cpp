@@ -7,6 +7,7 @@
 #include "gen/escape.h"
 #include "gen/export_walk.h"
 #include "gen/readable_text.h"
+#include "platform/ascii.h"
 
 namespace linkloom {
 namespace {
@@ -29,15 +30,9 @@ constexpr std::string_view kFooter = "</DL><p>\n";
 // its depth.
 constexpr std::size_t kMostIndentedLevel = 16;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 bool IsWebAddress(std::string_view address) {
-  const auto starts = [&](std::string_view scheme) {
-    return address.size() >= scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), address.begin(),
-                      [](char lower, char c) { return lower == AsciiLower(c); });
-  };
-  return starts("http://") || starts("https://");
+  return StartsWithIgnoringAsciiCase(address, "http://") ||
+         StartsWithIgnoringAsciiCase(address, "https://");
 }
 
 class NetscapeWriter : public BookmarkVisitor {

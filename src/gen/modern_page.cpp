@@ -7,6 +7,7 @@
 #include "gen/product.h"
 #include "gen/readable_text.h"
 #include "gen/shortcut.h"
+#include "platform/ascii.h"
 #include "platform/sha256.h"
 
 namespace linkloom {
@@ -16,7 +17,6 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The length of the scheme at the start of `address` ("http" of
 // "http://..."), without its colon; 0 when it has none.
@@ -246,8 +246,7 @@ std::string StyleText(const Look& look) {
 std::string PictureSource(std::string_view picture) {
   const std::size_t scheme = SchemeLength(picture);
   if (scheme <= 1) return "'self' file:";  // a path; "C:" is a drive, not a scheme
-  std::string scheme_name;
-  for (const char c : picture.substr(0, scheme)) scheme_name += LowerAscii(c);
+  const std::string scheme_name = AsciiLowered(picture.substr(0, scheme));
   const std::optional<std::string_view> host = Authority(picture);
   const bool plain_host =
       host && !host->empty() && std::all_of(host->begin(), host->end(), [](char c) {
@@ -371,11 +370,7 @@ void WriteEntries(const PageOptions& options, const Catalog& catalog,
 
 std::optional<PageStyle> PageStyleNamed(std::string_view name) {
   for (const PageStyle style : {PageStyle::kClassic, PageStyle::kModern}) {
-    const std::string_view known = PageStyleName(style);
-    if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
-                   [](char a, char b) { return LowerAscii(a) == b; })) {
-      return style;
-    }
+    if (EqualsIgnoringAsciiCase(name, PageStyleName(style))) return style;
   }
   return std::nullopt;
 }

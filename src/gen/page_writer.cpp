@@ -1,7 +1,7 @@
 #include "gen/page_writer.h"
 
 #include "gen/render.h"
-#include "gen/shortcut.h"
+#include "platform/ascii.h"
 
 namespace linkloom {
 namespace {

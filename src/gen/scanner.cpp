@@ -1,11 +1,10 @@
 #include "gen/scanner.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <optional>
 #include <thread>
 
+#include "platform/descriptors.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -34,10 +33,10 @@ constexpr std::size_t kMostSteps = 4096;
 // The descriptors a scan that reads ahead may hold beyond the walk's own
 // folders: those the process may open, less a share for its other files.
 std::size_t SpareDescriptors() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
-  const rlim_t kept = kMostOpenFolders + 32;
-  return limit.rlim_cur > kept ? static_cast<std::size_t>(limit.rlim_cur - kept) : 0;
+  const std::optional<std::size_t> limit = DescriptorLimit();
+  if (!limit) return 1024;
+  const std::size_t kept = kMostOpenFolders + 32;
+  return *limit > kept ? *limit - kept : 0;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ class Scanner {
   class LastFolders;
   struct FolderIdHash {
     std::size_t operator()(const FolderId& id) const {
-      return std::hash<dev_t>()(id.device) * 31 + std::hash<ino_t>()(id.inode);
+      return std::hash<std::uint64_t>()(id.volume) * 31 + std::hash<std::uint64_t>()(id.file);
     }
   };
 

@@ -6,6 +6,7 @@
 
 #include "gen/desktop_entry.h"
 #include "gen/webloc.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 
 namespace linkloom {
@@ -22,14 +23,6 @@ std::string_view TrimBlanks(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
 }
 
 // The address a UTF-7 value stands for, when it decodes to one line's worth
@@ -87,10 +80,10 @@ class AddressReader {
 
   void EnterSection(std::string_view name) {
     section_ = Section::kOther;
-    if (EqualsIgnoringCase(name, kPlainSection)) {
+    if (EqualsIgnoringAsciiCase(name, kPlainSection)) {
       section_ = seen_plain_ ? Section::kLaterPlain : Section::kPlain;
       seen_plain_ = true;
-    } else if (!seen_wide_ && EqualsIgnoringCase(name, kWideSection)) {
+    } else if (!seen_wide_ && EqualsIgnoringAsciiCase(name, kWideSection)) {
       seen_wide_ = true;
       section_ = Section::kWide;
     }
@@ -115,9 +108,10 @@ class AddressReader {
     if (equals == std::string_view::npos) return;
     const std::string_view key = TrimBlanks(text.substr(0, equals));
     const std::string_view value = TrimBlanks(text.substr(equals + 1));
-    if (EqualsIgnoringCase(key, kAddressKey)) {
+    if (EqualsIgnoringAsciiCase(key, kAddressKey)) {
       if (LooksForUrl()) ReadUrl(value);
-    } else if (section_ == Section::kPlain && !seen_icon_ && EqualsIgnoringCase(key, kIconKey)) {
+    } else if (section_ == Section::kPlain && !seen_icon_ &&
+               EqualsIgnoringAsciiCase(key, kIconKey)) {
       icon_file_.assign(value);
       seen_icon_ = true;
     }
@@ -181,13 +175,6 @@ std::uint32_t NextHrefCharacter(std::string_view text, std::size_t& at) {
 }
 
 }  // namespace
-
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 std::optional<std::string_view> FindTarget(std::string_view line) {
   // "https" begins with "http", so the earliest "http" is the earliest of both.

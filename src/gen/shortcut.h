@@ -12,9 +12,6 @@
 
 namespace linkloom {
 
-// `text` without leading and trailing spaces (code 32 only).
-std::string_view TrimSpaces(std::string_view text);
-
 // The target a line carries by the keyword rule: from the earliest place
 // where one of "https", "ftp:", "gopher:" or "http" occurs to the end of the
 // line, trimmed of spaces. Case counts. Nothing when no keyword occurs.

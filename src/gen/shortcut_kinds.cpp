@@ -2,28 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace linkloom {
 namespace {
 
 constexpr std::string_view kChoices = "the kinds are url, website, webloc and desktop";
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::optional<ShortcutKind> KindNamed(std::string_view name) {
   for (const ShortcutKind kind : kEveryShortcutKind) {
-    if (EqualsIgnoringCase(name, KindName(kind))) return kind;
+    if (EqualsIgnoringAsciiCase(name, KindName(kind))) return kind;
   }
   return std::nullopt;
 }
@@ -102,8 +90,7 @@ std::vector<std::string> KindExtensions(ShortcutKinds kinds) {
 std::optional<ShortcutKind> KindOfFile(std::string_view file_name, ShortcutKinds kinds) {
   for (const ShortcutKind kind : kEveryShortcutKind) {
     const std::string_view extension = KindExtension(kind);
-    if (kinds.Has(kind) && file_name.size() >= extension.size() &&
-        EqualsIgnoringCase(file_name.substr(file_name.size() - extension.size()), extension)) {
+    if (kinds.Has(kind) && EndsWithIgnoringAsciiCase(file_name, extension)) {
       return kind;
     }
   }

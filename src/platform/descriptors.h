@@ -4,8 +4,13 @@
 // opens many at once and must stay within the system's limit on them.
 
 #include <cstddef>
+#include <optional>
 
 namespace linkloom {
+
+// The most descriptors the process may hold at once (RLIMIT_NOFILE);
+// nothing when it has no limit or the limit cannot be read.
+std::optional<std::size_t> DescriptorLimit();
 
 // How many more descriptors the process may open now: its limit
 // (RLIMIT_NOFILE) less those it holds below that limit. SIZE_MAX when it has

@@ -15,7 +15,7 @@ namespace {
 
 // The descriptors open below `limit`, read from /proc/self/fd (less the one
 // that reads it); nothing when that folder cannot be read.
-bool CountFromProc(rlim_t limit, std::size_t* open) {
+bool CountFromProc(std::size_t limit, std::size_t* open) {
   DIR* folder = ::opendir("/proc/self/fd");
   if (folder == nullptr) return false;
   const int own = ::dirfd(folder);
@@ -24,7 +24,7 @@ bool CountFromProc(rlim_t limit, std::size_t* open) {
     char* end = nullptr;
     const long fd = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || fd == own) continue;
-    if (static_cast<rlim_t>(fd) < limit) ++*open;
+    if (fd >= 0 && static_cast<std::size_t>(fd) < limit) ++*open;
   }
   ::closedir(folder);
   return true;
@@ -32,9 +32,9 @@ bool CountFromProc(rlim_t limit, std::size_t* open) {
 
 // The same, asked of each number in turn: for a process that holds all the
 // descriptors it may, or has no /proc.
-std::size_t CountByAsking(rlim_t limit) {
+std::size_t CountByAsking(std::size_t limit) {
   std::size_t open = 0;
-  for (rlim_t fd = 0; fd < limit; ++fd) {
+  for (std::size_t fd = 0; fd < limit; ++fd) {
     if (::fcntl(static_cast<int>(fd), F_GETFD) != -1) ++open;
   }
   return open;
@@ -42,15 +42,21 @@ std::size_t CountByAsking(rlim_t limit) {
 
 }  // namespace
 
-std::size_t DescriptorsLeft() {
+std::optional<std::size_t> DescriptorLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
       limit.rlim_cur > SIZE_MAX) {
-    return SIZE_MAX;
+    return std::nullopt;
   }
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::size_t DescriptorsLeft() {
+  const std::optional<std::size_t> limit = DescriptorLimit();
+  if (!limit) return SIZE_MAX;
   std::size_t open = 0;
-  if (!CountFromProc(limit.rlim_cur, &open)) open = CountByAsking(limit.rlim_cur);
-  return open < limit.rlim_cur ? static_cast<std::size_t>(limit.rlim_cur) - open : 0;
+  if (!CountFromProc(*limit, &open)) open = CountByAsking(*limit);
+  return open < *limit ? *limit - open : 0;
 }
 
 int OpenSocket(int family, int type, int protocol, int* error) {

@@ -15,12 +15,14 @@
 namespace linkloom {
 namespace {
 
-// In a child whose limit is 64: each descriptor opened is one fewer left,
-// down to none, where a socket cannot be opened and says why.
+// In a child whose limit is 64: the limit reads 64, and each descriptor
+// opened is one fewer left, down to none, where a socket cannot be opened
+// and says why.
 TEST(DescriptorsTest, WhatIsLeftFollowsWhatIsOpenUpToTheLimit) {
   EXPECT_EQ(testing::InChild([]() -> std::string {
               const rlimit limit{64, 64};
               if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot limit descriptors";
+              if (DescriptorLimit() != 64u) return "the limit does not read 64";
               const std::size_t left = DescriptorsLeft();
               if (left == 0 || left >= 64) return "left at the start: " + std::to_string(left);
               const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

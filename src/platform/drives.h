@@ -16,8 +16,9 @@ namespace linkloom {
 
 class DriveTable {
  public:
-  // The drives of /proc/self/mounts; the working folder's drive starts with
-  // the working folder as its current folder.
+  // The system's drives (on Linux, the storage file systems of
+  // /proc/self/mounts); the working folder's drive starts with the working
+  // folder as its current folder.
   DriveTable();
   // Drives at the given mount points ("/" is always added); the drive of
   // `working_folder` starts there, every other drive at its mount point.

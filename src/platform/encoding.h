@@ -48,8 +48,9 @@ class Utf16Decoder {
   std::uint32_t high_surrogate_ = 0;  // waiting for its low half
 };
 
-// UTF-7 text (RFC 2152) as UTF-8, decoded by the C library's iconv; nothing
-// when iconv finds it is not UTF-7.
+// UTF-7 text (RFC 2152) as UTF-8, decoded by the system's converter (the C
+// library's iconv; on Windows, MultiByteToWideChar); nothing when the
+// converter finds it is not UTF-7.
 std::optional<std::string> Utf7ToUtf8(std::string_view utf7);
 
 // The number of characters (code points) in valid UTF-8 text.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
+
 namespace linkloom {
 namespace {
 
@@ -19,10 +21,8 @@ std::unique_ptr<FileBatchReader> FileSystem::NewBatchReader(unsigned) {
 
 bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
-  auto fold = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
-  };
+  // Bytes compare by their unsigned value.
+  auto fold = [](char c) { return static_cast<unsigned char>(AsciiLower(c)); };
   // Names in one folder often share a long start: pass over it eight bytes
   // at a time.
   std::size_t i = 0;
@@ -35,11 +35,8 @@ bool NameLess(std::string_view a, std::string_view b) {
 }
 
 bool EndsInAny(std::string_view name, const std::vector<std::string>& endings) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
-    return name.size() >= ending.size() &&
-           std::equal(ending.begin(), ending.end(), name.end() - ending.size(),
-                      [&](char a, char b) { return lower(a) == lower(b); });
+    return EndsWithIgnoringAsciiCase(name, ending);
   });
 }
 

@@ -5,8 +5,6 @@
 // files by line, and replacing a file atomically. PosixFileSystem is the real
 // one; tests wrap it to inject failures.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,15 +19,17 @@
 
 namespace linkloom {
 
-// Identity of a folder, to recognise one reached again through a link.
+// Identity of a folder, to recognise one reached again through a link: the
+// volume that holds it and its number there (on POSIX systems the device and
+// the inode; on Windows the volume serial number and the file index).
 struct FolderId {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
-// The identity (device and inode) of the file or folder at `path`, links
-// followed. On failure *id is unchanged.
+// The identity of the file or folder at `path`, links followed. On failure
+// *id is unchanged.
 Status IdentityOf(const std::string& path, FolderId* id);
 
 // A file known by its path and by its folder's identity with its own name,

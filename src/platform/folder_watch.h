@@ -1,8 +1,9 @@
 #pragma once
 
 // Being told when folders change: a set of watched folders (each one alone,
-// not its subfolders) and a wait for what happened in them. InotifyFolderWatch
-// is the real one, on Linux's inotify; tests put others in its place.
+// not its subfolders) and a wait for what happened in them. The system's own
+// (OpenSystemFolderWatch) is the real one, on inotify on Linux; tests put
+// others in its place.
 
 #include <chrono>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "platform/wake.h"
 
 namespace linkloom {
 
@@ -19,7 +21,7 @@ namespace linkloom {
 enum class WatchWait {
   kTimeout,  // nothing relevant happened in the time given
   kChange,   // a relevant change happened (or events were lost)
-  kWake,     // a wake descriptor became readable
+  kWake,     // a wake handle became ready
   kFailed,   // the watch cannot be waited on any longer
 };
 
@@ -45,23 +47,24 @@ class FolderWatch {
   virtual void Ignore(std::vector<FileInFolder> files) = 0;
 
   // Waits up to `timeout` for a relevant change in a watched folder or for
-  // one of `wake_fds` to become readable, whichever comes first; *woken
-  // (may be null) then becomes the index of the first readable one.
+  // one of `wake` to become ready (see wake.h), whichever comes first;
+  // *woken (may be null) then becomes the index of the first ready one.
   // Relevant are a folder added, removed, renamed or changed, a link to a
   // folder added, a known subfolder (see KnowSubfolders) removed or renamed,
   // a watched folder itself removed or moved, and a file whose name ends in
   // one of the endings given at the start (any letter case) added, removed,
   // renamed, written or changed; hidden names (a leading ".") and ignored
   // files are not. Lost events count as a change.
-  virtual WatchWait Wait(std::chrono::milliseconds timeout, const std::vector<int>& wake_fds,
+  virtual WatchWait Wait(std::chrono::milliseconds timeout, const std::vector<WakeHandle>& wake,
                          std::size_t* woken = nullptr) = 0;
 };
 
-// The inotify watch, for files whose names end in one of `endings` (".url",
-// ...). On failure *watch is null and the status holds the system's error
-// (EMFILE when the limit of inotify instances is reached).
-Status OpenInotifyFolderWatch(const std::vector<std::string>& endings,
-                              std::unique_ptr<FolderWatch>* watch);
+// The system's watch (inotify on Linux), for files whose names end in one
+// of `endings` (".url", ...). On failure *watch is null and the status
+// holds the system's error (EMFILE when the limit of inotify instances is
+// reached).
+Status OpenSystemFolderWatch(const std::vector<std::string>& endings,
+                             std::unique_ptr<FolderWatch>* watch);
 
 // Whether `status` says the system's limit of watches or of inotify
 // instances is reached.

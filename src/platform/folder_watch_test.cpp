@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "testing/test_support.h"
 
@@ -30,7 +30,7 @@ class FolderWatchTest : public ::testing::Test {
     testing::MakeFolder(folder_);
     testing::WriteFile(folder_ + "/old.url", "[InternetShortcut]\n");
     testing::MakeFolder(folder_ + "/sub");
-    ASSERT_TRUE(OpenInotifyFolderWatch({".url", ".webloc"}, &watch_).ok());
+    ASSERT_TRUE(OpenSystemFolderWatch({".url", ".webloc"}, &watch_).ok());
     std::size_t added = 0;
     ASSERT_TRUE(watch_->Watch({folder_}, &added).ok());
     EXPECT_EQ(added, 1u);
@@ -192,7 +192,7 @@ TEST_F(FolderWatchTest, WatchesExactlyTheFoldersGivenAndWakes) {
   ASSERT_EQ(::pipe(reload), 0);
   const FileDescriptor stop_read(stop[0]), stop_write(stop[1]);
   const FileDescriptor reload_read(reload[0]), reload_write(reload[1]);
-  const std::vector<int> wake_fds = {stop_read.get(), -1, reload_read.get()};
+  const std::vector<WakeHandle> wake_fds = {stop_read.get(), -1, reload_read.get()};
   std::size_t woken = 9;
   EXPECT_EQ(watch_->Wait(kQuiet, wake_fds, &woken), WatchWait::kTimeout);
   ASSERT_EQ(::write(reload_write.get(), "x", 1), 1);

@@ -50,7 +50,7 @@ TEST(LongPathTest, FoldersAndFilesBeyondThePathLimitAreEnteredListedAndRead) {
     PosixFileSystem fs;
     FolderId id;
     EXPECT_TRUE(fs.EnterableFolder(folder, &id).ok());
-    EXPECT_NE(id.inode, 0u);
+    EXPECT_NE(id.file, 0u);
     for (const std::string& shown : {folder, folder + "/"}) {
       std::unique_ptr<WalkFolder> open;
       Status status = fs.OpenFolder(shown, nullptr, &open);

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/at_path.h"
+#include "platform/at_path_posix.h"
 #include "platform/encoding.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "platform/posix_walk_folder.h"
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/at_path.h"
-#include "platform/file_descriptor.h"
+#include "platform/at_path_posix.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "platform/posix_walk_folder.h"
 
@@ -131,11 +131,10 @@ Status MakeWalkFolder(int fd, const PosixWalkFolder* neighbour,
     ::close(fd);
     return status;
   }
-  const bool pseudo = neighbour != nullptr && neighbour->id().device == info.st_dev
+  const bool pseudo = neighbour != nullptr && neighbour->id().volume == FolderIdOf(info).volume
                           ? neighbour->pseudo()
                           : IsPseudoFileSystem(fd, info.st_dev);
-  *folder = std::make_unique<PosixWalkFolder>(fd, FolderId{info.st_dev, info.st_ino}, pseudo,
-                                              ModifiedTime(info));
+  *folder = std::make_unique<PosixWalkFolder>(fd, FolderIdOf(info), pseudo, ModifiedTime(info));
   return Status();
 }
 
@@ -216,7 +215,7 @@ Status PosixFileSystem::EnterableFolder(const std::string& path, FolderId* id) {
   if (::fstatat(at.folder(), at.rest(), &info, 0) != 0) return Status::FromErrno(errno);
   if (!S_ISDIR(info.st_mode)) return Status::FromErrno(ENOTDIR);
   if (::faccessat(at.folder(), at.rest(), X_OK, 0) != 0) return Status::FromErrno(errno);
-  *id = FolderId{info.st_dev, info.st_ino};
+  *id = FolderIdOf(info);
   return Status();
 }
 
@@ -225,7 +224,7 @@ Status IdentityOf(const std::string& path, FolderId* id) {
   const AtPath at(path);
   if (at.error() != 0) return Status::FromErrno(at.error());
   if (::fstatat(at.folder(), at.rest(), &info, 0) != 0) return Status::FromErrno(errno);
-  *id = FolderId{info.st_dev, info.st_ino};
+  *id = FolderIdOf(info);
   return Status();
 }
 

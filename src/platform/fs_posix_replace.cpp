@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 
 namespace linkloom {

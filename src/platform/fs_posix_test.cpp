@@ -220,7 +220,10 @@ TEST(ListingTest, PseudoFileSystemsAreToldApartByTheirType) {
     std::unique_ptr<WalkFolder> folder;
     if (!fs.OpenFolder(point, nullptr, &folder).ok()) continue;
     struct stat info;
-    if (::stat(point.c_str(), &info) != 0 || info.st_dev != folder->id().device) continue;
+    if (::stat(point.c_str(), &info) != 0 ||
+        static_cast<std::uint64_t>(info.st_dev) != folder->id().volume) {
+      continue;
+    }
     EXPECT_EQ(folder->pseudo(), IsPseudoType(type)) << point << " (" << type << ")";
     seen.insert(folder->pseudo());
   }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "platform/posix_walk_folder.h"
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 
 namespace linkloom {
@@ -38,6 +38,11 @@ class PosixWalkFolder : public WalkFolder {
   FileTime modified_;
   bool read_ = false;
 };
+
+// The identity of the file or folder `info` tells of.
+inline FolderId FolderIdOf(const struct stat& info) {
+  return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
 
 // The modification time `info` holds.
 inline FileTime ModifiedTime(const struct stat& info) {

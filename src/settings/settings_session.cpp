@@ -1,24 +1,19 @@
 #include "settings/settings_session.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/default_folder.h"
+#include "platform/paths.h"
 
 namespace linkloom {
 namespace {
 
 // Why the store file at `path` may not be written, as the system says it.
 std::string WhyNotWritable(const std::string& path) {
-  if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  if (const Status file = CheckWritable(path); !file.ok()) return file.reason();
   const std::string folder = std::filesystem::path(path).parent_path().string();
-  if (::access(folder.c_str(), W_OK) != 0) {
-    return "its folder " + folder + ": " + std::strerror(errno);
+  if (const Status held = CheckWritable(folder); !held.ok()) {
+    return "its folder " + folder + ": " + held.reason();
   }
   return StoreStatus(kErrorAccessDenied).reason();
 }
@@ -69,8 +64,7 @@ void SettingsSession::OpenToRead() {
   std::string notice;
   const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadOnly, &store_, &notice);
   if (status.ok()) return;
-  struct stat info;
-  if (::stat(path_.c_str(), &info) == 0 || errno != ENOENT) {
+  if (!PathIsMissing(path_)) {
     notices_.push_back("cannot read the settings store " + path_ + ": " + status.reason() +
                        "; the first-start settings are used");
   }
@@ -78,8 +72,8 @@ void SettingsSession::OpenToRead() {
 }
 
 void SettingsSession::UseScratchStore() {
-  std::string folder = (std::filesystem::temp_directory_path() / "linkloom-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) return;
+  std::string folder;
+  if (!MakeTemporaryFolder("linkloom-", &folder).ok()) return;
   scratch_folder_ = folder;
   // Without this one either, Load loads nothing and Save fails.
   std::string notice;

@@ -31,8 +31,8 @@ constexpr std::uint64_t kDevice = 1;
 
 FolderId IdOf(const MemoryEntry& folder) {
   FolderId id;
-  id.device = kDevice;
-  id.inode = folder.number;
+  id.volume = kDevice;
+  id.file = folder.number;
   return id;
 }
 

@@ -3,14 +3,13 @@
 // working folder and holds the settings store, so that no real settings are
 // read or written; its Favorites folder, if any, is what the lists show.
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QTabBar>
 #include <cstdlib>
 #include <iostream>
 
+#include "cli/exit_status.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -24,9 +23,9 @@ constexpr const char* kTabFiles[] = {"tab-1-file-information.png", "tab-2-html-o
 
 // Points HOME, the settings and the working folder at `home`.
 bool UseHome(const char* home) {
-  const std::string config = std::string(home) + "/.config";
-  return ::setenv("HOME", home, 1) == 0 && ::setenv("XDG_CONFIG_HOME", config.c_str(), 1) == 0 &&
-         ::chdir(home) == 0;
+  const QByteArray config = QByteArray(home) + "/.config";
+  return qputenv("HOME", home) && qputenv("XDG_CONFIG_HOME", config) &&
+         QDir::setCurrent(QString::fromLocal8Bit(home));
 }
 
 }  // namespace
@@ -34,12 +33,12 @@ bool UseHome(const char* home) {
 int main(int argc, char** argv) {
   if (argc != 3 || argv[1][0] != '/') {
     std::cerr << "usage: linkloom_screenshots HOME OUTPUT_FOLDER (HOME an absolute path)\n";
-    return 2;
+    return linkloom::kExitUsage;
   }
   const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   if (!UseHome(argv[1])) {
     std::cerr << "linkloom_screenshots: cannot use " << argv[1] << " as the home folder\n";
-    return 1;
+    return linkloom::kExitNotWritten;
   }
   QApplication app(argc, argv);
   linkloom::PosixFileSystem fs;
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
     const QString file = output + QLatin1Char('/') + QLatin1String(kTabFiles[tab]);
     if (!window.grab().save(file)) {
       std::cerr << "linkloom_screenshots: cannot write " << file.toStdString() << '\n';
-      return 1;
+      return linkloom::kExitNotWritten;
     }
     std::cout << "Wrote " << file.toStdString() << '\n';
   }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "cli/exit_status.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -17,7 +18,7 @@ int RunWindow(int& argc, char** argv) {
   // Qt has taken its own options out; anything left is not for the window.
   if (argc > 1) {
     std::cerr << "linkloom: unknown option " << argv[1] << "\nRun 'linkloom --help' for more.\n";
-    return 2;
+    return kExitUsage;
   }
   QApplication::setWindowIcon(ProgramIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("linkloom"));

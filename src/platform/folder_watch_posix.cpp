@@ -1,5 +1,3 @@
-#include "platform/folder_watch.h"
-
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,8 +7,9 @@
 #include <cstring>
 #include <map>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
+#include "platform/folder_watch.h"
 
 namespace linkloom {
 namespace {
@@ -66,11 +65,11 @@ class InotifyFolderWatch : public FolderWatch {
 
   void Ignore(std::vector<FileInFolder> files) override { ignored_ = std::move(files); }
 
-  WatchWait Wait(std::chrono::milliseconds timeout, const std::vector<int>& wake_fds,
+  WatchWait Wait(std::chrono::milliseconds timeout, const std::vector<WakeHandle>& wake,
                  std::size_t* woken) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<pollfd> fds = {{fd_.get(), POLLIN, 0}};
-    for (const int wake_fd : wake_fds) fds.push_back({wake_fd, POLLIN, 0});
+    for (const WakeHandle handle : wake) fds.push_back({static_cast<int>(handle), POLLIN, 0});
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
@@ -178,8 +177,8 @@ class InotifyFolderWatch : public FolderWatch {
 
 }  // namespace
 
-Status OpenInotifyFolderWatch(const std::vector<std::string>& endings,
-                              std::unique_ptr<FolderWatch>* watch) {
+Status OpenSystemFolderWatch(const std::vector<std::string>& endings,
+                             std::unique_ptr<FolderWatch>* watch) {
   watch->reset();
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return Status::FromErrno(errno);

@@ -1,4 +1,4 @@
-#include "platform/sqlite_store.h"
+#include "platform/registry_store_posix.h"
 
 #include <fcntl.h>
 

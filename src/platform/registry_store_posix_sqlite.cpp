@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sqlite_store.h"
+#include "platform/registry_store_posix.h"
 
 namespace linkloom::sqlite_store {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/drives.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+
+#include "platform/drives.h"
 
 namespace linkloom {
 namespace {

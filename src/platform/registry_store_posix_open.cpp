@@ -12,7 +12,7 @@
 
 #include "platform/default_folder.h"
 #include "platform/file_system.h"
-#include "platform/sqlite_store.h"
+#include "platform/registry_store_posix.h"
 
 namespace linkloom {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_descriptor.h"
+#include "platform/file_descriptor_posix.h"
 #include "platform/registry_store.h"
 
 namespace linkloom::sqlite_store {

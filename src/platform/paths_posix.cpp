@@ -1,0 +1,40 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/paths.h"
+
+namespace linkloom {
+
+bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool PathIsMissing(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+Status CheckWritable(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0 ? Status() : Status::FromErrno(errno);
+}
+
+bool IsDeviceOrPipe(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
+}
+
+Status MakeTemporaryFolder(std::string_view prefix, std::string* folder) {
+  folder->clear();
+  std::error_code error;
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+  if (error) return Status::Error(error.message());
+  std::string path = (temporary / (std::string(prefix) + "XXXXXX")).string();
+  if (::mkdtemp(path.data()) == nullptr) return Status::FromErrno(errno);
+  *folder = std::move(path);
+  return Status();
+}
+
+}  // namespace linkloom
