@@ -85,9 +85,7 @@ int Check(const CheckOptions& options, const ScanRequest& request, const ReportF
 }  // namespace
 
 int RunCheck(const CheckOptions& options, Terminal terminal) {
-  SettingsSession settings(std::string(), SettingsUse::kReadOnly);
-  PrintNotices(settings, terminal.err);
-  const StoredSettings stored = settings.Load();
+  const StoredSettings stored = ReadStoredSettings(terminal.err);
   PosixFileSystem fs;
   ScanRequest request;
   if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, 1, stored,

@@ -85,6 +85,12 @@ int PlanScan(const std::optional<std::string>& folder, std::optional<bool> subdi
   return 0;
 }
 
+StoredSettings ReadStoredSettings(std::ostream& err) {
+  SettingsSession settings(std::string(), SettingsUse::kReadOnly);
+  PrintNotices(settings, err);
+  return settings.Load();
+}
+
 void PrintNotices(const SettingsSession& settings, std::ostream& err) {
   for (const std::string& notice : settings.notices()) {
     err << "linkloom: " << Escaped(notice) << '\n';

@@ -56,6 +56,10 @@ int PlanScan(const std::optional<std::string>& folder, std::optional<bool> subdi
              const std::optional<std::string>& kinds, unsigned jobs, const StoredSettings& stored,
              std::string_view choose, FileSystem& fs, std::ostream& err, ScanRequest* scan);
 
+// The stored settings of a command that only reads them (export, check):
+// nothing is made, written or set aside; the store's notices go to `err`.
+StoredSettings ReadStoredSettings(std::ostream& err);
+
 // Each notice of the settings store, a line on `err`.
 void PrintNotices(const SettingsSession& settings, std::ostream& err);
 

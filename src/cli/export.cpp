@@ -60,8 +60,7 @@ int Export(const ExportOptions& options, const ScanRequest& request, FileTime ge
   }
   if (!options.quiet && target != PageTarget::kStandardOutput) {
     const BookmarkCounts counts = CountBookmarks(scan.catalog);
-    terminal.err << "Wrote " << name << ": " << CountsText(counts.links, counts.folders, "folder")
-                 << '\n';
+    PrintWrote(terminal.err, name, counts.links, counts.folders, "folder");
   }
   return 0;
 }
@@ -76,9 +75,7 @@ int RunExport(const ExportOptions& options, Terminal terminal) {
       return status;
     }
   }
-  SettingsSession settings(std::string(), SettingsUse::kReadOnly);
-  PrintNotices(settings, terminal.err);
-  const StoredSettings stored = settings.Load();
+  const StoredSettings stored = ReadStoredSettings(terminal.err);
   PosixFileSystem fs;
   ScanRequest request;
   if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, options.jobs,

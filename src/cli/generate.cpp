@@ -10,8 +10,7 @@
 #include "cli/report.h"
 #include "cli/style_option.h"
 #include "cli/terminal_text.h"
-#include "gen/generator.h"
-#include "gen/page_writer.h"
+#include "gen/page_name.h"
 #include "gen/render.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
@@ -134,8 +133,7 @@ int Report(const ScanResult& scan, const Status& written, const Status& saved, b
     return kExitNotWritten;
   }
   if (!quiet) {
-    page.summary << "Wrote " << page.text << ": "
-                 << CountsText(scan.links, scan.sections, "section") << '\n';
+    PrintWrote(page.summary, page.text, scan.links, scan.sections, "section");
   }
   if (saved.ok()) return 0;
   err << "linkloom: the page was written, but the settings were not saved: "

@@ -153,9 +153,7 @@ TEST_F(GenerateKindsTest, OnlySaveStoresTheKindsAndRunsWithoutKindsUseThem) {
 
 TEST_F(GenerateKindsTest, AStoredValueThatCannotBeUsedIsWarnedAboutAndUrlRead) {
   ASSERT_EQ(testing::RunInProcess({"generate", tree_, "-o", out_ + "/page", "--save"}).status, 0);
-  {
-    ASSERT_TRUE(SettingsSession().SaveKinds("url,,lnk\n").ok());
-  }
+  { ASSERT_TRUE(SettingsSession().SaveKinds("url,,lnk\n").ok()); }
   const Outcome run = testing::RunInProcess({"generate"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Wrote("2 links in 1 section"));

@@ -6,10 +6,6 @@
 
 namespace linkloom {
 
-void PrintWarnings(const RunReport& report, std::ostream& err) {
-  PrintWarnings(report.unreadable, report.no_address, err);
-}
-
 void PrintWarnings(const std::vector<ScanProblem>& unreadable,
                    const std::vector<NoAddress>& no_address, std::ostream& err) {
   std::set<std::string> warned;
@@ -23,6 +19,11 @@ void PrintWarnings(const std::vector<ScanProblem>& unreadable,
     err << "linkloom: warning: " << Escaped(shortcut.path)
         << (shortcut.script ? ": script address left out\n" : ": no address\n");
   }
+}
+
+void PrintWrote(std::ostream& out, std::string_view name, std::size_t links, std::size_t groups,
+                std::string_view group) {
+  out << "Wrote " << name << ": " << CountsText(links, groups, group) << '\n';
 }
 
 std::string CountsText(std::size_t links, std::size_t groups, std::string_view group) {

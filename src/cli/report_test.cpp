@@ -8,12 +8,11 @@ namespace linkloom {
 namespace {
 
 TEST(PrintWarningsTest, OneEscapedLinePerFileUnreadableFirstAndNoFileTwice) {
-  RunReport report;
-  report.unreadable = {{"/t/Locked\n.url", "Permission denied"}};
-  report.no_address = {
+  const std::vector<ScanProblem> unreadable = {{"/t/Locked\n.url", "Permission denied"}};
+  const std::vector<NoAddress> no_address = {
       {"/t/Empty.url"}, {"/t/Locked\n.url"}, {"/t/\x1B[2J.url"}, {"/t/js.url", true}};
   std::ostringstream err;
-  PrintWarnings(report, err);
+  PrintWarnings(unreadable, no_address, err);
   EXPECT_EQ(err.str(),
             "linkloom: warning: cannot read /t/Locked\\n.url: Permission denied\n"
             "linkloom: warning: /t/Empty.url: no address\n"

@@ -43,9 +43,7 @@ class GenerateStyleTest : public ::testing::Test {
     return style;
   }
 
-  void StoreStyle(const std::string& text) {
-    ASSERT_TRUE(SettingsSession().SaveStyle(text).ok());
-  }
+  void StoreStyle(const std::string& text) { ASSERT_TRUE(SettingsSession().SaveStyle(text).ok()); }
 
   // Whether the page written is the modern one.
   bool PageIsModern() const {

@@ -11,6 +11,7 @@
 #include "cli/terminal_text.h"
 #include "cli/watch_files.h"
 #include "gen/export_walk.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "settings/settings_session.h"
@@ -306,7 +307,8 @@ class Watching {
   void Wrote(const std::string& path, std::size_t links, std::size_t groups,
              std::string_view group) {
     if (options_.page.quiet) return;
-    terminal_.out << "Wrote " << path << ": " << CountsText(links, groups, group) << std::endl;
+    PrintWrote(terminal_.out, path, links, groups, group);
+    terminal_.out.flush();
   }
 
   // Says why `file` could not be written, unless it said so last time; the

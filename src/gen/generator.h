@@ -36,8 +36,6 @@ struct RunReport {
   std::vector<NoAddress> no_address;
 };
 
-inline constexpr std::string_view kNoFileNameMessage =
-    "Sorry, you need to enter a filename for the HTML file!";
 inline constexpr std::string_view kCaption = "Linkloom";
 
 class Generator {

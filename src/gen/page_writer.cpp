@@ -27,13 +27,6 @@ PageOptions ReadPageOptions(const Fields& fields) {
   return options;
 }
 
-std::string WithHtmExtension(const std::string& name, PageNameRule rule) {
-  constexpr std::string_view kExtension = ".htm";
-  if (name.ends_with(kExtension)) return name;
-  if (rule == PageNameRule::kKeepHtmlNames && EndsInAny(name, {".htm", ".html"})) return name;
-  return name + std::string(kExtension);
-}
-
 PageResult BuildHTML(Fields& fields, const Catalog& catalog, PageStyle style, FileSystem& fs,
                      DriveTable& drives, Clock& clock, PageNameRule rule) {
   const std::string& folder = fields.dirHTML.Path();

@@ -10,6 +10,7 @@
 #include "gen/link_list.h"
 #include "gen/modern_page.h"
 #include "gen/page_lines.h"
+#include "gen/page_name.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -18,16 +19,6 @@ namespace linkloom {
 
 // The page options as the fields hold them now.
 PageOptions ReadPageOptions(const Fields& fields);
-
-// How the page's file name is settled from the name the user gave.
-enum class PageNameRule {
-  kAppendHtm,      // the window's: ".htm" appended unless the name ends in exactly ".htm"
-  kKeepHtmlNames,  // the command line's: also a name ending in ".htm" or ".html" in any
-                   // letter case is used as given
-};
-
-// `name` as the page's file name under `rule`.
-std::string WithHtmExtension(const std::string& name, PageNameRule rule = PageNameRule::kAppendHtm);
 
 struct PageResult {
   std::string path;  // the page's full path
