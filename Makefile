@@ -60,12 +60,12 @@ sanitize: setup
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
 
 # The generation's tests built with ThreadSanitizer in their own folder: the
-# gen layer's unit tests, the fault tests and the command line's tests of
-# generate, export and watch (not check, not the window). The first report
-# of a race or a deadlock fails the test.
+# read, walk, render and window layers' unit tests, the fault tests and the
+# command line's tests of generate, export and watch (not check, not the
+# Qt window). The first report of a race or a deadlock fails the test.
 .PHONY: tsan
 TSAN_BUILD ?= build-tsan
-TSAN_TARGETS = gen_tests fault_tests cli_tests watch_tests
+TSAN_TARGETS = read_tests walk_tests render_tests generation_tests fault_tests cli_tests watch_tests
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # CTest runs only what TSAN_TARGETS built: the tests of a target not built
 # carry no label. install_tests (label watch) needs the whole build.

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "gen/shortcut.h"
+#include "read/shortcut.h"
 #include "slow_servers.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"

@@ -10,9 +10,9 @@
 #include <functional>
 #include <map>
 
-#include "gen/link_list.h"
-#include "gen/page_lines.h"
-#include "gen/shortcut.h"
+#include "read/shortcut.h"
+#include "render/link_list.h"
+#include "render/page_lines.h"
 #include "testing/test_support.h"
 #include "tree_maker.h"
 

@@ -88,28 +88,38 @@ linkloom_test(form_tests LABEL unit USES form SOURCES
   src/form/frm_url_layout_test.cpp
 )
 
-linkloom_test(gen_tests LABEL unit USES gen SOURCES
-  src/gen/shortcut_kinds_test.cpp
-  src/gen/shortcut_test.cpp
-  src/gen/webloc_test.cpp
-  src/gen/desktop_entry_test.cpp
-  src/gen/link_list_test.cpp
-  src/gen/text_blocks_test.cpp
-  src/gen/escape_test.cpp
-  src/gen/scanner_test.cpp
-  src/gen/readable_text_test.cpp
-  src/gen/page_lines_test.cpp
-  src/gen/modern_page_test.cpp
-  src/gen/page_writer_test.cpp
-  src/gen/generator_test.cpp
-  src/gen/export_walk_test.cpp
-  src/gen/export_netscape_test.cpp
-  src/gen/export_json_test.cpp
-  src/gen/export_markdown_test.cpp
-  src/gen/render_test.cpp
+linkloom_test(read_tests LABEL unit USES read SOURCES
+  src/read/shortcut_kinds_test.cpp
+  src/read/shortcut_test.cpp
+  src/read/webloc_test.cpp
+  src/read/desktop_entry_test.cpp
 )
 # The .webloc tests make binary property lists with libplist.
-target_link_libraries(gen_tests PRIVATE PkgConfig::PLIST nlohmann_json::nlohmann_json)
+target_link_libraries(read_tests PRIVATE PkgConfig::PLIST)
+
+linkloom_test(walk_tests LABEL unit USES walk SOURCES
+  src/walk/text_blocks_test.cpp
+  src/walk/scanner_test.cpp
+)
+
+linkloom_test(render_tests LABEL unit USES render SOURCES
+  src/render/link_list_test.cpp
+  src/render/escape_test.cpp
+  src/render/readable_text_test.cpp
+  src/render/page_lines_test.cpp
+  src/render/modern_page_test.cpp
+  src/render/export_walk_test.cpp
+  src/render/export_netscape_test.cpp
+  src/render/export_json_test.cpp
+  src/render/export_markdown_test.cpp
+  src/render/render_test.cpp
+)
+target_link_libraries(render_tests PRIVATE nlohmann_json::nlohmann_json)
+
+linkloom_test(generation_tests LABEL unit USES window SOURCES
+  src/window/page_writer_test.cpp
+  src/window/generator_test.cpp
+)
 
 linkloom_test(check_tests LABEL unit USES check SOURCES
   src/check/duplicates_test.cpp
@@ -143,10 +153,10 @@ linkloom_test(watch_tests LABEL watch TIMEOUT 180 USES cli SOURCES src/cli/watch
 # Real faults: permissions as another user (nobody, when run as root), locked
 # and cut-short stores, 50,000 shortcuts, 1,500 levels, a 200 MB line,
 # entries that change while the scan runs (CTest label fault).
-linkloom_test(fault_tests LABEL fault USES cli SOURCES
+linkloom_test(fault_tests LABEL fault USES cli window SOURCES
   src/platform/fs_posix_fault_test.cpp
-  src/gen/scanner_fault_test.cpp
-  src/gen/generator_fault_test.cpp
+  src/walk/scanner_fault_test.cpp
+  src/window/generator_fault_test.cpp
   src/cli/generate_fault_test.cpp
 )
 target_link_libraries(fault_tests PRIVATE SQLite::SQLite3)
@@ -154,9 +164,9 @@ target_link_libraries(fault_tests PRIVATE SQLite::SQLite3)
 # The page in a real browser: Debian's headless Chromium reads pages made
 # from hostile names (CTest label browser; scripts/setup installs chromium,
 # whose first start takes seconds).
-linkloom_test(browser_tests LABEL browser TIMEOUT 300 USES gen SOURCES
+linkloom_test(browser_tests LABEL browser TIMEOUT 300 USES window SOURCES
   src/testing/dumped_dom_test.cpp
-  src/gen/page_in_browser_test.cpp
+  src/render/page_in_browser_test.cpp
 )
 
 # The modern page driven in Debian's Chromium by puppeteer-core, with axe-core
@@ -177,8 +187,8 @@ set_tests_properties(modern_large_page_in_chromium PROPERTIES COST 1000)
 # Bookmark files in a real browser: Debian's headless firefox-esr imports
 # them into a fresh profile, whose first start takes seconds (CTest label
 # browser; scripts/setup installs firefox-esr).
-linkloom_test(firefox_tests LABEL browser TIMEOUT 180 USES gen SOURCES
-  src/gen/bookmarks_in_firefox_test.cpp
+linkloom_test(firefox_tests LABEL browser TIMEOUT 180 USES render SOURCES
+  src/render/bookmarks_in_firefox_test.cpp
 )
 
 add_subdirectory(fuzz)
@@ -273,7 +283,7 @@ target_link_libraries(bench_slow_server PRIVATE Threads::Threads)
 add_executable(linkloom_window_bench bench/window_bench.cpp)
 target_link_libraries(linkloom_window_bench PRIVATE linkloom_ui Qt6::Test)
 add_executable(linkloom_micro_bench bench/micro_bench.cpp)
-target_link_libraries(linkloom_micro_bench PRIVATE linkloom_gen linkloom_testing linkloom_tree_maker
+target_link_libraries(linkloom_micro_bench PRIVATE linkloom_render linkloom_testing linkloom_tree_maker
                       benchmark::benchmark)
 set(linkloom_bench_programs bench_make_tree bench_floor bench_slow_server linkloom_bench
     linkloom_window_bench linkloom_micro_bench)
@@ -286,7 +296,7 @@ set_target_properties(bench_floor PROPERTIES OUTPUT_NAME floor)
 set_target_properties(bench_slow_server PROPERTIES OUTPUT_NAME slow_server)
 
 add_executable(bench_smoke_tests bench/bench_smoke_test.cpp)
-target_link_libraries(bench_smoke_tests PRIVATE linkloom_gen linkloom_testing linkloom_tree_maker
+target_link_libraries(bench_smoke_tests PRIVATE linkloom_render linkloom_testing linkloom_tree_maker
                       linkloom_bench_runner GTest::gtest_main)
 linkloom_warnings(bench_smoke_tests)
 add_dependencies(bench_smoke_tests linkloom ${linkloom_bench_programs})

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "gen/link_list.h"
-#include "gen/page_lines.h"
-#include "gen/readable_text.h"
 #include "platform/encoding.h"
+#include "render/link_list.h"
+#include "render/page_lines.h"
+#include "render/readable_text.h"
 
 namespace linkloom::fuzz {
 namespace {

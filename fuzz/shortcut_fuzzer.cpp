@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "gen/shortcut.h"
 #include "platform/encoding.h"
+#include "read/shortcut.h"
 
 namespace linkloom::fuzz {
 namespace {

@@ -188,6 +188,6 @@ set_tests_properties(${linkloom_package_tests} PROPERTIES LABELS package)
 
 # What Debian builds its programs with: the installed executable and modules
 # resolve every symbol at start and keep their relocations read-only after.
-foreach(installed IN ITEMS linkloom linkloom_window linkloom_check_module)
+foreach(installed IN ITEMS linkloom linkloom_window_module linkloom_check_module)
   target_link_options(${installed} PRIVATE LINKER:-z,relro LINKER:-z,now)
 endforeach()

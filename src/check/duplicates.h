@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gen/catalog.h"
+#include "walk/catalog.h"
 
 namespace linkloom {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/catalog_builder.h"
+#include "walk/catalog_builder.h"
 
 namespace linkloom {
 namespace {

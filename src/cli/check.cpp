@@ -11,9 +11,9 @@
 #include "cli/page_output.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
-#include "gen/scan.h"
 #include "platform/signals.h"
 #include "settings/settings_session.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "check/duplicates.h"
 #include "check/link_check.h"
-#include "gen/catalog.h"
+#include "walk/catalog.h"
 
 namespace linkloom {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/command_line_run.h"
+#include "cli/command_line_run.h"
 #include "testing/link_server.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"

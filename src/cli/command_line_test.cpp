@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_line_run.h"
 #include "platform/drives.h"
 #include "platform/registry_store.h"
-#include "testing/command_line_run.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
-#include "gen/scan.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
 #include "settings/settings_session.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 

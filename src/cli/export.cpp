@@ -11,10 +11,10 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/terminal_text.h"
-#include "gen/export_walk.h"
-#include "gen/render.h"
-#include "gen/scan.h"
+#include "render/export_walk.h"
+#include "render/render.h"
 #include "settings/settings_session.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "gen/render.h"
+#include "render/render.h"
 
 namespace linkloom {
 

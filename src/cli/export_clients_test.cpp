@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "cli/command_line.h"
-#include "testing/command_line_run.h"
+#include "cli/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {

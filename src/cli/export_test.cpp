@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "testing/command_line_run.h"
+#include "cli/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {

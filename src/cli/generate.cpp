@@ -10,11 +10,11 @@
 #include "cli/report.h"
 #include "cli/style_option.h"
 #include "cli/terminal_text.h"
-#include "gen/page_name.h"
-#include "gen/render.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
+#include "render/page_name.h"
+#include "render/render.h"
 
 namespace linkloom {
 namespace {

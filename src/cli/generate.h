@@ -10,13 +10,13 @@
 
 #include "cli/command_line.h"
 #include "cli/page_output.h"
-#include "gen/modern_page.h"
-#include "gen/page_lines.h"
-#include "gen/scan.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
+#include "render/modern_page.h"
+#include "render/page_lines.h"
 #include "settings/settings.h"
 #include "settings/settings_session.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "gen/shortcut_kinds.h"
+#include "read/shortcut_kinds.h"
 #include "settings/settings.h"
 
 namespace CLI {

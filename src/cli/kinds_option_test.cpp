@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/command_line_run.h"
 #include "form/fields.h"
 #include "platform/drives.h"
 #include "settings/settings_session.h"
-#include "testing/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {

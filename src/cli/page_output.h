@@ -10,9 +10,9 @@
 #include <ostream>
 #include <string>
 
-#include "gen/render.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "render/render.h"
 
 namespace linkloom {
 

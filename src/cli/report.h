@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "gen/scan.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <ostream>
 
-#include "gen/modern_page.h"
+#include "render/modern_page.h"
 #include "settings/settings.h"
 
 namespace CLI {

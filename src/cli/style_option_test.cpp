@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line_run.h"
 #include "form/fields.h"
 #include "platform/drives.h"
 #include "settings/settings_session.h"
-#include "testing/command_line_run.h"
 #include "testing/test_support.h"
 
 namespace linkloom {

@@ -10,10 +10,10 @@
 #include "cli/report.h"
 #include "cli/terminal_text.h"
 #include "cli/watch_files.h"
-#include "gen/export_walk.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "render/export_walk.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {

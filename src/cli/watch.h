@@ -13,9 +13,9 @@
 
 #include "cli/command_line.h"
 #include "cli/generate.h"
-#include "gen/render.h"
 #include "platform/folder_watch.h"
 #include "platform/wake.h"
+#include "render/render.h"
 
 namespace linkloom {
 

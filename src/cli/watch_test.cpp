@@ -15,8 +15,8 @@
 #include <sstream>
 #include <thread>
 
-#include "gen/page_writer.h"
 #include "platform/file_descriptor_posix.h"
+#include "render/page_name.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 

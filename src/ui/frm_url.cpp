@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "gen/shortcut_kinds.h"
 #include "platform/ascii.h"
+#include "read/shortcut_kinds.h"
 #include "ui/clickable_image.h"
 #include "ui/folder_list_view.h"
 #include "ui/tab_strip.h"

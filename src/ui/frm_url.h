@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "form/fields.h"
-#include "gen/generator.h"
 #include "settings/settings_session.h"
 #include "ui/window_placement.h"
+#include "window/generator.h"
 
 class QPushButton;
 

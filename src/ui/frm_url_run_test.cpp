@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "gen/generator.h"
 #include "ui/window_fixture.h"
+#include "window/generator.h"
 
 namespace linkloom {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "gen/product.h"
+#include "render/product.h"
 
 namespace linkloom {
 namespace {

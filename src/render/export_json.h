@@ -1,0 +1,28 @@
+#pragma once
+
+// The catalog as one JSON document, for programs:
+//   {"folder": PATH, "generated": TIME, "children": [CHILD, ...]}
+// where each CHILD is a folder
+//   {"type": "folder", "name", "modified", "children": [...]}
+// or a shortcut that has an address
+//   {"type": "link", "title", "url", "file", "modified", "icon"}.
+// Times are UTC in ISO 8601 to the second ("2026-12-13T14:05:09Z"), or null
+// when unknown; "file" is the shortcut's file name in its folder, "icon" its
+// IconFile value or null. All text is UTF-8: names that are not are read as
+// Windows-1252.
+
+#include <functional>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "walk/catalog.h"
+
+namespace linkloom {
+
+// Writes the document through `write`, one child a line and without
+// indentation, so that its size grows only with the number of entries
+// however deep they lie. `generated` is the time of the export.
+void WriteJsonBookmarks(const Catalog& catalog, FileTime generated,
+                        const std::function<void(std::string_view bytes)>& write);
+
+}  // namespace linkloom

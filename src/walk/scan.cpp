@@ -1,0 +1,24 @@
+#include "walk/scan.h"
+
+namespace linkloom {
+
+ScanResult Scan(const ScanRequest& request, FileSystem& fs,
+                const std::function<void(std::size_t)>& progress) {
+  ScanResult result;
+  Scanner scanner(fs, result.catalog, request.kinds);
+  scanner.set_subfolders(request.subfolders);
+  scanner.set_jobs(request.jobs);
+  scanner.set_skipped(request.skipped);
+  scanner.set_drives(request.drives);
+  scanner.set_progress(progress);
+  std::string strPath = request.folder;
+  scanner.SearchTheDirs(strPath);
+  result.problems = scanner.problems();
+  result.no_address = scanner.no_address();
+  for (std::size_t i = 1; i < result.catalog.size(); ++i) {
+    ++(result.catalog[i].kind == EntryKind::kLink ? result.links : result.sections);
+  }
+  return result;
+}
+
+}  // namespace linkloom
