@@ -32,6 +32,15 @@ std::size_t NextFormatting(std::string_view text, std::size_t from) {
   return text.size();
 }
 
+// Whether putting `after` right behind `before` could make one character of
+// pieces that were not one: a non-ASCII byte meeting a continuation byte.
+// Only broken text does this (whole characters end before a lead byte or
+// ASCII); a space between keeps a dropped character from being reassembled.
+bool JoinsBrokenPieces(std::string_view before, std::string_view after) {
+  return !before.empty() && static_cast<unsigned char>(before.back()) >= 0x80 && !after.empty() &&
+         (static_cast<unsigned char>(after.front()) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 std::string_view ReadableText(std::string_view text, std::string* storage) {
@@ -46,6 +55,8 @@ std::string_view ReadableText(std::string_view text, std::string* storage) {
       end += length;
     }
     if (separates && at > 0 && text[at - 1] != ' ' && end < text.size() && text[end] != ' ') {
+      *storage += ' ';
+    } else if (JoinsBrokenPieces(*storage, text.substr(end))) {
       *storage += ' ';
     }
     at = NextFormatting(text, end);

@@ -54,6 +54,10 @@ TEST(ReadableTextTest, BreaksBetweenWordsBecomeASpaceAndTheRestIsDropped) {
        "no\xC2\xA0"
        "break"},                           // U+00A0 is no control
       {"bad \xC2 byte", "bad \xC2 byte"},  // not UTF-8: left to the writer
+      // A dropped character must not join the broken pieces around it into
+      // one it would have dropped.
+      {std::string("S\xE2\x80\x00\xAE", 5), "S\xE2\x80 \xAE"},
+      {"\xE2\x01\x80\x02\xAE", "\xE2 \x80 \xAE"},
   };
   for (const auto& [text, shown] : rows) {
     EXPECT_EQ(Shown(text), shown) << ::testing::PrintToString(text);
