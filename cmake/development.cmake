@@ -113,6 +113,7 @@ linkloom_test(render_tests LABEL unit USES render SOURCES
   src/render/export_json_test.cpp
   src/render/export_markdown_test.cpp
   src/render/render_test.cpp
+  src/render/terminal_text_test.cpp
 )
 target_link_libraries(render_tests PRIVATE nlohmann_json::nlohmann_json)
 
@@ -142,7 +143,6 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/export_clients_test.cpp
   src/cli/progress_test.cpp
   src/cli/report_test.cpp
-  src/cli/terminal_text_test.cpp
 )
 target_link_libraries(cli_tests PRIVATE linkloom_check_command nlohmann_json::nlohmann_json)
 

@@ -3,15 +3,15 @@
 #include <atomic>
 #include <chrono>
 
+#include "check/report.h"
 #include "cli/check_progress.h"
-#include "cli/check_report.h"
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
 #include "cli/kinds_option.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
-#include "cli/terminal_text.h"
 #include "platform/signals.h"
+#include "render/terminal_text.h"
 #include "settings/settings_session.h"
 #include "walk/scan.h"
 
@@ -73,7 +73,8 @@ int Check(const CheckOptions& options, const ScanRequest& request, const ReportF
   findings.duplicates = FindDuplicates(catalog);
   if (!options.duplicates_only) CheckCatalog(catalog, options, terminal, findings);
 
-  output->Write(options.json ? JsonReport(catalog, findings) : TextReport(catalog, findings));
+  RenderCheckReport(options.json ? ReportFormat::kJson : ReportFormat::kText, catalog, findings,
+                    output->Sink());
   if (const Status status = output->Commit(); !status.ok()) {
     terminal.err << "linkloom: cannot write " << report.name << ": " << status.reason() << '\n';
     return kExitNotWritten;

@@ -15,10 +15,10 @@
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
 #include "cli/style_option.h"
-#include "cli/terminal_text.h"
 #include "cli/usage.h"
 #include "cli/watch.h"
 #include "platform/encoding.h"
+#include "render/terminal_text.h"
 #include "version.h"
 
 namespace linkloom {

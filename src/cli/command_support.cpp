@@ -7,8 +7,8 @@
 
 #include "cli/exit_status.h"
 #include "cli/kinds_option.h"
-#include "cli/terminal_text.h"
 #include "platform/clock.h"
+#include "render/terminal_text.h"
 
 namespace linkloom {
 

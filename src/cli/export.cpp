@@ -10,9 +10,9 @@
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
-#include "cli/terminal_text.h"
 #include "render/export_walk.h"
 #include "render/render.h"
+#include "render/terminal_text.h"
 #include "settings/settings_session.h"
 #include "walk/scan.h"
 

@@ -9,12 +9,12 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/style_option.h"
-#include "cli/terminal_text.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "render/page_name.h"
 #include "render/render.h"
+#include "render/terminal_text.h"
 
 namespace linkloom {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "cli/terminal_text.h"
+#include "render/terminal_text.h"
 
 namespace linkloom {
 

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/terminal_text.h"
+#include "render/terminal_text.h"
 
 namespace linkloom {
 

@@ -8,12 +8,12 @@
 #include "cli/exit_status.h"
 #include "cli/page_output.h"
 #include "cli/report.h"
-#include "cli/terminal_text.h"
 #include "cli/watch_files.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "render/export_walk.h"
+#include "render/terminal_text.h"
 #include "settings/settings_session.h"
 
 namespace linkloom {

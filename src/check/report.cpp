@@ -1,11 +1,11 @@
-#include "cli/check_report.h"
+#include "check/report.h"
 
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/terminal_text.h"
+#include "render/terminal_text.h"
 
 namespace linkloom {
 namespace {
@@ -48,6 +48,8 @@ bool AnyFailed(const CheckFindings& findings) {
     return link.result.verdict == Verdict::kDead || link.result.verdict == Verdict::kError;
   });
 }
+
+namespace {
 
 std::string TextReport(const Catalog& catalog, const CheckFindings& findings) {
   std::ostringstream out;
@@ -97,6 +99,14 @@ std::string JsonReport(const Catalog& catalog, const CheckFindings& findings) {
                                    {"summary", summary},
                                    {"interrupted", findings.interrupted}};
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace
+
+void RenderCheckReport(ReportFormat format, const Catalog& catalog, const CheckFindings& findings,
+                       const ByteSink& sink) {
+  sink(format == ReportFormat::kJson ? JsonReport(catalog, findings)
+                                     : TextReport(catalog, findings));
 }
 
 }  // namespace linkloom

@@ -1,4 +1,4 @@
-#include "cli/terminal_text.h"
+#include "render/terminal_text.h"
 
 #include "platform/encoding.h"
 
