@@ -102,6 +102,18 @@ TEST_F(GeneratorTest, ARunScansWritesAndLeavesTheFolderListWhereItWas) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+TEST_F(GeneratorTest, OnlyACheckedSubfolderBoxEntersSubfolders) {
+  // A grey box (2) is not a checked one.
+  const std::pair<int, std::size_t> rows[] = {{0, 1}, {1, 3}, {2, 1}};  // value, links
+  for (const auto& [value, links] : rows) {
+    ASSERT_TRUE(fields_.chkSubDir.SetValue(value).ok());
+    const RunReport report = generator_.Run();
+    ASSERT_TRUE(report.page_written) << value;
+    EXPECT_EQ(report.links, links) << value;
+    EXPECT_EQ(report.sections, value == 1 ? 1u : 0u) << value;
+  }
+}
+
 TEST_F(GeneratorTest, ANameOfSpacesStillRuns) {
   fields_.txtHTML.SetText("  ");
   const RunReport report = generator_.Run();
