@@ -59,7 +59,7 @@ std::string TextReport(const Catalog& catalog, const CheckFindings& findings) {
     for (std::size_t entry : group.entries) out << "  " << Escaped(catalog.PathOf(entry)) << '\n';
   }
   if (!findings.links.empty()) {
-    out << findings.links.size() << " links";
+    out << findings.links.size() << (findings.links.size() == 1 ? " link" : " links");
     for (const auto& [verdict, count] : Counts(findings)) {
       out << ", " << count << ' ' << VerdictName(verdict);
     }

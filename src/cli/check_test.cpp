@@ -204,6 +204,13 @@ TEST_F(CheckTest, TheTextReportPutsTheDeadAndMovedFirst) {
       << outcome.out;
 }
 
+TEST_F(CheckTest, TheSummaryCountsOneLinkInTheSingular) {
+  AddShortcut("only", server_.Address("/ok"));
+  const Outcome outcome = RunCheckCommand({tree_});
+  EXPECT_NE(outcome.out.find("\n1 link, 1 ok\n0 groups of duplicates\n"), std::string::npos)
+      << outcome.out;
+}
+
 TEST_F(CheckTest, NoHostGetsMoreThanItsShareAtATime) {
   for (const int per_host : {1, 2, 3}) {
     const TempDir tree;
