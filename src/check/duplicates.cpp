@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "check/address_parts.h"
-#include "check/link_check.h"
 #include "platform/ascii.h"
 
 namespace linkloom {
