@@ -123,6 +123,7 @@ linkloom_test(generation_tests LABEL unit USES window SOURCES
 )
 
 linkloom_test(check_tests LABEL unit USES check SOURCES
+  src/check/address_parts_test.cpp
   src/check/duplicates_test.cpp
   src/check/host_schedule_test.cpp
   src/check/link_check_test.cpp

@@ -1,23 +1,14 @@
 #include "check/duplicates.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
-#include "check/link_check.h"
+#include "check/address_parts.h"
 #include "platform/ascii.h"
 
 namespace linkloom {
 namespace {
-
-// The parts of an address that libcurl's URL parser found, as written but
-// for what it normalises itself (IPv6 hosts, the port's digits).
-struct AddressParts {
-  std::string scheme, user, password, host, zone, port, path, query;
-};
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
@@ -25,31 +16,11 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
 }
 
-// One part, or empty when the address has none.
-std::string Part(CURLU* url, CURLUPart which) {
-  char* value = nullptr;
-  if (curl_url_get(url, which, &value, 0) != CURLUE_OK || value == nullptr) return {};
-  std::string text = value;
-  curl_free(value);
-  return text;
-}
-
-// The parts of `address`, or nothing when libcurl cannot parse it as
-// scheme://host... (it refuses mailto:, bare names, spaces and control
-// characters). Any scheme is accepted; dot segments in the path are kept.
+// The parts of `address`, or nothing when it is not scheme://host... (mailto:
+// and bare names are not) or does not split (SplitAddress).
 std::optional<AddressParts> Parse(std::string_view address) {
-  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  const std::string text(address);
-  if (!url || address.find("://") == std::string_view::npos ||
-      curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
-                   CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  AddressParts parts{Part(url.get(), CURLUPART_SCHEME),   Part(url.get(), CURLUPART_USER),
-                     Part(url.get(), CURLUPART_PASSWORD), Part(url.get(), CURLUPART_HOST),
-                     Part(url.get(), CURLUPART_ZONEID),   Part(url.get(), CURLUPART_PORT),
-                     Part(url.get(), CURLUPART_PATH),     Part(url.get(), CURLUPART_QUERY)};
-  return parts;
+  if (address.find("://") == std::string_view::npos) return std::nullopt;
+  return SplitAddress(address);
 }
 
 bool IsDefaultPort(std::string_view scheme, std::string_view port) {
@@ -79,8 +50,7 @@ std::string KeptQuery(std::string_view query) {
 }
 
 std::string Compose(const AddressParts& parts) {
-  const std::string scheme = AsciiLowered(parts.scheme);
-  std::string text = scheme + "://";
+  std::string text = parts.scheme + "://";
   if (!parts.user.empty() || !parts.password.empty()) {
     text += parts.user;
     if (!parts.password.empty()) text += ":" + parts.password;
@@ -88,14 +58,14 @@ std::string Compose(const AddressParts& parts) {
   }
   text += AsciiLowered(parts.host);
   if (!parts.zone.empty()) text.insert(text.size() - 1, "%25" + parts.zone);
-  if (!parts.port.empty() && !IsDefaultPort(scheme, parts.port)) text += ":" + parts.port;
-  text += parts.path.empty() ? "/" : parts.path;
+  if (!parts.port.empty() && !IsDefaultPort(parts.scheme, parts.port)) text += ":" + parts.port;
+  text += parts.path;
   const std::string query = KeptQuery(parts.query);
   if (!query.empty()) text += "?" + query;
   return text;
 }
 
-// An address libcurl cannot parse, trimmed, with its scheme (the letters
+// An address that does not parse, trimmed, with its scheme (the letters
 // before the first colon, if any) in lower case.
 std::string AsWritten(std::string_view address) {
   const std::size_t colon = address.find(':');

@@ -71,9 +71,98 @@ TEST(NormalizedAddressTest, WritesTheComparedForm) {
       {"http://[::1]:8080/x/../y", "http://[::1]:8080/x/../y"},
       {"Mailto:A@B.example", "mailto:A@B.example"},
       {"www.example.com/Path", "www.example.com/Path"},
+      // An IPv6 host in its shortest form where that is shorter than the written one.
+      {"HTTP://[0:0:0:0:0:0:0:1]:0080/a", "http://[::1]/a"},
+      {"http://[1:0:0:0:2:0:0:3]/", "http://[1::2:0:0:3]/"},
+      {"http://[::ffff:0102:0304]/", "http://[::ffff:1.2.3.4]/"},
+      {"http://[::ffff:102:304]/", "http://[::ffff:102:304]/"},
+      {"http://[0:0:0:0:0:0:1:0]/", "http://[::0.1.0.0]/"},
+      {"http://[FE80::1%eth0]/", "http://[fe80::1%25eth0]/"},
+      {"http://[fe80::1%25EthX]:8080/a", "http://[fe80::1%25EthX]:8080/a"},
+      // A numeric IPv4 host in any of its forms, as four decimal numbers.
+      {"HTTP://0x7F.1/", "http://127.0.0.1/"},
+      {"http://2130706433/", "http://127.0.0.1/"},
+      {"http://0177.0.0.1:80/", "http://127.0.0.1/"},
+      {"http://1.2.65535/", "http://1.2.255.255/"},
+      {"HTTP://256.1.1.1/", "http://256.1.1.1/"},
+      {"HTTP://08.1.1.1/", "http://08.1.1.1/"},
+      // Escapes in a host name are decoded (after the numeric forms are looked for).
+      {"HTTP://%4a%4B.Example/", "http://jk.example/"},
+      {"http://%C3%BC.example/", "http://\xC3\xBC.example/"},
+      {"HTTP://%31%32%37.1/", "http://127.1/"},
+      {"HTTP://A%zz.Example/", "http://a%zz.example/"},
+      // Ports: digits only, without leading zeros; an empty one is none.
+      {"HTTP://E.com:/", "http://e.com/"},
+      {"FTP://E.com:021", "ftp://e.com/"},
+      {"http://e.com:00/", "http://e.com:0/"},
+      {"http://E.com:65535/", "http://e.com:65535/"},
+      // User information ends at the first "@"; the mail schemes' login options are dropped.
+      {"HTTP://@E.com/", "http://e.com/"},
+      {"http://me:@E.com/", "http://me@e.com/"},
+      {"http://u:p:q@E.com/", "http://u:p:q@e.com/"},
+      {"IMAP://u;AUTH=PLAIN@Mail.example/INBOX", "imap://u@mail.example/INBOX"},
+      {"HTTP://u;AUTH=PLAIN@E.com/", "http://u;AUTH=PLAIN@e.com/"},
+      // One to three slashes; the query ends at the first "#", the path at "?" or "#".
+      {"HTTP:///E.com/a", "http://e.com/a"},
+      {"HTTP:/E.com/a://b", "http://e.com/a://b"},
+      {"HTTP://E.com?x#y", "http://e.com/?x"},
+      {"HTTP://E.com/a?q=1#f?x", "http://e.com/a?q=1"},
+      {"HTTP://E.com/a#f?x", "http://e.com/a"},
+      {"HTTP://E.com/%7e?%7E", "http://e.com/%7e?%7E"},
+      // Any scheme of up to 40 characters; a file address names no host.
+      {"Git+SSH://Git@Host.example/repo", "git+ssh://Git@host.example/repo"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn://E.com/",
+       "abcdefghijklmnopqrstuvwxyzabcdefghijklmn://e.com/"},
+      {"FILE://LocalHost/Home/A?utm_source=x#f", "file:///Home/A"},
+      {"file:///", "file:///"},
   };
   for (const auto& [address, expected] : rows) {
     EXPECT_EQ(NormalizedAddress(address), expected) << address;
+  }
+}
+
+TEST(NormalizedAddressTest, AnAddressThatDoesNotSplitIsComparedAsWritten) {
+  const char* const rows[] = {
+      // Ports out of range or not numbers.
+      "http://E.com:65536/",
+      "http://E.com:8a/",
+      "http://E.com:-1/",
+      "http://E.com:80:90/",
+      // IPv6 hosts that are not addresses, zones over 15 characters, more after "]" than a port.
+      "http://[::1]x/",
+      "http://[::1",
+      "http://[1::2::3]/",
+      "http://[1:2:3:4:5:6:7::8]/",
+      "http://[::1.2.3.04]/",
+      "http://[v1.x]/",
+      "http://[fe80::1%251234567890123456]/",
+      "http://[fe80::1%]/",
+      // Host names that hold, or decode to, a character no name may hold.
+      "http://%20.Example/",
+      "http://%2F.Example/",
+      "http://%01.Example/",
+      "http://A+B.Example/",
+      "http://E.com\\x/",
+      // No host, too many slashes, none at all.
+      "http://u@/",
+      "http://:80/",
+      "http:////E.com/",
+      "http:E.com/x://y",
+      "http:/E.com/a",
+      // Spaces and control characters anywhere.
+      "http://E.com/#a b",
+      "http://E.com/?\x7f",
+      // Schemes too long or with other characters.
+      "abcdefghijklmnopqrstuvwxyzabcdefghijklmno://E.com/",
+      "a_b://E.com/",
+      // File addresses with a host of their own, or a drive letter.
+      "file://Server/Share",
+      "file:///C:/x",
+      "file://C|/x",
+      "file://LocalHost",
+  };
+  for (const char* address : rows) {
+    EXPECT_EQ(NormalizedAddress(address), address);
   }
 }
 

@@ -173,19 +173,6 @@ bool IsCheckable(std::string_view address) {
          StartsWithIgnoringAsciiCase(address, "https://");
 }
 
-std::string HideCredentials(std::string_view address) {
-  const std::size_t scheme_end = address.find("://");
-  if (scheme_end == std::string_view::npos) return std::string(address);
-  const std::size_t start = scheme_end + 3;
-  const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
-  const std::size_t at = address.substr(0, end).rfind('@');
-  if (at == std::string_view::npos || at < start) return std::string(address);
-  std::string hidden(address.substr(0, start));
-  hidden += "***";
-  hidden += address.substr(at);
-  return hidden;
-}
-
 std::string HostKey(std::string_view address) { return HostOf(address); }
 
 std::vector<LinkResult> CheckLinks(const std::vector<std::string>& addresses,

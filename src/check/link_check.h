@@ -45,11 +45,6 @@ struct CheckLimits {
 // Whether `address` is one the checker asks about: http or https.
 bool IsCheckable(std::string_view address);
 
-// `address` with its user information (a user name, a password or both,
-// whatever they hold), if any, shown as "***": "http://***@host/". An
-// address without "scheme://" is kept as it is.
-std::string HideCredentials(std::string_view address);
-
 // The host a per-host limit counts by: lower-case scheme, name and port
 // (the scheme's default port when none is given); empty when `address`
 // does not parse.

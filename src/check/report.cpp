@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "check/address_parts.h"
 #include "render/terminal_text.h"
 
 namespace linkloom {
