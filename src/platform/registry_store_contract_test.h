@@ -75,6 +75,8 @@ class RegistryStoreContractTest : public ::testing::TestWithParam<StoreKind> {
   std::unique_ptr<RegistryStore> store_;
 };
 
+inline void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
+
 // Names an instantiation's single store kind.
 inline std::string StoreKindName(const ::testing::TestParamInfo<StoreKind>& info) {
   return info.param.name;
