@@ -24,6 +24,7 @@ using KeyPath = std::vector<std::string_view>;
 
 // The key the settings layer keeps its values in, below the root.
 constexpr char kSettingsKey[] = "Software\\Orrisdale\\Linkloom\\Data";
+constexpr wchar_t kSettingsKeyWide[] = L"Software\\Orrisdale\\Linkloom\\Data";
 // The rights the store knows; the registry gives other bits other meanings.
 constexpr REGSAM kKnownRights = kKeyAllAccess;
 
@@ -222,7 +223,7 @@ LONG Win32RegistryStore::OpenThroughEarlier(const std::vector<std::string>& path
   for (std::size_t i = 0; i < settings.size(); ++i) {
     if (path[i] != AsciiLowered(settings[i])) return ERROR_FILE_NOT_FOUND;
   }
-  if (KeyExists(root_.key, L"Software\\Orrisdale\\Linkloom\\Data")) return ERROR_FILE_NOT_FOUND;
+  if (KeyExists(root_.key, kSettingsKeyWide)) return ERROR_FILE_NOT_FOUND;
   const KeyPath below(path.begin() + static_cast<std::ptrdiff_t>(settings.size()), path.end());
   std::wstring wide;
   if (!JoinedWide(below, &wide)) return ERROR_INVALID_PARAMETER;
@@ -336,26 +337,34 @@ LONG OpenRoot(const std::string& path, bool read_only, HKEY* root) {
                            KEY_ALL_ACCESS, nullptr, root, nullptr);
 }
 
-// Copies the earlier installation's values into the settings key, unless
-// the root has that key already. One process at a time, so that none sees
-// the key half filled; a copy that fails removes the key it made.
+// Processes take turns at a first start, so that none finds the settings
+// key while another is still filling it.
+class TakeOverTurn {
+ public:
+  TakeOverTurn() : mutex_(::CreateMutexW(nullptr, FALSE, L"Local\\LinkloomSettingsTakeOver")) {
+    if (mutex_ != nullptr) ::WaitForSingleObject(mutex_, INFINITE);
+  }
+  TakeOverTurn(const TakeOverTurn&) = delete;
+  TakeOverTurn& operator=(const TakeOverTurn&) = delete;
+  ~TakeOverTurn() {
+    if (mutex_ == nullptr) return;
+    ::ReleaseMutex(mutex_);
+    ::CloseHandle(mutex_);
+  }
+
+ private:
+  HANDLE mutex_;
+};
+
+// Copies the earlier installation's values into the settings key, which
+// must be missing; a copy that fails removes the key it made.
 LONG TakeOver(HKEY root, HKEY earlier) {
-  const HANDLE turn = ::CreateMutexW(nullptr, FALSE, L"Local\\LinkloomSettingsTakeOver");
-  if (turn != nullptr) ::WaitForSingleObject(turn, INFINITE);
-  const wchar_t* const settings = L"Software\\Orrisdale\\Linkloom\\Data";
-  LONG error = ERROR_SUCCESS;
-  if (!KeyExists(root, settings)) {
-    HKEY key = nullptr;
-    error = ::RegCreateKeyExW(root, settings, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr);
-    if (error == ERROR_SUCCESS) error = CopyValues(earlier, key);
-    if (key != nullptr) ::RegCloseKey(key);
-    if (key != nullptr && error != ERROR_SUCCESS) ::RegDeleteKeyW(root, settings);
-  }
-  if (turn != nullptr) {
-    ::ReleaseMutex(turn);
-    ::CloseHandle(turn);
-  }
+  HKEY key = nullptr;
+  LONG error = ::RegCreateKeyExW(root, kSettingsKeyWide, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (error == ERROR_SUCCESS) error = CopyValues(earlier, key);
+  if (key != nullptr) ::RegCloseKey(key);
+  if (key != nullptr && error != ERROR_SUCCESS) ::RegDeleteKeyW(root, kSettingsKeyWide);
   return error;
 }
 
@@ -384,7 +393,8 @@ Status OpenStore(const std::string& path, RegistryOpenMode mode,
   const LONG opened = OpenRoot(path, read_only, &root);
   if (opened != ERROR_SUCCESS) return Status::StoreError(opened, ErrorText(opened));
   HKEY earlier_key = nullptr;
-  if (!KeyExists(root, L"Software\\Orrisdale\\Linkloom\\Data")) {
+  const TakeOverTurn turn;
+  if (!KeyExists(root, kSettingsKeyWide)) {
     earlier_key = OpenEarlierKey(earlier);
   }
   if (earlier_key != nullptr && !read_only) {
