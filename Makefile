@@ -47,7 +47,10 @@ bench: build
 	cmake --build $(BUILD) --target bench
 
 # The whole project built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in its own folder, and every test run there; the first report fails the test.
+# in its own folder, and its tests run there; the first report fails the test.
+# Left out are the tests of what browsers and lintian make of the output
+# (labels browser and package): the code they run is the generation's, which
+# the unit, command-line, fault and watch tests run under the sanitizers too.
 .PHONY: sanitize fuzz
 SANITIZE_BUILD ?= build-sanitize
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:print_stacktrace=1:detect_leaks=1 \
@@ -57,7 +60,8 @@ sanitize: setup
 	  cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLINKLOOM_SANITIZE=ON; \
 	fi
 	cmake --build $(SANITIZE_BUILD)
-	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2 \
+	  -LE 'browser|package'
 
 # The generation's tests built with ThreadSanitizer in their own folder: the
 # read, walk, render and window layers' unit tests, the fault tests and the
