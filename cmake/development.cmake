@@ -64,6 +64,7 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/file_system_contract_test.cpp
   src/platform/default_folder_test.cpp
   src/platform/registry_store_test.cpp
+  src/platform/registry_store_contract_test.cpp
   src/platform/folder_watch_test.cpp
   src/platform/sha256_test.cpp
   src/platform/clock_test.cpp

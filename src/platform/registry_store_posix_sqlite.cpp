@@ -4,36 +4,21 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/registry_store_posix.h"
+#include "platform/registry_store_rules.h"
 
 namespace linkloom::sqlite_store {
 namespace {
 
-constexpr std::uint32_t kWritingRights = kKeySetValue | kKeyCreateSubKey | kKeyCreateLink;
-
+using registry_rules::CopyOut;
+using registry_rules::HasNul;
+using registry_rules::kWritingRights;
+using registry_rules::SplitKeyPath;
 using KeyPath = std::vector<std::string_view>;
-
-bool HasNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
-
-// Splits a sub-key path at its backslashes; false when a name is empty or
-// holds a NUL. The empty path has no names.
-bool SplitKeyPath(std::string_view sub_key, KeyPath* names) {
-  names->clear();
-  if (sub_key.empty()) return true;
-  for (;;) {
-    const std::size_t end = sub_key.find('\\');
-    const std::string_view name = sub_key.substr(0, end);
-    if (name.empty() || HasNul(name)) return false;
-    names->push_back(name);
-    if (end == std::string_view::npos) return true;
-    sub_key.remove_prefix(end + 1);
-  }
-}
 
 // 0 when the key at `row` exists, 2 when not, else the failure.
 std::int32_t KeyExists(sqlite3* db, std::int64_t row) {
@@ -42,29 +27,25 @@ std::int32_t KeyExists(sqlite3* db, std::int64_t row) {
   return key.ok() ? kErrorFileNotFound : key.error();
 }
 
-// Walks `names` down from the key at *row, which must exist. *row becomes the
-// deepest key reached and *found the number of names matched.
+// 0 when the key a handle holds at `row` exists, 1018 when it was deleted,
+// else the failure.
+std::int32_t HandleKeyExists(sqlite3* db, std::int64_t row) {
+  const std::int32_t error = KeyExists(db, row);
+  return error == kErrorFileNotFound ? kErrorKeyDeleted : error;
+}
+
+// Walks `names` down from the key at *row, which must exist (1018 when it
+// was deleted). *row becomes the deepest key reached and *found the number
+// of names matched.
 std::int32_t FollowPath(sqlite3* db, const KeyPath& names, std::int64_t* row, std::size_t* found) {
   *found = 0;
-  const std::int32_t start = KeyExists(db, *row);
+  const std::int32_t start = HandleKeyExists(db, *row);
   if (start != kErrorSuccess) return start;
   for (; *found < names.size(); ++*found) {
     Statement child(db, "SELECT id FROM registry_keys WHERE parent = ?1 AND name = ?2");
     if (!child.Bind(1, *row).Bind(2, names[*found]).Step()) return child.error();
     *row = child.Integer(0);
   }
-  return kErrorSuccess;
-}
-
-// Gives `bytes` to a caller's buffer by the size rules of QueryValue.
-std::int32_t CopyOut(std::string_view bytes, unsigned char* data, std::uint32_t* size) {
-  const auto needed = static_cast<std::uint32_t>(bytes.size());
-  if (data != nullptr && *size < needed) {
-    *size = needed;
-    return kErrorMoreData;
-  }
-  if (data != nullptr && needed > 0) std::memcpy(data, bytes.data(), needed);
-  if (size != nullptr) *size = needed;
   return kErrorSuccess;
 }
 
@@ -207,7 +188,9 @@ std::int32_t SqliteRegistryStore::QueryValue(RegistryKey key, std::string_view n
                   "SELECT v.type, v.data FROM registry_values AS v"
                   " JOIN registry_keys AS k ON k.id = v.key WHERE v.key = ?1 AND v.name = ?2");
   if (!value.Bind(1, handle->row).Bind(2, name).Step()) {
-    return value.ok() ? kErrorFileNotFound : value.error();
+    if (!value.ok()) return value.error();
+    const std::int32_t exists = HandleKeyExists(db_.get(), handle->row);
+    return exists == kErrorSuccess ? kErrorFileNotFound : exists;
   }
   if (type != nullptr) *type = static_cast<std::uint32_t>(value.Integer(0));
   return CopyOut(value.Bytes(1), data, size);
@@ -222,7 +205,7 @@ std::int32_t SqliteRegistryStore::SetValue(RegistryKey key, std::string_view nam
   if (HasNul(name) || (data == nullptr && size > 0)) return kErrorInvalidParameter;
   WriteTransaction transaction(db_.get(), folder_.get());
   if (transaction.rc() != SQLITE_OK) return ErrorFromSqlite(transaction.rc());
-  const std::int32_t exists = KeyExists(db_.get(), handle->row);
+  const std::int32_t exists = HandleKeyExists(db_.get(), handle->row);
   if (exists != kErrorSuccess) return exists;
   Statement upsert(
       db_.get(),

@@ -15,47 +15,23 @@
 #include <set>
 #include <vector>
 
+#include "platform/registry_store_contract_test.h"
 #include "testing/processes.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
 namespace {
 
+using testing::Dword;
+using testing::kLinkloomKey;
 using testing::MakeFolder;
+using testing::ReadBytes;
 using testing::ReadFile;
+using testing::RegistryStoreContractTest;
+using testing::SetBytes;
 using testing::TempDir;
 using testing::WriteFile;
 using Rows = std::vector<std::string>;
-
-constexpr char kLinkloomKey[] = "Software\\Orrisdale\\Linkloom";
-
-std::string Dword(std::uint32_t number) {
-  const char bytes[] = {static_cast<char>(number), static_cast<char>(number >> 8),
-                        static_cast<char>(number >> 16), static_cast<char>(number >> 24)};
-  return std::string(bytes, 4);
-}
-
-std::int32_t SetBytes(RegistryStore& store, RegistryKey key, std::string_view name,
-                      std::string_view bytes, std::uint32_t type = kRegString) {
-  return store.SetValue(key, name, type, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<std::uint32_t>(bytes.size()));
-}
-
-// Reads a whole value the way callers should: its size first, then its
-// bytes, again when another process has made it longer meanwhile.
-std::int32_t ReadBytes(RegistryStore& store, RegistryKey key, std::string_view name,
-                       std::string* bytes, std::uint32_t* type = nullptr) {
-  std::uint32_t size = 0;
-  std::int32_t error = store.QueryValue(key, name, type, nullptr, &size);
-  if (error != kErrorSuccess) return error;
-  do {
-    bytes->assign(size, '\0');
-    error =
-        store.QueryValue(key, name, type, reinterpret_cast<unsigned char*>(bytes->data()), &size);
-  } while (error == kErrorMoreData);
-  if (error == kErrorSuccess) bytes->resize(size);
-  return error;
-}
 
 std::unique_ptr<RegistryStore> OpenOrFail(const std::string& path, std::string* notice = nullptr) {
   std::string ignored;
@@ -89,251 +65,51 @@ mode_t ModeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-class RegistryStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    store_ = OpenOrFail(path_);
-    ASSERT_NE(store_, nullptr);
-  }
-
-  // Opens the store afresh, to see what the file kept.
-  void Reopen() {
-    store_.reset();
+// The SQLite store in a temporary folder, for the contract rows; its keys
+// looked at and deleted with SQL, past the store.
+class SqliteStore : public testing::StoreUnderTest {
+ public:
+  std::unique_ptr<RegistryStore> Open(RegistryOpenMode mode) override {
     std::string notice;
-    store_ = OpenOrFail(path_, &notice);
-    ASSERT_NE(store_, nullptr);
+    std::unique_ptr<RegistryStore> store;
+    const Status status = OpenRegistryStore(path_, mode, &store, &notice);
+    EXPECT_TRUE(status.ok()) << status.reason();
     EXPECT_EQ(notice, "");
+    return store;
+  }
+  std::vector<std::string> KeyPaths() override {
+    return RunSql(path_, (std::string(kKeyPaths) + "SELECT path FROM p WHERE id != 1").c_str());
+  }
+  std::vector<std::string> ValueNames(const std::string& path) override {
+    return RunSql(path_, (std::string(kKeyPaths) +
+                          "SELECT v.name FROM registry_values AS v JOIN p ON v.key = p.id"
+                          " WHERE p.path = '" +
+                          path + "'")
+                             .c_str());
+  }
+  // Its values stay behind, unreachable.
+  void DeleteKey(const std::string& path) override {
+    RunSql(path_,
+           (std::string(kKeyPaths) +
+            "DELETE FROM registry_keys WHERE id = (SELECT id FROM p WHERE path = '" + path + "')")
+               .c_str());
   }
 
-  RegistryKey Create(std::string_view sub_key, std::uint32_t access = kKeyAllAccess,
-                     std::uint32_t* disposition = nullptr) {
-    RegistryKey key = 0;
-    EXPECT_EQ(store_->CreateKey(kHkeyLocalMachine, sub_key, access, &key, disposition), 0);
-    return key;
-  }
+ private:
+  // Every key's row and path below the root ('' for the root).
+  static constexpr char kKeyPaths[] =
+      "WITH RECURSIVE p (id, path) AS (SELECT 1, '' UNION ALL"
+      " SELECT k.id, iif(p.path = '', k.name, p.path || '\\' || k.name)"
+      " FROM registry_keys AS k JOIN p ON k.parent = p.id) ";
 
   TempDir dir_;
   const std::string path_ = dir_ / "linkloom/registry.db";
-  std::unique_ptr<RegistryStore> store_;
 };
 
-TEST_F(RegistryStoreTest, ValuesKeepTheirTypeAndExactBytes) {
-  struct Row {
-    std::string name;
-    std::uint32_t type;
-    std::string bytes;
-  };
-  const Row rows[] = {
-      {"Folder", kRegString, "C:\\Links"},
-      {"Page", kRegString, std::string("links.htm\0", 10)},  // trailing NUL kept
-      {"Empty", kRegString, ""},
-      {"Count", kRegDword, Dword(0x12345678)},
-      {"Blob", kRegBinary, std::string("\x00\xFF\x00\x80", 4)},
-      {"", kRegString, "the default value"},
-      {"Odd type", 0x7FFF0011, "x"},
-  };
-  const RegistryKey key = Create(kLinkloomKey);
-  for (const Row& row : rows) ASSERT_EQ(SetBytes(*store_, key, row.name, row.bytes, row.type), 0);
-  Reopen();
-  RegistryKey reopened = 0;
-  ASSERT_EQ(store_->OpenKey(kHkeyLocalMachine, kLinkloomKey, kKeyQueryValue, &reopened), 0);
-  for (const Row& row : rows) {
-    std::string bytes = "stale";
-    std::uint32_t type = 0;
-    EXPECT_EQ(ReadBytes(*store_, reopened, row.name, &bytes, &type), 0) << row.name;
-    EXPECT_EQ(type, row.type) << row.name;
-    EXPECT_EQ(bytes, row.bytes) << row.name;
-  }
-}
-
-TEST_F(RegistryStoreTest, SettingAValueReplacesItsTypeAndData) {
-  const RegistryKey key = Create(kLinkloomKey);
-  std::string bytes;
-  std::uint32_t type = 0;
-  ASSERT_EQ(SetBytes(*store_, key, "Depth", "a long string value"), 0);
-  ASSERT_EQ(SetBytes(*store_, key, "Depth", Dword(3), kRegDword), 0);
-  EXPECT_EQ(ReadBytes(*store_, key, "Depth", &bytes, &type), 0);
-  EXPECT_EQ(type, kRegDword);
-  EXPECT_EQ(bytes, Dword(3));
-  ASSERT_EQ(store_->SetValue(key, "Depth", kRegString, nullptr, 0), 0);
-  EXPECT_EQ(ReadBytes(*store_, key, "Depth", &bytes, &type), 0);
-  EXPECT_EQ(type, kRegString);
-  EXPECT_EQ(bytes, "");
-  EXPECT_EQ(store_->SetValue(key, "Depth", kRegString, nullptr, 1), kErrorInvalidParameter);
-}
-
-TEST_F(RegistryStoreTest, MissingKeysAndValuesAreNotFound) {
-  const RegistryKey linkloom = Create(kLinkloomKey);
-  const RegistryKey other = Create("Software\\Other");
-  ASSERT_EQ(SetBytes(*store_, linkloom, "Folder", "C:\\Links"), 0);
-  std::string bytes;
-  EXPECT_EQ(ReadBytes(*store_, linkloom, "Missing", &bytes), kErrorFileNotFound);
-  EXPECT_EQ(ReadBytes(*store_, other, "Folder", &bytes), kErrorFileNotFound);  // another key's
-  EXPECT_EQ(ReadBytes(*store_, kHkeyLocalMachine, "Folder", &bytes), kErrorFileNotFound);
-  for (const char* missing : {"Software\\Orrisdale\\Linkloom\\Deeper", "Software\\Missing",
-                              "Orrisdale\\Linkloom", "Nothing"}) {
-    RegistryKey key = 77;
-    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, missing, kKeyRead, &key), kErrorFileNotFound)
-        << missing;
-    EXPECT_EQ(key, 0u) << missing;
-  }
-}
-
-TEST_F(RegistryStoreTest, CreatingMakesEveryMissingKeyOnThePathOnce) {
-  std::uint32_t disposition = 0;
-  const RegistryKey created = Create(kLinkloomKey, kKeyAllAccess, &disposition);
-  EXPECT_EQ(disposition, kCreatedNewKey);
-  RegistryKey key = 0;
-  EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, "Software\\Orrisdale", kKeyRead, &key), 0);
-  EXPECT_EQ(store_->CreateKey(key, "Linkloom", kKeyAllAccess, &key, &disposition), 0);
-  EXPECT_EQ(disposition, kOpenedExistingKey);
-  ASSERT_EQ(SetBytes(*store_, created, "Folder", "C:\\Links"), 0);
-  std::string bytes;
-  EXPECT_EQ(ReadBytes(*store_, key, "Folder", &bytes), 0);  // the same key
-  EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"4"});
-}
-
-TEST_F(RegistryStoreTest, NamesIgnoreTheCaseOfAsciiLettersOnlyAndKeepTheFirstSpelling) {
-  const RegistryKey key = Create(kLinkloomKey);
-  std::uint32_t disposition = 0;
-  Create("SOFTWARE\\orrisdale\\LINKLOOM", kKeyAllAccess, &disposition);
-  EXPECT_EQ(disposition, kOpenedExistingKey);
-  Create("Software\\\xC3\x84rger", kKeyAllAccess, &disposition);  // "Ä"
-  EXPECT_EQ(disposition, kCreatedNewKey);
-  Create("Software\\\xC3\xA4rger", kKeyAllAccess, &disposition);  // "ä" is another name
-  EXPECT_EQ(disposition, kCreatedNewKey);
-
-  ASSERT_EQ(SetBytes(*store_, key, "Folder", "first"), 0);
-  ASSERT_EQ(SetBytes(*store_, key, "FOLDER", "second"), 0);
-  std::string bytes;
-  EXPECT_EQ(ReadBytes(*store_, key, "folder", &bytes), 0);
-  EXPECT_EQ(bytes, "second");
-  EXPECT_EQ(RunSql(path_, "SELECT name FROM registry_keys WHERE id > 1 ORDER BY id"),
-            (Rows{"Software", "Orrisdale", "Linkloom", "\xC3\x84rger", "\xC3\xA4rger"}));
-  EXPECT_EQ(RunSql(path_, "SELECT name FROM registry_values"), Rows{"Folder"});
-}
-
-TEST_F(RegistryStoreTest, PathsWithEmptyNamesAreInvalid) {
-  Create("Software");
-  const std::string bad_paths[] = {"\\Software", "Software\\", "Software\\\\Orrisdale",
-                                   "\\",         "\\\\",       std::string("Soft\0ware", 9)};
-  for (const std::string& bad : bad_paths) {
-    RegistryKey key = 77;
-    EXPECT_EQ(store_->OpenKey(kHkeyLocalMachine, bad, kKeyRead, &key), kErrorInvalidParameter)
-        << ::testing::PrintToString(bad);
-    EXPECT_EQ(key, 0u);
-    key = 77;
-    EXPECT_EQ(store_->CreateKey(kHkeyLocalMachine, bad, kKeyAllAccess, &key, nullptr),
-              kErrorInvalidParameter)
-        << ::testing::PrintToString(bad);
-    EXPECT_EQ(key, 0u);
-  }
-  EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"2"});
-}
-
-TEST_F(RegistryStoreTest, AnEmptyPathOpensTheSameKeyUnderANewHandle) {
-  const RegistryKey first = Create(kLinkloomKey);
-  RegistryKey second = 0;
-  ASSERT_EQ(store_->OpenKey(first, "", kKeyRead, &second), 0);
-  EXPECT_NE(second, first);
-  ASSERT_EQ(SetBytes(*store_, first, "Folder", "C:\\Links"), 0);
-  EXPECT_EQ(store_->CloseKey(first), 0);
-  std::string bytes;
-  EXPECT_EQ(ReadBytes(*store_, second, "Folder", &bytes), 0);
-  EXPECT_EQ(bytes, "C:\\Links");
-}
-
-TEST_F(RegistryStoreTest, OnlyOpenHandlesAndTheRootAreValid) {
-  const RegistryKey closed = Create(kLinkloomKey);
-  ASSERT_EQ(store_->CloseKey(closed), 0);
-  std::set<RegistryKey> issued;
-  for (int i = 0; i < 100; ++i) issued.insert(Create("Software"));
-  EXPECT_EQ(issued.size(), 100u);
-  EXPECT_EQ(issued.count(0), 0u);
-  EXPECT_EQ(issued.count(kHkeyLocalMachine), 0u);
-
-  for (const RegistryKey bad :
-       {RegistryKey{0}, closed, RegistryKey{0x80000001}, *issued.rbegin() + 1}) {
-    SCOPED_TRACE(bad);
-    RegistryKey key = 77;
-    std::string bytes;
-    EXPECT_EQ(store_->OpenKey(bad, "", kKeyRead, &key), kErrorInvalidHandle);
-    EXPECT_EQ(key, 0u);
-    EXPECT_EQ(store_->CreateKey(bad, "Sub", kKeyAllAccess, &key, nullptr), kErrorInvalidHandle);
-    EXPECT_EQ(ReadBytes(*store_, bad, "Folder", &bytes), kErrorInvalidHandle);
-    EXPECT_EQ(SetBytes(*store_, bad, "Folder", "x"), kErrorInvalidHandle);
-    EXPECT_EQ(store_->CloseKey(bad), kErrorInvalidHandle);
-  }
-  EXPECT_EQ(store_->CloseKey(kHkeyLocalMachine), 0);
-  EXPECT_EQ(store_->CloseKey(kHkeyLocalMachine), 0);
-  EXPECT_EQ(SetBytes(*store_, kHkeyLocalMachine, "Root", "still open"), 0);
-}
-
-TEST_F(RegistryStoreTest, EachHandleAllowsOnlyWhatItWasOpenedFor) {
-  struct Row {
-    std::uint32_t access;
-    std::int32_t query, set;
-  };
-  const Row rows[] = {
-      {kKeyQueryValue, 0, kErrorAccessDenied},
-      {kKeySetValue, kErrorAccessDenied, 0},
-      {kKeyEnumerateSubKeys | kKeyNotify | kKeyCreateSubKey, kErrorAccessDenied,
-       kErrorAccessDenied},
-      {kKeyRead, 0, kErrorAccessDenied},
-      {0x3F, 0, 0},
-      {kKeyAllAccess, 0, 0},
-  };
-  ASSERT_EQ(SetBytes(*store_, Create(kLinkloomKey), "Folder", "C:\\Links"), 0);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.access);
-    RegistryKey key = 0;
-    ASSERT_EQ(store_->OpenKey(kHkeyLocalMachine, kLinkloomKey, row.access, &key), 0);
-    std::string bytes;
-    EXPECT_EQ(ReadBytes(*store_, key, "Folder", &bytes), row.query);
-    EXPECT_EQ(SetBytes(*store_, key, "Folder", "D:\\Links"), row.set);
-  }
-}
-
-TEST_F(RegistryStoreTest, ASmallBufferGetsMoreDataAndTheSizeNeeded) {
-  const RegistryKey key = Create(kLinkloomKey);
-  const std::string value("hello\0", 6);
-  ASSERT_EQ(SetBytes(*store_, key, "Greeting", value), 0);
-  struct Row {
-    std::uint32_t buffer_size;
-    std::int32_t error;
-    std::uint32_t size_after;
-  };
-  for (const Row& row :
-       {Row{0, kErrorMoreData, 6}, Row{5, kErrorMoreData, 6}, Row{6, 0, 6}, Row{64, 0, 6}}) {
-    SCOPED_TRACE(row.buffer_size);
-    unsigned char buffer[64] = {};
-    std::uint32_t size = row.buffer_size;
-    std::uint32_t type = 0;
-    EXPECT_EQ(store_->QueryValue(key, "Greeting", &type, buffer, &size), row.error);
-    EXPECT_EQ(size, row.size_after);
-    EXPECT_EQ(type, kRegString);
-    if (row.error == 0) {
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), size), value);
-    }
-  }
-  unsigned char buffer[8];
-  EXPECT_EQ(store_->QueryValue(key, "Greeting", nullptr, buffer, nullptr), kErrorInvalidParameter);
-  EXPECT_EQ(store_->QueryValue(key, "Greeting", nullptr, nullptr, nullptr), 0);
-}
-
-TEST_F(RegistryStoreTest, AKeyThatVanishedUnderAHandleIsNotFound) {
-  const RegistryKey key = Create(kLinkloomKey);
-  ASSERT_EQ(SetBytes(*store_, key, "Folder", "C:\\Links"), 0);
-  RunSql(path_, "DELETE FROM registry_keys WHERE name = 'Linkloom'");  // its values stay behind
-  std::string bytes;
-  RegistryKey sub = 77;
-  EXPECT_EQ(ReadBytes(*store_, key, "Folder", &bytes), kErrorFileNotFound);
-  EXPECT_EQ(SetBytes(*store_, key, "Folder", "D:\\Links"), kErrorFileNotFound);
-  EXPECT_EQ(store_->OpenKey(key, "", kKeyRead, &sub), kErrorFileNotFound);
-  EXPECT_EQ(store_->CreateKey(key, "Sub", kKeyAllAccess, &sub, nullptr), kErrorFileNotFound);
-  EXPECT_EQ(sub, 0u);
-  EXPECT_EQ(RunSql(path_, "SELECT count(*) FROM registry_keys"), Rows{"3"});
-}
+INSTANTIATE_TEST_SUITE_P(Sqlite, RegistryStoreContractTest,
+                         ::testing::Values(testing::StoreKind{
+                             "Sqlite", [] { return std::make_unique<SqliteStore>(); }}),
+                         testing::StoreKindName);
 
 TEST(RegistryPathTest, ConfigFolderFromXdgConfigHomeWhenAbsoluteElseHome) {
   const testing::ScopedEnvironment home({{"HOME", "/home/tester"}});
@@ -531,45 +307,14 @@ TEST(RegistryFileTest, AFileThatIsNotAStoreIsSetAsideAndANewStoreMade) {
   }
 }
 
-// Checks a store holding kLinkloomKey's "Folder" that may be read but not
-// written; returns what is wrong, or "".
+// Opens the store at `path` and checks it holds kLinkloomKey's "Folder"
+// and may be read but not written; returns what is wrong, or "".
 std::string ReadOnlyProblem(const std::string& path, RegistryOpenMode mode) {
   std::string notice;
   std::unique_ptr<RegistryStore> store;
   const Status status = OpenRegistryStore(path, mode, &store, &notice);
   if (store == nullptr || !notice.empty()) return "open: " + status.reason() + notice;
-  RegistryKey key = 0;
-  std::string bytes;
-  if (store->OpenKey(kHkeyLocalMachine, kLinkloomKey, kKeyRead, &key) != 0) return "open key";
-  if (ReadBytes(*store, key, "Folder", &bytes) != 0 || bytes != "C:\\Links") return "read";
-  for (const std::uint32_t access :
-       {kKeySetValue, kKeyCreateSubKey, kKeyCreateLink, 0x3Fu, kKeyAllAccess}) {
-    const std::string what = " with access " + std::to_string(access);
-    key = 77;
-    if (store->OpenKey(kHkeyLocalMachine, kLinkloomKey, access, &key) != kErrorAccessDenied ||
-        key != 0) {
-      return "open key" + what;
-    }
-    key = 77;
-    if (store->CreateKey(kHkeyLocalMachine, kLinkloomKey, access, &key, nullptr) !=
-            kErrorAccessDenied ||
-        key != 0) {
-      return "create key" + what;
-    }
-  }
-  if (store->CreateKey(kHkeyLocalMachine, "Software\\New", kKeyRead, &key, nullptr) !=
-      kErrorAccessDenied) {
-    return "create a new key for reading";
-  }
-  std::uint32_t disposition = 0;
-  if (store->CreateKey(kHkeyLocalMachine, kLinkloomKey, kKeyRead, &key, &disposition) != 0 ||
-      disposition != kOpenedExistingKey) {
-    return "create an existing key for reading";
-  }
-  if (SetBytes(*store, kHkeyLocalMachine, "Folder", "x") != kErrorAccessDenied) {
-    return "set a value on the root";
-  }
-  return "";
+  return testing::ReadOnlyProblem(*store);
 }
 
 class RegistryReadOnlyTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "platform/default_folder.h"
 #include "platform/paths.h"
+#include "platform/registry_store_memory.h"
 
 namespace linkloom {
 namespace {
@@ -71,21 +72,9 @@ void SettingsSession::OpenToRead() {
   UseScratchStore();
 }
 
-void SettingsSession::UseScratchStore() {
-  std::string folder;
-  if (!MakeTemporaryFolder("linkloom-", &folder).ok()) return;
-  scratch_folder_ = folder;
-  // Without this one either, Load loads nothing and Save fails.
-  std::string notice;
-  (void)OpenRegistryStore(folder + "/registry.db", RegistryOpenMode::kReadWrite, &store_, &notice);
-}
+void SettingsSession::UseScratchStore() { store_ = MakeMemoryRegistryStore(); }
 
-SettingsSession::~SettingsSession() {
-  registry_.reset();
-  store_.reset();
-  std::error_code ignored;
-  if (!scratch_folder_.empty()) std::filesystem::remove_all(scratch_folder_, ignored);
-}
+SettingsSession::~SettingsSession() = default;
 
 FolderDefaults SettingsSession::Defaults() const {
   const std::string folder = DefaultFolder();

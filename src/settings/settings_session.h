@@ -27,8 +27,8 @@ enum class SettingsUse {
 class SettingsSession {
  public:
   // Opens the store at DefaultRegistryPath(), or at `path` when given. When
-  // no store can be opened there, works on a fresh one in a temporary folder
-  // that is removed at the end, so that the defaults still apply. With
+  // no store can be opened there, works on a fresh one held in memory, so
+  // that the defaults still apply. With
   // kReadOnly, a missing store gives the defaults without a notice, and
   // Save always fails.
   explicit SettingsSession(const std::string& path = std::string(),
@@ -76,7 +76,7 @@ class SettingsSession {
  private:
   void OpenToSave();
   void OpenToRead();
-  // Works on a fresh store in a temporary folder.
+  // Works on a fresh store held in memory.
   void UseScratchStore();
   // Stores one of the values kept beside the settings through `save`.
   Status SaveOwnValue(std::string_view name, const std::string& text,
@@ -90,8 +90,7 @@ class SettingsSession {
   std::unique_ptr<RegistryStore> store_;
   std::unique_ptr<RegistryAccess> registry_;
   std::vector<std::string> notices_;
-  std::string scratch_folder_;  // holds the stand-in store, if one was needed
-  Status unsaved_;              // why nothing can be saved, if so
+  Status unsaved_;  // why nothing can be saved, if so
 };
 
 }  // namespace linkloom
