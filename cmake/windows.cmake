@@ -26,16 +26,22 @@ linkloom_layer(testing USES form SOURCES
 target_link_libraries(linkloom_testing PUBLIC gtest)
 
 # A test binary under `LABEL`, linked to the layers it tests (USES) and the
-# test helpers; CTest asks it for its cases under Wine when the tests run.
+# test helpers; CTest asks it for its cases under Wine when the tests run,
+# leaving out those named in LINUX_ONLY.
 function(linkloom_windows_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 TEST "" "LABEL" "SOURCES;USES")
+  cmake_parse_arguments(PARSE_ARGV 1 TEST "" "LABEL" "SOURCES;USES;LINUX_ONLY")
   add_executable(${name} ${TEST_SOURCES})
   foreach(used IN LISTS TEST_USES)
     target_link_libraries(${name} PRIVATE linkloom_${used})
   endforeach()
   target_link_libraries(${name} PRIVATE linkloom_testing gtest_main)
   linkloom_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  set(filter "")
+  if(TEST_LINUX_ONLY)
+    list(JOIN TEST_LINUX_ONLY ":" excluded)
+    set(filter TEST_FILTER "-${excluded}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
                        PROPERTIES LABELS ${TEST_LABEL})
 endfunction()
 
@@ -45,6 +51,8 @@ linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/sha256_test.cpp
   src/platform/path_text_win32_test.cpp
   src/platform/fs_win32_test.cpp
+  src/platform/registry_store_contract_test.cpp
+  src/platform/registry_store_win32_test.cpp
   src/testing/memory_file_system_test.cpp
 )
 
@@ -72,12 +80,22 @@ linkloom_windows_test(render_tests LABEL unit USES render SOURCES
 )
 target_link_libraries(render_tests PRIVATE nlohmann_json::nlohmann_json)
 
+# The cases that build drives from folders, as Linux's mount points are,
+# stay Linux's: Windows' drives are its drive letters (fs_win32_test.cpp).
 linkloom_windows_test(form_tests LABEL unit USES form SOURCES
   src/form/fields_test.cpp
   src/form/frm_url_layout_test.cpp
+  LINUX_ONLY
+  FolderListTest.ADriveTextMovesToThatDrivesCurrentFolder
+  FolderListTest.DriveListRaisesChangeOnlyWhenTheDriveChanges
 )
 
 linkloom_windows_test(settings_tests LABEL unit USES settings SOURCES
   src/settings/registry_access_test.cpp
   src/settings/settings_test.cpp
+  LINUX_ONLY
+  SettingsTest.UnusableValuesAreSkipped
+  SettingsTest.AStoredDriveThatDiffersMovesItsFolderList
+  RegistryAccessTest.TheRoutingChoosesTheDestination
+  RegistryAccessTest.FieldsRefuseWhatTheyCannotShow
 )

@@ -117,8 +117,18 @@ class WindowsReplacementFile : public ReplacementFile {
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
   // The old file, when there is one, is replaced keeping its attributes; a
-  // file that appeared or went meanwhile is taken as it now is.
+  // file that appeared or went meanwhile is taken as it now is. A page that
+  // another process holds open without letting it be deleted is not tried:
+  // ReplaceFileW would fail too, but may leave a file of its own beside it.
   Status PutInPlace() {
+    if (replacing_) {
+      const Handle probe(::CreateFileW(target_.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!probe.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+        return WindowsError(ERROR_SHARING_VIOLATION);
+      }
+    }
     if (replacing_ && ::ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr,
                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       return Status();

@@ -222,7 +222,9 @@ TEST(WindowsFileSystemTest, ReplacesAPageAnotherProcessHoldsOpen) {
       committed = file->Commit();
     }
     EXPECT_EQ(committed.ok(), c.replaced) << c.holder << ": " << committed.reason();
-    if (!c.replaced) EXPECT_FALSE(committed.reason().empty()) << c.holder;
+    if (!c.replaced) {
+      EXPECT_FALSE(committed.reason().empty()) << c.holder;
+    }
     EXPECT_EQ(testing::ReadFile(page), c.replaced ? "new\r\n" : "old\r\n") << c.holder;
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"links.htm"}) << c.holder;
   }

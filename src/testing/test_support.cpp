@@ -1,5 +1,6 @@
 #include "testing/test_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,10 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(std::string_view relative) const {
-  return JoinPath(path_, relative);
+  std::string path = JoinPath(path_, relative);
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(path_.size()), path.end(), '/',
+               PathSeparator());
+  return path;
 }
 
 void WriteFile(const std::string& path, std::string_view content) {

@@ -33,7 +33,8 @@ class TempDir {
   ~TempDir();
 
   const std::string& path() const { return path_; }
-  // The absolute path of `relative` inside this folder.
+  // The absolute path of `relative` inside this folder, its "/" written as
+  // the system's separator.
   std::string operator/(std::string_view relative) const;
 
  private:
