@@ -117,6 +117,27 @@ install: build
 package: build
 	cmake --build $(BUILD) --target package
 
+# Linkloom for 64-bit Windows, cross-compiled with mingw-w64 into one static
+# executable, $(WINDOWS_BUILD)/linkloom.exe (scripts/setup windows installs
+# the compiler and Wine). `make windows-test` also builds the tests and runs
+# them under Wine, in a Wine prefix of the build folder's own
+# ($(WINDOWS_BUILD)/wine), never the user's.
+.PHONY: setup-windows windows windows-test
+WINDOWS_BUILD ?= build-windows
+setup-windows:
+	./scripts/setup windows
+
+windows: setup-windows
+	@if [ ! -f $(WINDOWS_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CCACHE_LAUNCHERS); \
+	fi
+	cmake --build $(WINDOWS_BUILD) --target linkloom
+
+windows-test: windows
+	cmake --build $(WINDOWS_BUILD)
+	scripts/wine-ctest $(WINDOWS_BUILD) --output-on-failure -j2
+
 # Formats every C and C++ source with the repository's .clang-format;
 # `make format-check` only reports, and fails on any difference (CI runs it).
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
@@ -127,4 +148,4 @@ format-check:
 	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -12,6 +12,7 @@ enable_testing()
 # a layer above form.
 linkloom_layer(testing USES form SOURCES
   src/testing/test_support.cpp
+  src/testing/test_support_posix.cpp
   src/testing/memory_file_system.cpp
   src/testing/processes.cpp
   src/testing/fault_support.cpp
@@ -57,6 +58,7 @@ endfunction()
 linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/ascii_test.cpp
   src/platform/encoding_test.cpp
+  src/platform/path_text_posix_test.cpp
   src/platform/drives_test.cpp
   src/platform/fs_posix_test.cpp
   src/platform/file_system_contract_test.cpp

@@ -87,7 +87,7 @@ int Check(const CheckOptions& options, const ScanRequest& request, const ReportF
 
 int RunCheck(const CheckOptions& options, Terminal terminal) {
   const StoredSettings stored = ReadStoredSettings(terminal.err);
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   ScanRequest request;
   if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, 1, stored,
                                   kChooseFolder, fs, terminal.err, &request);

@@ -1,38 +1,37 @@
 #include "cli/command_support.h"
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "cli/exit_status.h"
 #include "cli/kinds_option.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "render/terminal_text.h"
 
 namespace linkloom {
 
-std::string Absolute(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
-}
+std::string Absolute(const std::string& path) { return AbsolutePath(path); }
 
 std::string FolderPath(const std::string& path) {
   std::string folder = Absolute(path);
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  while (folder.size() > std::max<std::size_t>(RootLength(folder), 1) &&
+         IsPathSeparator(folder.back())) {
+    folder.pop_back();
+  }
   return folder;
 }
 
 int RefuseFolderAsFile(const std::string& path, std::ostream& err) {
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(path, ignored)) return 0;
+  if (!IsFolder(path)) return 0;
   err << "linkloom: " << Escaped(path) << " is a folder; give a file name\n";
   return kExitUsage;
 }
 
 Status UsableFolder(FileSystem& fs, const std::string& folder) {
-  if (folder.empty() || folder.front() != '/') return Status::Error("Not an absolute path");
+  if (!IsAbsolutePath(folder)) return Status::Error("Not an absolute path");
   FolderId id;
   if (Status enterable = fs.EnterableFolder(folder, &id); !enterable.ok()) return enterable;
   std::unique_ptr<WalkFolder> opened;

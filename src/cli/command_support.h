@@ -23,7 +23,7 @@ namespace linkloom {
 std::string Absolute(const std::string& path);
 
 // A folder's path as the program keeps it: absolute, normal, and without a
-// "/" at the end unless it is the root.
+// separator at the end unless it is a root.
 std::string FolderPath(const std::string& path);
 
 // An output file given as `path` that names a folder: says "PATH is a

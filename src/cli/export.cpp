@@ -76,7 +76,7 @@ int RunExport(const ExportOptions& options, Terminal terminal) {
     }
   }
   const StoredSettings stored = ReadStoredSettings(terminal.err);
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   ScanRequest request;
   if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, options.jobs,
                                   stored, kChooseFolder, fs, terminal.err, &request);

@@ -1,7 +1,7 @@
 #include "cli/generate.h"
 
-#include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
@@ -91,14 +91,14 @@ void PlanOptions(const GenerateOptions& options, const StoredSettings& stored, P
 int PlanGivenOutput(const std::string& output, FileSystem& fs, std::ostream& err,
                     std::string* folder, std::string* name) {
   if (const int status = RefuseFolderAsFile(output, err); status != 0) return status;
-  const std::filesystem::path path(output);
-  *folder = FolderPath(path.has_parent_path() ? path.parent_path().string() : ".");
+  const std::string_view given_folder = FolderOfPath(output);
+  *folder = FolderPath(given_folder.empty() ? "." : std::string(given_folder));
   if (Status status = UsableFolder(fs, *folder); !status.ok()) {
     err << "linkloom: cannot write to folder " << Escaped(*folder) << ": " << status.reason()
         << '\n';
     return kExitNotWritten;
   }
-  *name = path.filename().string();
+  *name = std::string(LastComponent(output));
   return 0;
 }
 
@@ -268,7 +268,7 @@ int RunGenerate(const GenerateOptions& options, Terminal terminal) {
   SettingsSession settings;
   PrintNotices(settings, terminal.err);
   const StoredSettings stored = settings.Load();
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   const DriveTable drives;
   if (const int status = PlanPage(options, stored, fs, drives, terminal.err, &plan); status != 0) {
     return status;

@@ -353,7 +353,7 @@ class Watching {
   Terminal terminal_;
   const WatchSetup& setup_;
   std::unique_ptr<Session> session_;
-  PosixFileSystem real_fs_;
+  SystemFileSystem real_fs_;
   const std::string export_path_;          // empty without an export
   std::unique_ptr<FolderWatch> watch_;     // null after falling back to rescans
   std::optional<Steady::time_point> due_;  // when the next run is due; none: at a change
@@ -378,7 +378,7 @@ int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& 
   std::optional<std::int64_t> fixed_time;
   if (const int status = ReadFixedTime(&fixed_time, terminal.err); status != 0) return status;
   const std::string export_path = options.export_file ? Absolute(*options.export_file) : "";
-  PosixFileSystem real_fs;
+  SystemFileSystem real_fs;
   FileSystem& fs = setup.file_system != nullptr ? *setup.file_system : real_fs;
   auto session = std::make_unique<Session>();
   if (const int status =

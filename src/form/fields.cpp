@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cerrno>
-#include <filesystem>
 
 #include "form/frm_url_layout.h"
 #include "platform/encoding.h"
@@ -36,19 +35,17 @@ Status CheckBox::SetValue(int value) {
 
 namespace {
 
-// `folder` without "." and ".." steps, doubled or trailing "/"; empty when
-// it is not absolute.
+// `folder` without "." and ".." steps, doubled or trailing separators;
+// empty when it is not absolute.
 std::string NormalFolder(const std::string& folder) {
-  if (folder.empty() || folder.front() != '/') return std::string();
-  std::string normal = std::filesystem::path(folder).lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-  return normal;
+  if (!IsAbsolutePath(folder)) return std::string();
+  return NormalPath(folder);
 }
 
 }  // namespace
 
 FolderList::FolderList(FileSystem& fs, DriveTable& drives) : fs_(fs), drives_(drives) {
-  if (!SetPathToDrive(drives_.current_drive()).ok()) path_.assign(1, '/');
+  if (!SetPathToDrive(drives_.current_drive()).ok()) path_ = drives_.drives().front();
 }
 
 Status FolderList::SetPath(const std::string& folder) {

@@ -48,7 +48,7 @@ class FolderListTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixFileSystem fs_;
+  SystemFileSystem fs_;
   DriveTable drives_;
 };
 

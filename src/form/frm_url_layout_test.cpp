@@ -85,7 +85,7 @@ TEST(FrmUrlLayoutTest, AccessKeysAreTheLettersAfterAmpersands) {
 // box with the table's limit; no other control is bound.
 TEST(FrmUrlLayoutTest, FieldControlsAreBoundToFieldsOfTheirKind) {
   testing::TempDir dir;
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   DriveTable drives({}, dir.path());
   testing::ScriptedMessageBoxes boxes;
   Fields fields(fs, drives, boxes);

@@ -5,7 +5,8 @@
 // A drive is a mounted file system of real storage, named by its mount point
 // ("/" first, then the others sorted by path). Every drive keeps a current
 // folder for the life of the program; making a folder current updates this
-// table only, never the process's working folder.
+// table only, never the process's working folder. On Windows a drive is a
+// drive letter, written "c:", and its mount point is its root ("C:\").
 
 #include <map>
 #include <string>

@@ -40,19 +40,6 @@ bool EndsInAny(std::string_view name, const std::vector<std::string>& endings) {
   });
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-std::string_view LastComponent(std::string_view path) {
-  if (path == "/") return path;
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool FileInFolder::Is(const FolderId& folder_id, std::string_view folder_path,
                       std::string_view name) const {
   if (name != LastComponent(path)) return false;
@@ -61,10 +48,9 @@ bool FileInFolder::Is(const FolderId& folder_id, std::string_view folder_path,
 
 FileInFolder FindFileInFolder(const std::string& path) {
   FileInFolder file{path, std::nullopt};
-  const std::size_t slash = path.rfind('/');
+  const std::string_view folder_path = FolderOfPath(path);
   FolderId folder;
-  if (slash != std::string::npos &&
-      IdentityOf(slash == 0 ? "/" : path.substr(0, slash), &folder).ok()) {
+  if (!folder_path.empty() && IdentityOf(std::string(folder_path), &folder).ok()) {
     file.folder = folder;
   }
   return file;

@@ -2,8 +2,9 @@
 
 // The file system services the generation needs: walking a folder tree (each
 // folder opened and listed once), listing a folder's subfolders, reading text
-// files by line, and replacing a file atomically. PosixFileSystem is the real
-// one; tests wrap it to inject failures.
+// files by line, and replacing a file atomically. SystemFileSystem is the
+// real one (PosixFileSystem or WindowsFileSystem); tests wrap it to inject
+// failures.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "platform/status.h"
 
 namespace linkloom {
@@ -179,8 +181,9 @@ class FileSystem {
   // Starts writing a file that will replace `path`. A replaced file keeps its
   // permission bits (0777 only) and, where the process may set them, its owner
   // and group; a new one gets the process's file mask. While the file exists,
-  // SIGINT, SIGTERM and SIGHUP remove it before they end the process. On
-  // failure *file is null.
+  // SIGINT, SIGTERM and SIGHUP remove it before they end the process. (On
+  // Windows: a replaced file keeps its attributes, and Ctrl+C, Ctrl+Break
+  // and closing the console remove it.) On failure *file is null.
   virtual Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) = 0;
   // A batch reader keeping up to `in_flight` reads under way. This one reads
   // nothing ahead, so that every file goes through ReadLinesIn and
@@ -213,6 +216,34 @@ class PosixFileSystem : public FileSystem {
                      FileTime* modified);
 };
 
+// The file system of Windows: names are UTF-16 there, UTF-8 here; paths of
+// any length through the "\\?\" prefix; a folder is known by its volume's
+// serial number and its file index. Shortcut files are read by the reader
+// threads one at a time (no batch reader).
+class WindowsFileSystem : public FileSystem {
+ public:
+  Status OpenFolder(const std::string& path, const WalkFolder* parent,
+                    std::unique_ptr<WalkFolder>* folder) override;
+  Status ListFolder(WalkFolder& folder, const std::string& path,
+                    const std::vector<std::string>& endings, FolderListing* listing) override;
+  std::unique_ptr<WalkFolder> OpenParentAgain(const WalkFolder& child, FolderId id) override;
+  Status ListSubfolders(const std::string& folder, std::vector<std::string>* names) override;
+  Status EnterableFolder(const std::string& path, FolderId* id) override;
+  Status ReadLines(const std::string& path, const LineHandler& on_line) override;
+  Status ReadLinesIn(const WalkFolder& folder, const std::string& path, const LineHandler& on_line,
+                     FileTime* modified) override;
+  Status ReadFileIn(const WalkFolder& folder, const std::string& path, std::size_t most_bytes,
+                    std::string* bytes, FileTime* modified) override;
+  Status BeginReplace(const std::string& path, std::unique_ptr<ReplacementFile>* file) override;
+};
+
+// The file system of the system the program runs on.
+#ifdef _WIN32
+using SystemFileSystem = WindowsFileSystem;
+#else
+using SystemFileSystem = PosixFileSystem;
+#endif
+
 // Listing order: ASCII letters compared without case, other bytes by value;
 // names equal under that rule are ordered by their exact bytes.
 bool NameLess(std::string_view a, std::string_view b);
@@ -220,11 +251,5 @@ bool NameLess(std::string_view a, std::string_view b);
 // Whether `name` ends in one of `endings`, ASCII letters compared without
 // case.
 bool EndsInAny(std::string_view name, const std::vector<std::string>& endings);
-
-// `folder` + name with one "/" between them.
-std::string JoinPath(std::string_view folder, std::string_view name);
-
-// The last component of a path ("/" for the root).
-std::string_view LastComponent(std::string_view path);
 
 }  // namespace linkloom

@@ -11,6 +11,13 @@
 
 namespace linkloom {
 
+// `path` made absolute against the working folder, and normal (see
+// NormalPath); as it is, made normal, when that cannot be done.
+std::string AbsolutePath(const std::string& path);
+
+// Whether `path` names a folder (links followed).
+bool IsFolder(const std::string& path);
+
 // Whether something is at `path` (links followed).
 bool PathExists(const std::string& path);
 

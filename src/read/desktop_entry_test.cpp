@@ -69,7 +69,7 @@ TEST(DesktopEntryTest, OnlyALinkEntryIsAShortcutWithItsUnlocalisedUrl) {
       {"an empty file", "", false, ""},
   };
   TempDir dir;
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   for (const Case& c : cases) {
     WriteFile(dir / "e.desktop", c.content);
     const ShortcutText text = ReadDesktopEntry(fs, dir / "e.desktop", nullptr);
@@ -81,7 +81,7 @@ TEST(DesktopEntryTest, OnlyALinkEntryIsAShortcutWithItsUnlocalisedUrl) {
 
 TEST(DesktopEntryTest, AFileThatCannotBeReadIsNoShortcut) {
   TempDir dir;
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   const ShortcutText text = ReadDesktopEntry(fs, dir / "missing.desktop", nullptr);
   EXPECT_FALSE(text.status.ok());
   EXPECT_FALSE(text.shortcut);

@@ -61,8 +61,8 @@ std::string_view KindExtension(ShortcutKind kind);
 
 // Reads a kinds text: names separated by commas, each in any letter case,
 // with spaces around it allowed; a name may repeat. Fails, naming the word
-// at fault, for an unknown name, an empty item or an empty list; *kinds is
-// then left as it was.
+// at fault, for an unknown name, an empty item, an empty list or a kind this
+// build cannot read (saying why); *kinds is then left as it was.
 Status ParseKinds(std::string_view text, ShortcutKinds* kinds);
 
 // The canonical kinds text: the names of `kinds` in the order of

@@ -253,7 +253,7 @@ TEST(ShortcutFileTest, TheAddressIsWhereWindowsWouldGo) {
        "http://binary.example/"},
   };
   TempDir dir;
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   for (const Case& c : cases) {
     WriteFile(dir / "s.url", c.content);
     const ShortcutText text = ReadShortcutTarget(fs, dir / "s.url");
@@ -282,7 +282,7 @@ TEST(ShortcutFileTest, TheIconIsTheFirstIconFileOfTheFirstSection) {
        "C:\\caf\xC3\xA9.ico"},
   };
   TempDir dir;
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   for (const Case& c : cases) {
     WriteFile(dir / "s.url", c.content);
     EXPECT_EQ(ReadShortcutTarget(fs, dir / "s.url").icon_file, c.icon_file) << c.what;
@@ -291,7 +291,7 @@ TEST(ShortcutFileTest, TheIconIsTheFirstIconFileOfTheFirstSection) {
 
 TEST(ShortcutFileTest, AFileThatCannotBeOpenedHasNoTarget) {
   TempDir dir;
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   const ShortcutText text = ReadShortcutTarget(fs, dir / "missing.url");
   EXPECT_FALSE(text.status.ok());
   EXPECT_EQ(text.target, "");

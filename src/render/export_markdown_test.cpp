@@ -32,14 +32,14 @@ TEST(MarkdownBookmarksTest, TheExampleTree) {
 }
 
 TEST(MarkdownBookmarksTest, HeadingsGoSixLevelsDeepThenBoldLinesCarryOn) {
-  CatalogBuilder tree("/");
+  CatalogBuilder tree("/Favorites");
   std::size_t folder = 0;
   for (const char* name : {"two", "three", "four", "five", "six", "seven", "eight"}) {
     folder = tree.Folder(folder, name);
   }
   tree.Link(folder, "deep.url", "http://deep.example/");
   EXPECT_EQ(Markdown(tree.catalog()),
-            "# /\n\n## two\n\n### three\n\n#### four\n\n##### five\n\n###### six\n\n"
+            "# Favorites\n\n## two\n\n### three\n\n#### four\n\n##### five\n\n###### six\n\n"
             "**seven**\n\n**eight**\n\n- [deep](http://deep.example/)\n");
 }
 

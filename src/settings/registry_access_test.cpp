@@ -38,7 +38,7 @@ class RegistryAccessTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixFileSystem fs_;
+  SystemFileSystem fs_;
   DriveTable drives_;
   ScriptedMessageBoxes boxes_;
   Fields fields_;

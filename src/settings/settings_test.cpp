@@ -67,7 +67,7 @@ class SettingsTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixFileSystem fs_;
+  SystemFileSystem fs_;
   DriveTable drives_;
   ScriptedMessageBoxes boxes_;
   FolderDefaults defaults_{dir_ / "favorites", "/"};

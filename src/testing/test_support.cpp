@@ -1,7 +1,6 @@
 #include "testing/test_support.h"
 
-#include <stdlib.h>
-
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,26 +8,40 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/paths.h"
+
 namespace linkloom::testing {
 
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string Utf8Path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "linkloom-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  if (!MakeTemporaryFolder("linkloom-test-", &path_).ok()) {
+    throw std::runtime_error("cannot make a temporary folder");
+  }
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(NativePath(path_), ignored);
 }
 
 std::string TempDir::operator/(std::string_view relative) const {
-  return path_ + "/" + std::string(relative);
+  std::string path = JoinPath(path_, relative);
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(path_.size()), path.end(), '/',
+               PathSeparator());
+  return path;
 }
 
 void WriteFile(const std::string& path, std::string_view content) {
-  MakeFolder(std::filesystem::path(path).parent_path().string());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  MakeFolder(Utf8Path(NativePath(path).parent_path()));
+  std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -43,26 +56,14 @@ std::string Utf16File(std::u16string_view text, bool big_endian) {
   return bytes;
 }
 
-void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeFolder(const std::string& path) { std::filesystem::create_directories(NativePath(path)); }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(NativePath(path), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
 }
-
-namespace {
-
-void SetVariable(const std::string& name, const std::optional<std::string>& value) {
-  if (value) {
-    ::setenv(name.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name.c_str());
-  }
-}
-
-}  // namespace
 
 ScopedEnvironment::ScopedEnvironment(
     std::initializer_list<EnvironmentChanges::value_type> changes) {
@@ -79,6 +80,20 @@ ScopedEnvironment::~ScopedEnvironment() {
   }
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path old = std::filesystem::current_path(error);
+  if (!error) old_ = Utf8Path(old);
+  std::filesystem::current_path(NativePath(folder), error);
+  entered_ = !error;
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  std::error_code error;
+  if (!old_.empty()) std::filesystem::current_path(NativePath(old_), error);
+  if (error) std::abort();  // nowhere sound to go on
+}
+
 MessageAnswer ScriptedMessageBoxes::Show(const std::string& text, MessageCode code,
                                          const std::string& caption) {
   shown.push_back({text, code, caption});
@@ -92,7 +107,7 @@ namespace {
 
 std::string WithoutEndSlash(const std::string& path) {
   std::string folder = path;
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   return folder;
 }
 
@@ -110,20 +125,20 @@ bool WaitUntil(const std::function<bool()>& condition) {
 Status CountingFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
                                       std::unique_ptr<WalkFolder>* folder) {
   ++folders_opened;
-  return PosixFileSystem::OpenFolder(path, parent, folder);
+  return SystemFileSystem::OpenFolder(path, parent, folder);
 }
 
 Status CountingFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
                                       const std::vector<std::string>& endings,
                                       FolderListing* listing) {
   ++folders_listed;
-  return PosixFileSystem::ListFolder(folder, path, endings, listing);
+  return SystemFileSystem::ListFolder(folder, path, endings, listing);
 }
 
 std::unique_ptr<WalkFolder> CountingFileSystem::OpenParentAgain(const WalkFolder& child,
                                                                 FolderId id) {
   ++folders_opened;
-  return PosixFileSystem::OpenParentAgain(child, id);
+  return SystemFileSystem::OpenParentAgain(child, id);
 }
 
 Status FaultyFileSystem::OpenFolder(const std::string& path, const WalkFolder* parent,
@@ -144,18 +159,18 @@ Status FaultyFileSystem::ListFolder(WalkFolder& folder, const std::string& path,
 
 Status FaultyFileSystem::EnterableFolder(const std::string& path, FolderId* id) {
   if (unenterable.count(WithoutEndSlash(path)) != 0) return Status::Error("Permission denied");
-  return PosixFileSystem::EnterableFolder(path, id);
+  return SystemFileSystem::EnterableFolder(path, id);
 }
 
 Status FaultyFileSystem::ReadLines(const std::string& path, const LineHandler& on_line) {
   if (unreadable.count(path) != 0) return Status::Error("Input/output error");
-  return PosixFileSystem::ReadLines(path, on_line);
+  return SystemFileSystem::ReadLines(path, on_line);
 }
 
 Status FaultyFileSystem::ReadLinesIn(const WalkFolder& folder, const std::string& path,
                                      const LineHandler& on_line, FileTime* modified) {
   if (unreadable.count(path) != 0) return Status::Error("Input/output error");
-  return PosixFileSystem::ReadLinesIn(folder, path, on_line, modified);
+  return SystemFileSystem::ReadLinesIn(folder, path, on_line, modified);
 }
 
 Status FaultyFileSystem::ReadFileIn(const WalkFolder& folder, const std::string& path,
@@ -165,7 +180,7 @@ Status FaultyFileSystem::ReadFileIn(const WalkFolder& folder, const std::string&
     bytes->clear();
     return Status::Error("Input/output error");
   }
-  return PosixFileSystem::ReadFileIn(folder, path, most_bytes, bytes, modified);
+  return SystemFileSystem::ReadFileIn(folder, path, most_bytes, bytes, modified);
 }
 
 }  // namespace linkloom::testing

@@ -3,12 +3,11 @@
 // Helpers shared by the tests: temporary folders, files, environment
 // variables, and stand-ins for the clock and the message boxes.
 
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -34,12 +33,18 @@ class TempDir {
   ~TempDir();
 
   const std::string& path() const { return path_; }
-  // The absolute path of `relative` inside this folder.
+  // The absolute path of `relative` inside this folder, its "/" written as
+  // the system's separator.
   std::string operator/(std::string_view relative) const;
 
  private:
   std::string path_;
 };
+
+// The UTF-8 `path` as the standard library's path, whatever the system's
+// own encoding of names; and back.
+std::filesystem::path NativePath(const std::string& path);
+std::string Utf8Path(const std::filesystem::path& path);
 
 // Writes `content` to `path` exactly, creating missing folders.
 void WriteFile(const std::string& path, std::string_view content);
@@ -67,19 +72,16 @@ class ScopedEnvironment {
   EnvironmentChanges saved_;  // the values before, in the order of the changes
 };
 
+// Sets the environment variable `name` to `value`, or unsets it (nullopt).
+void SetVariable(const std::string& name, const std::optional<std::string>& value);
+
 // Makes `folder` the working folder; `entered()` tells whether it is.
 class ScopedWorkingFolder {
  public:
-  explicit ScopedWorkingFolder(const std::string& folder) {
-    std::array<char, 4096> old{};
-    if (::getcwd(old.data(), old.size()) != nullptr) old_ = old.data();
-    entered_ = ::chdir(folder.c_str()) == 0;
-  }
+  explicit ScopedWorkingFolder(const std::string& folder);
   ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
   ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-  ~ScopedWorkingFolder() {
-    if (!old_.empty() && ::chdir(old_.c_str()) != 0) std::abort();  // nowhere sound to go on
-  }
+  ~ScopedWorkingFolder();
   bool entered() const { return entered_; }
 
  private:
@@ -120,7 +122,7 @@ bool WaitUntil(const std::function<bool()>& condition);
 
 // The real file system, counting the walk's work on folders: a test of how
 // the work grows with a tree counts it instead of timing it.
-class CountingFileSystem : public PosixFileSystem {
+class CountingFileSystem : public SystemFileSystem {
  public:
   Status OpenFolder(const std::string& path, const WalkFolder* parent,
                     std::unique_ptr<WalkFolder>* folder) override;

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return linkloom::kExitNotWritten;
   }
   QApplication app(argc, argv);
-  linkloom::PosixFileSystem fs;
+  linkloom::SystemFileSystem fs;
   linkloom::DriveTable drives;
   linkloom::QtMessageBoxes message_boxes;
   linkloom::SystemClock clock;

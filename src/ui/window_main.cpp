@@ -23,7 +23,7 @@ int RunWindow(int& argc, char** argv) {
   QApplication::setWindowIcon(ProgramIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("linkloom"));
 
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   DriveTable drives;
   QtMessageBoxes message_boxes;
   // A SOURCE_DATE_EPOCH that is no time is quietly left aside.

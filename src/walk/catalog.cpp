@@ -62,7 +62,7 @@ std::string Catalog::PathOf(std::size_t index) const {
   for (; index != 0; index = entries_.at(index).parent) names.push_back(entries_.at(index).name);
   std::string path = root_path_;
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    if (path.empty() || path.back() != '/') path += '/';
+    EndWithSeparator(path);
     path += *name;
   }
   return path;

@@ -126,7 +126,7 @@ void ReadAhead::ReadChunk(Chunk& chunk, FileBatchReader& batch, std::string& pat
       continue;
     }
     path.assign(*chunk.folder_path);
-    if (path.back() != '/') path += '/';
+    EndWithSeparator(path);
     path += chunk.files[i].name;
     chunk.results[i] = ReadShortcutFile(fs_, kind, path, *chunk.folder);
   }

@@ -103,8 +103,9 @@ struct Scanner::Step {
 Scanner::~Scanner() = default;
 
 void Scanner::SearchTheDirs(std::string& strPath) {
-  if (strPath.empty() || strPath.back() != '/') strPath += '/';
-  path_ = strPath.size() > 1 ? strPath.substr(0, strPath.size() - 1) : strPath;
+  EndWithSeparator(strPath);
+  // Only a root keeps its separator.
+  path_ = strPath.size() > RootLength(strPath) ? strPath.substr(0, strPath.size() - 1) : strPath;
   levels_.clear();
   entered_.clear();
   last_folders_ = std::make_unique<LastFolders>();
@@ -198,7 +199,7 @@ void Scanner::TakeSteps(std::size_t most_files_waiting) {
           if (!must_wait && !read_ahead_->NextIsRead()) return;  // walk on meanwhile
           const ReadAhead::Taken taken = read_ahead_->Take();
           file_path_.assign(step.text);
-          if (file_path_.back() != '/') file_path_ += '/';
+          EndWithSeparator(file_path_);
           file_path_ += taken.file.name;
           TakeShortcut(folder_index_[step.folder], taken.file.name, taken.file.kind, taken.text);
         }
@@ -238,7 +239,7 @@ void Scanner::ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size
       if (!kind) continue;  // a name that ends in no extension of the kinds read
       if (Skipped(*folder, name)) continue;
       file_path_.assign(path_);
-      if (file_path_.back() != '/') file_path_ += '/';
+      EndWithSeparator(file_path_);
       file_path_ += name;
       TakeShortcut(folder_index_[serial], name, *kind,
                    ReadShortcutFile(fs_, *kind, file_path_, *folder));
@@ -283,7 +284,7 @@ bool Scanner::TakeNextSubfolder() {
   Level& level = levels_.back();
   if (level.next == level.subfolders.size()) return false;
   CutPathTo(level.path_size);
-  if (path_.back() != '/') path_ += '/';
+  EndWithSeparator(path_);
   const std::string name = std::move(level.subfolders[level.next++]);
   path_ += name;
   const std::size_t serial = AddFolder(level.serial, name);
@@ -339,7 +340,7 @@ void Scanner::OpenAgainFromAbove() {
     CutPathTo(levels_[first - 1].path_size);
   }
   for (std::size_t i = first; i < levels_.size(); ++i) {
-    if (path_.back() != '/') path_ += '/';
+    EndWithSeparator(path_);
     path_ += levels_[i].name;
     levels_[i].folder = OpenAgain(levels_[i - 1].folder.get());
     if (levels_[i].folder != nullptr) ++open_levels_;

@@ -43,8 +43,8 @@ class Scanner {
   Scanner(FileSystem& fs, Catalog& catalog, ShortcutKinds kinds = kDefaultShortcutKinds);
   ~Scanner();
 
-  // Scans the folder `strPath` into the catalog, started afresh; a "/" is
-  // appended to `strPath` when it lacks one. Each folder is listed once, its
+  // Scans the folder `strPath` into the catalog, started afresh; a separator
+  // is appended to `strPath` when it lacks one. Each folder is listed once, its
   // shortcut files (of every kind, in one list) before its subfolders; a
   // desktop entry that is not a link is left out. A subfolder gets its
   // entry in any case, but is not entered when it cannot be, when it lies

@@ -22,7 +22,7 @@ struct Generation {
     fields.txtHTML.SetText("links.htm");
   }
 
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   DriveTable drives;
   ScriptedMessageBoxes boxes;
   FixedClock clock;

@@ -1,0 +1,101 @@
+# The Windows build's tests (`make windows-test`, which runs them under Wine
+# through scripts/wine-ctest): GoogleTest built with the cross compiler from
+# Debian's sources, and the tests of the code both systems share, from the
+# same sources as Linux's, with the Windows platform layer below them. Tests
+# of what only Linux has (io_uring, inotify, signals, SQLite, permissions as
+# another user, the Qt window, libcurl) stay in cmake/development.cmake.
+
+set(LINKLOOM_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
+    "GoogleTest's sources (Debian's googletest package)")
+if(NOT EXISTS ${LINKLOOM_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(STATUS "No GoogleTest sources in ${LINKLOOM_GOOGLETEST_SOURCE}: the Windows tests are "
+                 "not built (scripts/setup windows installs them)")
+  return()
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${LINKLOOM_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+enable_testing()
+
+linkloom_layer(testing USES form SOURCES
+  src/testing/test_support.cpp
+  src/testing/test_support_win32.cpp
+  src/testing/memory_file_system.cpp
+)
+target_link_libraries(linkloom_testing PUBLIC gtest)
+
+# A test binary under `LABEL`, linked to the layers it tests (USES) and the
+# test helpers; CTest asks it for its cases under Wine when the tests run,
+# leaving out those named in LINUX_ONLY.
+function(linkloom_windows_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 TEST "" "LABEL" "SOURCES;USES;LINUX_ONLY")
+  add_executable(${name} ${TEST_SOURCES})
+  foreach(used IN LISTS TEST_USES)
+    target_link_libraries(${name} PRIVATE linkloom_${used})
+  endforeach()
+  target_link_libraries(${name} PRIVATE linkloom_testing gtest_main)
+  linkloom_warnings(${name})
+  set(filter "")
+  if(TEST_LINUX_ONLY)
+    list(JOIN TEST_LINUX_ONLY ":" excluded)
+    set(filter TEST_FILTER "-${excluded}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
+                       PROPERTIES LABELS ${TEST_LABEL})
+endfunction()
+
+linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
+  src/platform/ascii_test.cpp
+  src/platform/encoding_test.cpp
+  src/platform/sha256_test.cpp
+  src/platform/path_text_win32_test.cpp
+  src/platform/fs_win32_test.cpp
+  src/platform/registry_store_contract_test.cpp
+  src/platform/registry_store_win32_test.cpp
+  src/testing/memory_file_system_test.cpp
+)
+
+linkloom_windows_test(read_tests LABEL unit USES read SOURCES
+  src/read/shortcut_kinds_test.cpp
+  src/read/shortcut_test.cpp
+  src/read/desktop_entry_test.cpp
+)
+
+linkloom_windows_test(walk_tests LABEL unit USES walk SOURCES
+  src/walk/text_blocks_test.cpp
+)
+
+linkloom_windows_test(render_tests LABEL unit USES render SOURCES
+  src/render/link_list_test.cpp
+  src/render/escape_test.cpp
+  src/render/readable_text_test.cpp
+  src/render/page_lines_test.cpp
+  src/render/modern_page_test.cpp
+  src/render/export_walk_test.cpp
+  src/render/export_netscape_test.cpp
+  src/render/export_json_test.cpp
+  src/render/export_markdown_test.cpp
+  src/render/terminal_text_test.cpp
+)
+target_link_libraries(render_tests PRIVATE nlohmann_json::nlohmann_json)
+
+# The cases that build drives from folders, as Linux's mount points are,
+# stay Linux's: Windows' drives are its drive letters (fs_win32_test.cpp).
+linkloom_windows_test(form_tests LABEL unit USES form SOURCES
+  src/form/fields_test.cpp
+  src/form/frm_url_layout_test.cpp
+  LINUX_ONLY
+  FolderListTest.ADriveTextMovesToThatDrivesCurrentFolder
+  FolderListTest.DriveListRaisesChangeOnlyWhenTheDriveChanges
+)
+
+linkloom_windows_test(settings_tests LABEL unit USES settings SOURCES
+  src/settings/registry_access_test.cpp
+  src/settings/settings_test.cpp
+  LINUX_ONLY
+  SettingsTest.UnusableValuesAreSkipped
+  SettingsTest.AStoredDriveThatDiffersMovesItsFolderList
+  RegistryAccessTest.TheRoutingChoosesTheDestination
+  RegistryAccessTest.FieldsRefuseWhatTheyCannotShow
+)

@@ -1,0 +1,14 @@
+#include <stdlib.h>
+
+#include "testing/test_support.h"
+
+namespace linkloom::testing {
+
+// The C runtime's environment, which std::getenv reads, and the process's,
+// which the system's calls read: _putenv_s sets both, and unsets a
+// variable given the empty text.
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+}  // namespace linkloom::testing
