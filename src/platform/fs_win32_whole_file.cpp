@@ -7,37 +7,26 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/whole_file.h"
 #include "platform/win32_text.h"
 #include "platform/win32_walk_folder.h"
 
 namespace linkloom {
 namespace {
 
-Status TooLarge(std::size_t most_bytes) {
-  return Status::Error("File too large to read whole (more than " + std::to_string(most_bytes) +
-                       " bytes)");
-}
-
 // Reads `file` to its end into *bytes, refusing more than `most_bytes`
 // bytes; `expected` is the size the file had when opened.
 Status ReadAll(HANDLE file, std::size_t expected, std::size_t most_bytes, std::string* bytes) {
-  // One byte more than expected lets the read that finds the end, or a file
-  // that grew meanwhile, show itself.
-  bytes->resize(expected + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == bytes->size()) {
-      if (have > most_bytes) return TooLarge(most_bytes);
-      bytes->resize(std::min(have * 2, most_bytes + 1));
-    }
-    DWORD read = 0;
-    const auto asked = static_cast<DWORD>(std::min<std::size_t>(bytes->size() - have, 1u << 30));
-    if (!::ReadFile(file, bytes->data() + have, asked, &read, nullptr)) return LastWindowsError();
-    if (read == 0) break;
-    have += read;
-  }
-  bytes->resize(have);
-  return Status();
+  return ReadToEnd(
+      expected, most_bytes,
+      [file](char* into, std::size_t size, std::size_t* read) {
+        DWORD got = 0;
+        const auto asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!::ReadFile(file, into, asked, &got, nullptr)) return LastWindowsError();
+        *read = got;
+        return Status();
+      },
+      bytes);
 }
 
 }  // namespace
@@ -54,7 +43,7 @@ Status WindowsFileSystem::ReadFileIn(const WalkFolder& folder, const std::string
   if (modified != nullptr) *modified = FileTimeOf(info.ftLastWriteTime);
   const std::uint64_t size =
       (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size > most_bytes) return TooLarge(most_bytes);
+  if (size > most_bytes) return FileTooLargeToReadWhole(most_bytes);
   const Status status = ReadAll(file.get(), static_cast<std::size_t>(size), most_bytes, bytes);
   if (!status.ok()) bytes->clear();
   return status;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/whole_file.h"
+
 namespace linkloom::testing {
 
 enum class MemoryKind : std::uint8_t { kFolder, kFile, kLink, kOther };
@@ -131,11 +133,6 @@ Status Readable(const MemoryEntry& entry) {
   if (entry.failure) return Status::Error(*entry.failure);
   if (entry.kind != MemoryKind::kFile) return Status::Error("Not a regular file");
   return Status();
-}
-
-Status TooLarge(std::size_t most_bytes) {
-  return Status::Error("File too large to read whole (more than " + std::to_string(most_bytes) +
-                       " bytes)");
 }
 
 // Whether `folder`, or a folder above it, was put on a pseudo file system.
@@ -436,7 +433,7 @@ Status MemoryFileSystem::ReadFileIn(const WalkFolder& folder, const std::string&
   if (status.ok()) status = Readable(*found);
   if (!status.ok()) return status;
   if (modified != nullptr) *modified = found->modified;
-  if (found->bytes.size() > most_bytes) return TooLarge(most_bytes);
+  if (found->bytes.size() > most_bytes) return FileTooLargeToReadWhole(most_bytes);
   *bytes = found->bytes;
   return Status();
 }
