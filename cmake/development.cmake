@@ -19,9 +19,10 @@ linkloom_layer(testing USES form SOURCES
   src/testing/dumped_dom.cpp
   src/testing/firefox_import.cpp
   src/testing/link_server.cpp
+  src/testing/link_server_posix.cpp
 )
 # The link checker's tests ask a web server of their own, run by Python.
-set_source_files_properties(src/testing/link_server.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(src/testing/link_server_posix.cpp PROPERTIES COMPILE_DEFINITIONS
   LINKLOOM_LINK_SERVER="${CMAKE_SOURCE_DIR}/src/testing/link_server.py")
 target_link_libraries(linkloom_testing PUBLIC GTest::gtest PRIVATE SQLite::SQLite3)
 
@@ -130,6 +131,9 @@ linkloom_test(check_tests LABEL unit USES check SOURCES
   src/check/duplicates_test.cpp
   src/check/host_schedule_test.cpp
   src/check/link_check_test.cpp
+  src/check/redirects_test.cpp
+  src/check/link_check_descriptors_test.cpp
+  src/platform/http_requests_test.cpp
 )
 
 linkloom_test(settings_tests LABEL unit USES settings SOURCES

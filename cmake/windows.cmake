@@ -22,8 +22,14 @@ linkloom_layer(testing USES form SOURCES
   src/testing/test_support.cpp
   src/testing/test_support_win32.cpp
   src/testing/memory_file_system.cpp
+  src/testing/link_server.cpp
+  src/testing/link_server_win32.cpp
 )
-target_link_libraries(linkloom_testing PUBLIC gtest)
+target_link_libraries(linkloom_testing PUBLIC gtest PRIVATE ws2_32)
+# The link checker's tests ask Linux's python3 for link_server.py, which
+# Wine runs beside them.
+set_source_files_properties(src/testing/link_server_win32.cpp PROPERTIES COMPILE_DEFINITIONS
+  LINKLOOM_LINK_SERVER="${CMAKE_SOURCE_DIR}/src/testing/link_server.py")
 
 # A test binary under `LABEL`, linked to the layers it tests (USES) and the
 # test helpers; CTest asks it for its cases under Wine when the tests run,
@@ -88,6 +94,17 @@ linkloom_windows_test(form_tests LABEL unit USES form SOURCES
   LINUX_ONLY
   FolderListTest.ADriveTextMovesToThatDrivesCurrentFolder
   FolderListTest.DriveListRaisesChangeOnlyWhenTheDriveChanges
+)
+
+# The link checker and the system's HTTP client (WinHTTP), against the same
+# test server as on Linux. Running out of descriptors is Linux's alone.
+linkloom_windows_test(check_tests LABEL unit USES check SOURCES
+  src/check/address_parts_test.cpp
+  src/check/duplicates_test.cpp
+  src/check/host_schedule_test.cpp
+  src/check/link_check_test.cpp
+  src/check/redirects_test.cpp
+  src/platform/http_requests_test.cpp
 )
 
 linkloom_windows_test(settings_tests LABEL unit USES settings SOURCES

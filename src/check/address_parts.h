@@ -52,4 +52,8 @@ std::optional<AddressParts> SplitAddress(std::string_view address);
 // address without "scheme://" is kept as it is.
 std::string HideCredentials(std::string_view address);
 
+// `address` without its user information, as it is asked for: no
+// credentials are ever sent.
+std::string WithoutCredentials(std::string_view address);
+
 }  // namespace linkloom

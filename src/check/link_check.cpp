@@ -1,11 +1,6 @@
 #include "check/link_check.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -14,28 +9,42 @@
 #include "check/transfer.h"
 #include "platform/ascii.h"
 #include "platform/descriptors.h"
+#include "version.h"
 
 namespace linkloom {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Descriptors kept for the rest of the process while a check runs: libcurl's
-// own (the multi handle's wake-up pair, certificate files read during a TLS
-// handshake), the resolver's reading of /etc, and a few to spare.
+// Descriptors kept for the rest of the process while a check runs: the
+// HTTP client's own (libcurl's wake-up pair, certificate files read during
+// a TLS handshake), the resolver's reading of /etc, and a few to spare.
 constexpr std::size_t kKeptDescriptors = 8;
-// The most descriptors one transfer holds at a time: the resolver's pair and
+// The most descriptors one request holds at a time: the resolver's pair and
 // its thread's socket and file while a name is looked up, then up to two
 // sockets while an IPv6 and an IPv4 address are tried at once.
-constexpr std::size_t kDescriptorsPerTransfer = 4;
+constexpr std::size_t kDescriptorsPerRequest = 4;
 
-// The transfers to run at once: `jobs`, or fewer when the descriptors the
+// The requests to run at once: `jobs`, or fewer when the descriptors the
 // process has left would not hold them; at least one.
-int TransfersAtOnce(int jobs, std::size_t descriptors_left) {
+int RequestsAtOnce(int jobs, std::size_t descriptors_left) {
   const std::size_t usable =
       descriptors_left > kKeptDescriptors ? descriptors_left - kKeptDescriptors : 0;
-  const std::size_t fit = std::max<std::size_t>(usable / kDescriptorsPerTransfer, 1);
+  const std::size_t fit = std::max<std::size_t>(usable / kDescriptorsPerRequest, 1);
   return static_cast<int>(std::min<std::size_t>(fit, static_cast<std::size_t>(std::max(jobs, 1))));
+}
+
+std::int64_t WallSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+LinkResult NotStarted(std::string reason) {
+  LinkResult result;
+  result.verdict = Verdict::kError;
+  result.detail = "the request could not be set up: " + std::move(reason);
+  return result;
 }
 
 // The addresses still to ask about and those being asked, started in the
@@ -48,18 +57,13 @@ class Queue {
       : limits_(limits),
         results_(results),
         progress_(progress),
-        transfers_(TransfersAtOnce(limits.jobs, DescriptorsLeft())),
-        schedule_(limits.per_host),
-        multi_(curl_multi_init()) {
-    // Connections kept open for the next request to their host count too:
-    // curl closes the oldest idle one before it opens one more.
-    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(transfers_));
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(transfers_));
-  }
-  ~Queue() {
-    for (auto& [easy, running] : running_) curl_multi_remove_handle(multi_, easy);
-    running_.clear();
-    curl_multi_cleanup(multi_);
+        at_once_(RequestsAtOnce(limits.jobs, DescriptorsLeft())),
+        schedule_(limits.per_host) {
+    HttpClientOptions options;
+    options.user_agent = "Linkloom/" + std::string(kVersion);
+    options.most_connections = static_cast<std::size_t>(at_once_);
+    options.most_per_host = static_cast<std::size_t>(std::max(limits.per_host, 1));
+    requests_ = OpenHttpRequests(options, &open_error_);
   }
 
   void Add(Attempt attempt) {
@@ -69,60 +73,42 @@ class Queue {
   }
   bool Done() const { return attempts_.empty(); }
 
-  // Starts what the limits allow, moves the transfers on, and deals with
-  // those that ended. Waits at most a tenth of a second.
-  // A transfer added here makes curl's own timeout zero, so the wait ends
-  // at once and the new transfers start without delay.
+  // Starts what the limits allow and deals with the requests that ended,
+  // waiting at most a tenth of a second for one.
   void Step() {
-    int still_running = 0;
-    curl_multi_perform(multi_, &still_running);
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-      if (message->msg == CURLMSG_DONE) Ended(message->easy_handle, message->data.result);
-    }
     StartWaiting();
-    curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    if (!requests_) return;
+    const HttpEvents events = requests_->Wait(std::chrono::milliseconds(100), {});
+    for (const HttpResponse& response : events.ended) Ended(response);
   }
 
  private:
-  struct Running {
-    Attempt* attempt;
-    Clock::time_point started;
-  };
-
   void StartWaiting() {
     const Clock::time_point now = Clock::now();
-    while (static_cast<int>(running_.size()) < transfers_) {
+    while (running_.size() < static_cast<std::size_t>(at_once_)) {
       const std::optional<std::size_t> index = schedule_.Start(now);
       if (!index) return;
       Attempt& attempt = *attempts_.at(*index);
-      CURL* easy = attempt.Start(limits_);
-      const CURLMcode added = easy != nullptr ? curl_multi_add_handle(multi_, easy) : CURLM_OK;
-      if (easy == nullptr || added != CURLM_OK) {
+      const Status started =
+          requests_ ? requests_->Start(*index, attempt.Request(limits_)) : open_error_;
+      if (!started.ok()) {
         schedule_.Ended(attempt.host, Clock::duration::zero());
-        Finished(*index,
-                 NotStarted(easy == nullptr ? "out of memory" : curl_multi_strerror(added)));
+        Finished(*index, NotStarted(started.reason()));
         continue;
       }
-      running_.emplace(easy, Running{&attempt, now});
+      running_.emplace(*index, now);
     }
   }
 
-  static LinkResult NotStarted(std::string reason) {
-    LinkResult result;
-    result.verdict = Verdict::kError;
-    result.detail = "the request could not be set up: " + std::move(reason);
-    return result;
-  }
-
-  void Ended(CURL* easy, CURLcode code) {
-    curl_multi_remove_handle(multi_, easy);
-    auto found = running_.find(easy);
-    const Running running = found->second;
+  void Ended(const HttpResponse& response) {
+    const std::size_t index = static_cast<std::size_t>(response.id);
+    const auto found = running_.find(index);
+    const Clock::time_point started = found->second;
     running_.erase(found);
-    Attempt& attempt = *running.attempt;
-    schedule_.Ended(attempt.host, Clock::now() - running.started);
-    const Next next = attempt.Finish(code, limits_);
+    Attempt& attempt = *attempts_.at(index);
+    const Clock::time_point now = Clock::now();
+    schedule_.Ended(attempt.host, now - started);
+    const Next next = attempt.Finish(response, limits_, now, WallSeconds());
     if (next.again) {
       schedule_.AddLater(attempt.index, attempt.host, attempt.not_before);
       return;
@@ -139,11 +125,12 @@ class Queue {
   const CheckLimits& limits_;
   std::vector<LinkResult>& results_;
   const std::function<void(const LinkResult&)>& progress_;
-  const int transfers_;  // at once
+  const int at_once_;
   HostSchedule schedule_;
-  CURLM* multi_;
+  Status open_error_;
+  std::unique_ptr<HttpRequests> requests_;  // null when the client could not be opened
   std::unordered_map<std::size_t, std::unique_ptr<Attempt>> attempts_;  // not yet finished
-  std::map<CURL*, Running> running_;
+  std::unordered_map<std::size_t, Clock::time_point> running_;          // when each started
 };
 
 }  // namespace
@@ -179,8 +166,6 @@ std::vector<LinkResult> CheckLinks(const std::vector<std::string>& addresses,
                                    const CheckLimits& limits,
                                    const std::function<void(const LinkResult&)>& progress,
                                    const std::function<bool()>& stop) {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
   std::vector<LinkResult> results(addresses.size());
   for (LinkResult& result : results) result.detail = "interrupted";
   Queue queue(limits, results, progress);

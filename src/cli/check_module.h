@@ -1,14 +1,16 @@
 #pragma once
 
-// `linkloom check` runs from its own module, linkloom-check.so, which holds
-// the link checker and libcurl: the other commands start without them.
+// `linkloom check` runs, on Linux, from its own module, linkloom-check.so,
+// which holds the link checker and libcurl: the other commands start
+// without them. On Windows it is part of the executable.
 
 #include "cli/check.h"
 #include "cli/command_line.h"
 
 namespace linkloom {
 
-// Loads the check's module (platform/module.h) and runs RunCheck there.
+// Loads the check's module (platform/module.h) and runs RunCheck there; on
+// Windows runs RunCheck.
 // Returns its exit status; kExitModuleMissing, with the reason on
 // terminal.err, when the module cannot be loaded.
 int RunCheckModule(const CheckOptions& options, Terminal terminal);

@@ -1,10 +1,7 @@
 #include "cli/check.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -32,19 +29,6 @@ using Outcome = testing::CommandOutcome;
 Outcome RunCheckCommand(std::vector<std::string> args) {
   args.insert(args.begin(), "check");
   return testing::RunInProcess(args);
-}
-
-// A port nothing listens on: bound, then closed again.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 class CheckTest : public ::testing::Test {
@@ -108,7 +92,8 @@ TEST_F(CheckTest, EachAnswerGetsItsVerdict) {
       {"to-file", server_.Address("/to-file"), "error", 302, ""},
       {"login", server_.Address("/login"), "ok (needs login)", 401, ""},
       {"forbidden", server_.Address("/forbidden"), "ok (needs login)", 403, ""},
-      {"closed", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "dead", 0, ""},
+      {"closed", "http://127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()) + "/", "dead",
+       0, ""},
       {"unresolved", "http://nothing.invalid/", "dead", 0, ""},
       {"ftp", "ftp://127.0.0.1/", "not checked", 0, ""},
   };

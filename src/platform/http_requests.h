@@ -90,9 +90,19 @@ class HttpRequests {
   virtual std::size_t Running() const = 0;
 };
 
-// The system's HTTP client, sending `user_agent` with every request. On
+// What every request of one client shares.
+struct HttpClientOptions {
+  std::string user_agent;  // sent with every request
+  // The most connections open at once, idle ones kept for the next request
+  // to their host included, and the most to one scheme, host and port.
+  std::size_t most_connections = 16;
+  std::size_t most_per_host = 2;
+};
+
+// The system's HTTP client. On Linux, libcurl with its TLS and the
+// system's certificates, and no proxy whatever the environment says; on
 // Windows, WinHTTP with the system's proxy settings, TLS and certificate
 // store. Null with `error` set when it cannot be opened.
-std::unique_ptr<HttpRequests> OpenHttpRequests(std::string_view user_agent, Status* error);
+std::unique_ptr<HttpRequests> OpenHttpRequests(const HttpClientOptions& options, Status* error);
 
 }  // namespace linkloom

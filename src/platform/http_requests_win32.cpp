@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -468,8 +469,8 @@ class WinHttpRequests final : public HttpRequests {
 
 }  // namespace
 
-std::unique_ptr<HttpRequests> OpenHttpRequests(std::string_view user_agent, Status* error) {
-  const std::wstring agent = Wide(user_agent);
+std::unique_ptr<HttpRequests> OpenHttpRequests(const HttpClientOptions& options, Status* error) {
+  const std::wstring agent = Wide(options.user_agent);
   HINTERNET session =
       ::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                     WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
@@ -482,6 +483,11 @@ std::unique_ptr<HttpRequests> OpenHttpRequests(std::string_view user_agent, Stat
     *error = Status::Error(ErrorText(::GetLastError()));
     return nullptr;
   }
+  // WinHTTP has no cap on all its connections together: the requests the
+  // caller keeps running bound them, and each server's idle ones are capped.
+  DWORD per_host = static_cast<DWORD>(std::clamp<std::size_t>(options.most_per_host, 1, MAXDWORD));
+  ::WinHttpSetOption(session, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &per_host, sizeof per_host);
+  ::WinHttpSetOption(session, WINHTTP_OPTION_MAX_CONNS_PER_1_0_SERVER, &per_host, sizeof per_host);
   const DWORD events = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
   HANDLE ended_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (ended_event == nullptr || ::WinHttpSetStatusCallback(session, &RequestTable::OnStatus, events,

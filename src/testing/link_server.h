@@ -2,14 +2,14 @@
 
 // The link checker's test web server (link_server.py) on 127.0.0.1, run by
 // /usr/bin/python3 with its log in a file, and stopped by its process id
-// when this object goes.
+// when this object goes. Under Wine the same Linux python3 serves the
+// Windows tests: Wine starts Linux programs too.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "testing/processes.h"
 
 namespace linkloom::testing {
 
@@ -18,6 +18,7 @@ class LinkServer {
   // Starts the server on `ports` ports and waits (up to 5 s) until it says
   // which; `ports()` is empty when it did not.
   explicit LinkServer(const std::string& log, int ports = 1);
+  ~LinkServer();
 
   // "http://127.0.0.1:PORT" followed by `path`, on the port-th port.
   std::string Address(std::string_view path, std::size_t port = 0) const;
@@ -27,9 +28,14 @@ class LinkServer {
   std::vector<std::string> LogLines(std::string_view start) const;
 
  private:
+  class Process;  // the running server, as each system starts and stops it
+
   std::string log_;
-  RunningProgram program_;
+  std::unique_ptr<Process> process_;
   std::vector<int> ports_;
 };
+
+// A port on 127.0.0.1 where nothing listens: one the system chose, let go.
+int ClosedLoopbackPort();
 
 }  // namespace linkloom::testing

@@ -1,12 +1,14 @@
 """A web server for the link checker's tests, on 127.0.0.1 only.
 
-Usage: link_server.py [PORTS]  (PORTS: how many ports to listen on, 1 by
-default). The first line printed holds the ports, separated by spaces. Then
+Usage: link_server.py [PORTS [--log FILE]]  (PORTS: how many ports to listen
+on, 1 by default; FILE: where to print, with the process id in FILE.pid).
+The first line printed holds the ports, separated by spaces. Then
 for each request a line "hit PORT METHOD PATH AUTH USER-AGENT TIME" (AUTH is
 "auth" when an Authorization header came, else "-"), and a line
 "peak PORT N" whenever a port reaches a new most of requests at a time.
 """
 
+import os
 import sys
 import threading
 import time
@@ -129,6 +131,29 @@ ROUTES = {
 }
 
 
+barrier = threading.Barrier(8)
+
+
+def at_barrier(handler, count):
+    """200 once 8 requests wait here at once; 503 after 20 s."""
+    try:
+        barrier.wait(timeout=20)
+        handler.answer(200, {})
+    except threading.BrokenBarrierError:
+        barrier.reset()
+        handler.answer(503, {})
+
+
+def agent(handler, count):
+    """The User-Agent the request came with, as Location."""
+    handler.answer(200, {"Location": handler.headers.get("User-Agent", "")})
+
+
+ROUTES["/nothing"] = raw(b"")
+ROUTES["/barrier"] = at_barrier
+ROUTES["/agent"] = agent
+
+
 class Handler(BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
@@ -188,6 +213,12 @@ class Server(ThreadingHTTPServer):
 
 def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+    if len(sys.argv) > 3 and sys.argv[2] == "--log":
+        # Run by a Windows test under Wine, which cannot read our output:
+        # the log goes to the file named, and our process id beside it.
+        sys.stdout = open(sys.argv[3], "w", buffering=1)
+        with open(sys.argv[3] + ".pid", "w") as pid_file:
+            pid_file.write(str(os.getpid()))
     servers = [Server(("127.0.0.1", 0), Handler) for _ in range(count)]
     for server in servers:
         server.daemon_threads = True

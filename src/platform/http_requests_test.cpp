@@ -1,16 +1,21 @@
-// WinHTTP's requests against link_server.py's routes on 127.0.0.1, run under
-// Wine. The server is a Linux python3 started through Wine, which says its
-// process id and port over a connection to this test, and is stopped by
-// that process id.
-
-#include <gtest/gtest.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <set>
-#include <sstream>
+// The system's HTTP client (libcurl on Linux, WinHTTP on Windows, under
+// Wine there) against link_server.py's routes on 127.0.0.1: what the link
+// checker relies on, asked of each the same way.
 
 #include "platform/http_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "testing/link_server.h"
+#include "testing/test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace linkloom {
 namespace {
@@ -18,102 +23,63 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// A listening socket on 127.0.0.1 at a port the system picks.
-class Listener {
+// A wake handle (wake.h) that this test makes ready.
+class Wake {
  public:
-  Listener() {
-    WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size);
-    ::listen(socket_, 1);
-    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() {
-    ::closesocket(socket_);
-    ::WSACleanup();
-  }
-  int port() const { return port_; }
-
-  // The first line a client sends, waiting up to 20 s for it to connect.
-  std::string FirstLine() {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(socket_, &ready);
-    timeval most{20, 0};
-    if (::select(0, &ready, nullptr, nullptr, &most) != 1) return std::string();
-    const SOCKET client = ::accept(socket_, nullptr, nullptr);
-    std::string line;
-    char byte = 0;
-    while (::recv(client, &byte, 1, 0) == 1 && byte != '\n') line += byte;
-    ::closesocket(client);
-    return line;
-  }
+#ifdef _WIN32
+  Wake() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Wake() { ::CloseHandle(event_); }
+  WakeHandle handle() const { return reinterpret_cast<WakeHandle>(event_); }
+  void Set() { ::SetEvent(event_); }
 
  private:
-  SOCKET socket_;
-  int port_ = 0;
+  HANDLE event_;
+#else
+  Wake() { (void)::pipe(ends_); }
+  ~Wake() {
+    ::close(ends_[0]);
+    ::close(ends_[1]);
+  }
+  WakeHandle handle() const { return ends_[0]; }
+  void Set() { (void)::write(ends_[1], "x", 1); }
+
+ private:
+  int ends_[2] = {-1, -1};
+#endif
 };
 
-// Runs a Linux program through Wine; its output goes where Wine's goes.
-bool RunLinux(const wchar_t* program, std::wstring command) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return false;
-  }
-  if (process.hThread != nullptr) ::CloseHandle(process.hThread);
-  if (process.hProcess != nullptr) ::CloseHandle(process.hProcess);
-  return true;
+#ifdef _WIN32
+// WinHTTP cannot tell a server that closed without a word from a garbled answer.
+constexpr HttpFailure kSilence = HttpFailure::kNotHttp;
+
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
+#else
+constexpr HttpFailure kSilence = HttpFailure::kNothing;
 
-class TestServer {
- public:
-  TestServer() {
-    Listener listener;
-    const std::string script = LINKLOOM_HTTP_TEST_SERVER;
-    const std::wstring command = L"python3 " + std::wstring(script.begin(), script.end()) + L" " +
-                                 std::to_wstring(listener.port());
-    if (!RunLinux(L"Z:\\usr\\bin\\python3", command)) return;
-    std::istringstream line(listener.FirstLine());
-    line >> pid_ >> port_;
-  }
-  ~TestServer() {
-    if (pid_ > 0) RunLinux(L"Z:\\bin\\kill", L"kill " + std::to_wstring(pid_));
-  }
-  int port() const { return port_; }
-  std::string Address(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-  }
-
- private:
-  long pid_ = 0;
-  int port_ = 0;
-};
-
-// A port on 127.0.0.1 where nothing listens.
-int RefusedPort() { return Listener().port(); }
+bool UnderWine() { return false; }
+#endif
 
 const char kAgent[] = "Linkloom/test";
 
 class HttpRequestsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new TestServer; }
+  static void SetUpTestSuite() {
+    folder_ = new testing::TempDir;
+    server_ = new testing::LinkServer(*folder_ / "server.log");
+  }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
+    delete folder_;
+    folder_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_NE(server_->port(), 0) << "the test server did not start";
+    ASSERT_EQ(server_->ports().size(), 1u) << "the test server did not start";
     Status error;
-    requests_ = OpenHttpRequests(kAgent, &error);
+    // Room for every request ManyRequestsRunAtOnce holds at its barrier.
+    requests_ = OpenHttpRequests(HttpClientOptions{kAgent, 64, 16}, &error);
     ASSERT_NE(requests_, nullptr) << error.reason();
   }
 
@@ -124,13 +90,14 @@ class HttpRequestsTest : public ::testing::Test {
     return request;
   }
 
-  // The ends of the requests running, waiting until all have come (a
-  // minute at most).
+  // The ends of the requests running, waiting until all have come (giving
+  // up after a minute in which none came).
   std::vector<HttpResponse> AllEnded() {
     std::vector<HttpResponse> ended;
-    for (int waits = 0; waits < 60; ++waits) {
+    for (int idle_seconds = 0; idle_seconds < 60;) {
       const bool last = requests_->Running() == 0;  // those that ended are queued by now
       HttpEvents events = requests_->Wait(last ? milliseconds(0) : seconds(1), {});
+      if (events.ended.empty()) ++idle_seconds;
       for (HttpResponse& response : events.ended) ended.push_back(std::move(response));
       if (last) break;
     }
@@ -150,11 +117,13 @@ class HttpRequestsTest : public ::testing::Test {
     return ended[0];
   }
 
-  static TestServer* server_;
+  static testing::TempDir* folder_;
+  static testing::LinkServer* server_;
   std::unique_ptr<HttpRequests> requests_;
 };
 
-TestServer* HttpRequestsTest::server_ = nullptr;
+testing::TempDir* HttpRequestsTest::folder_ = nullptr;
+testing::LinkServer* HttpRequestsTest::server_ = nullptr;
 
 TEST_F(HttpRequestsTest, AnswersComeBackAsSentWithoutFollowingRedirects) {
   struct Case {
@@ -196,14 +165,13 @@ TEST_F(HttpRequestsTest, FailuresSayWhatWentWrong) {
     HttpFailure failure;
   };
   const Case cases[] = {
-      // WinHTTP cannot tell a server that closed without a word from a
-      // garbled answer.
-      {server_->Address("/nothing"), HttpFailure::kNotHttp},
+      {server_->Address("/nothing"), kSilence},
       {server_->Address("/garbage"), HttpFailure::kNotHttp},
       {server_->Address("/http09"), HttpFailure::kNotHttp},
       {server_->Address("/bad-version"), HttpFailure::kNotHttp},
       {server_->Address("/many-headers"), HttpFailure::kHeaderTooLarge},
-      {"http://127.0.0.1:" + std::to_string(RefusedPort()) + "/", HttpFailure::kConnect},
+      {"http://127.0.0.1:" + std::to_string(testing::ClosedLoopbackPort()) + "/",
+       HttpFailure::kConnect},
   };
   for (const Case& row : cases) {
     HttpRequest request = Request("", HttpMethod::kGet);
@@ -211,10 +179,6 @@ TEST_F(HttpRequestsTest, FailuresSayWhatWentWrong) {
     const HttpResponse response = Ask(request);
     EXPECT_EQ(response.failure, row.failure) << row.address << ": " << response.detail;
   }
-}
-
-bool UnderWine() {
-  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 TEST_F(HttpRequestsTest, OneHugeHeaderLineIsTooLarge) {
@@ -279,17 +243,16 @@ TEST_F(HttpRequestsTest, CancelledRequestNeverEnds) {
 }
 
 TEST_F(HttpRequestsTest, WakeHandleEndsTheWait) {
-  HANDLE wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Wake wake;
   ASSERT_TRUE(requests_->Start(1, Request("/hang")).ok());
-  const std::vector<WakeHandle> handles{reinterpret_cast<WakeHandle>(wake)};
+  const std::vector<WakeHandle> handles{wake.handle()};
   EXPECT_FALSE(requests_->Wait(milliseconds(50), handles).woken);
-  ::SetEvent(wake);
+  wake.Set();
   const HttpEvents events = requests_->Wait(seconds(60), handles);
   EXPECT_EQ(events.woken, std::optional<std::size_t>(0));
   EXPECT_TRUE(events.ended.empty());
   EXPECT_EQ(requests_->Running(), 1u);
   requests_.reset();  // with the request still running
-  ::CloseHandle(wake);
 }
 
 TEST_F(HttpRequestsTest, OnlyPlainHttpAddressesStart) {

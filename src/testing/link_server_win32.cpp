@@ -1,0 +1,100 @@
+// link_server.py under Wine: the Windows test starts the Linux python3 the
+// same way it would start a Windows program, and Wine runs it. Such a
+// program cannot write into a handle of ours, so it is given the Linux path
+// of its log file and writes its process id beside it, and it is stopped
+// with the Linux kill, by that process id.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <optional>
+
+#include "testing/link_server_process.h"
+#include "testing/test_support.h"
+
+namespace linkloom::testing {
+namespace {
+
+// The Linux path of the Windows path `path`, through Wine's own export.
+std::optional<std::string> LinuxPath(const std::string& path) {
+  using ToUnix = char* (*)(const wchar_t*);
+  const auto to_unix = reinterpret_cast<ToUnix>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (to_unix == nullptr) return std::nullopt;
+  const std::wstring wide(path.begin(), path.end());
+  char* unix_path = to_unix(wide.c_str());
+  if (unix_path == nullptr) return std::nullopt;
+  std::string copy(unix_path);
+  ::HeapFree(::GetProcessHeap(), 0, unix_path);
+  return copy;
+}
+
+// Starts a Linux program through Wine; its process's handle, or null.
+HANDLE RunLinux(const wchar_t* program, std::wstring command) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return nullptr;
+  }
+  ::CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+struct LinkServer::Process::State {
+  std::string pid_file;
+  HANDLE process = nullptr;  // Wine's handle on the Linux program
+};
+
+LinkServer::Process::Process(const std::string& log, int ports) : state_(new State) {
+  const std::optional<std::string> linux_log = LinuxPath(log);
+  if (!linux_log) return;
+  state_->pid_file = log + ".pid";
+  state_->process = RunLinux(L"Z:\\usr\\bin\\python3",
+                             L"python3 " + Wide(LINKLOOM_LINK_SERVER) + L" " +
+                                 std::to_wstring(ports) + L" --log " + Wide(*linux_log));
+}
+
+LinkServer::Process::~Process() {
+  std::string pid;
+  if (state_->process != nullptr) {
+    (void)WaitUntil([&] {
+      pid = ReadFile(state_->pid_file);
+      return !pid.empty() || Ended();
+    });
+    ::CloseHandle(state_->process);
+  }
+  if (!pid.empty()) {
+    if (HANDLE kill = RunLinux(L"Z:\\bin\\kill", L"kill " + Wide(pid))) {
+      ::WaitForSingleObject(kill, INFINITE);
+      ::CloseHandle(kill);
+    }
+  }
+  delete state_;
+}
+
+bool LinkServer::Process::Ended() {
+  return state_->process == nullptr || ::WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0;
+}
+
+int ClosedLoopbackPort() {
+  WSADATA data;
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+  const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+  ::closesocket(socket);
+  ::WSACleanup();
+  return ntohs(address.sin_port);
+}
+
+}  // namespace linkloom::testing
