@@ -3,7 +3,8 @@
 # README.txt and LICENSE.txt, and linkloom-<version>-win64.msi, the
 # installer that wixl builds from linkloom.wxs.in (packaging/windows/make-msi).
 # The version is the project's. Included by the top-level CMakeLists.txt for
-# the Windows build.
+# the Windows build; check-package, the test of both, runs under Wine with
+# the other Windows tests.
 
 set(LINKLOOM_WINDOWS_PACKAGING ${CMAKE_SOURCE_DIR}/packaging/windows)
 set(LINKLOOM_WINDOWS_PACKAGE_NAME linkloom-${PROJECT_VERSION}-win64)
@@ -49,3 +50,11 @@ add_custom_command(OUTPUT ${LINKLOOM_WINDOWS_MSI}
   COMMENT "Building the installer ${LINKLOOM_WINDOWS_PACKAGE_NAME}.msi" VERBATIM)
 add_custom_target(windows_package DEPENDS ${LINKLOOM_WINDOWS_ZIP} ${LINKLOOM_WINDOWS_MSI})
 
+# The test of both: it builds them (so that it needs no other test or target
+# first), reads the zip's listing, and installs, upgrades and removes the
+# .msi under Wine, in the Windows tests' prefix.
+enable_testing()
+add_test(NAME WindowsPackage
+  COMMAND ${LINKLOOM_WINDOWS_PACKAGING}/check-package ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          ${LINKLOOM_WINDOWS_ZIP} ${LINKLOOM_WINDOWS_MSI})
+set_tests_properties(WindowsPackage PROPERTIES LABELS package)
