@@ -138,6 +138,14 @@ windows-test: windows
 	cmake --build $(WINDOWS_BUILD)
 	scripts/wine-ctest $(WINDOWS_BUILD) --output-on-failure -j2
 
+# What a Windows user downloads: $(WINDOWS_BUILD)/linkloom-<version>-win64.zip
+# (linkloom.exe, README.txt, LICENSE.txt) and the installer
+# $(WINDOWS_BUILD)/linkloom-<version>-win64.msi, built with wixl
+# (packaging/windows/). `make windows-test` installs and removes it under Wine.
+.PHONY: windows-package
+windows-package: windows
+	cmake --build $(WINDOWS_BUILD) --target windows_package
+
 # Formats every C and C++ source with the repository's .clang-format;
 # `make format-check` only reports, and fails on any difference (CI runs it).
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
