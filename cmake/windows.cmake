@@ -99,3 +99,12 @@ linkloom_windows_test(settings_tests LABEL unit USES settings SOURCES
   RegistryAccessTest.TheRoutingChoosesTheDestination
   RegistryAccessTest.FieldsRefuseWhatTheyCannotShow
 )
+
+# The folder watch on ReadDirectoryChangesW. Wine 8 makes no symbolic links
+# or junctions (CreateSymbolicLinkW does nothing there), so the cases of
+# links to folders stay Linux's.
+linkloom_windows_test(folder_watch_tests LABEL watch USES platform SOURCES
+  src/platform/folder_watch_test.cpp
+  LINUX_ONLY
+  FolderWatchTest.TellsOfLinksToFoldersComingAndGoing
+)
