@@ -108,3 +108,12 @@ linkloom_windows_test(folder_watch_tests LABEL watch USES platform SOURCES
   LINUX_ONLY
   FolderWatchTest.TellsOfLinksToFoldersComingAndGoing
 )
+
+# `linkloom watch` run in this process (watch_run_test.cpp); the tests that
+# run it as a program and signal it stay Linux's (watch_test.cpp), and so do
+# the messages that name inotify's limits.
+linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
+  src/cli/watch_run_test.cpp
+  LINUX_ONLY
+  WatchFallbackTest.RescansWhenTheSystemsLimitIsReached
+)

@@ -1,10 +1,8 @@
-// `linkloom check` (on WinHTTP) and `linkloom watch` (on
-// ReadDirectoryChangesW) are not in the Windows build yet: each says so
+// `linkloom check` (on WinHTTP) is not in the Windows build yet: it says so
 // and ends as for bad usage, writing nothing.
 
 #include "cli/check_module.h"
 #include "cli/exit_status.h"
-#include "cli/watch.h"
 
 namespace linkloom {
 namespace {
@@ -18,10 +16,6 @@ int NotBuiltYet(const char* command, Terminal terminal) {
 
 int RunCheckModule(const CheckOptions&, Terminal terminal) {
   return NotBuiltYet("linkloom check", terminal);
-}
-
-int RunWatch(const WatchOptions&, Terminal terminal) {
-  return NotBuiltYet("linkloom watch", terminal);
 }
 
 }  // namespace linkloom
