@@ -156,7 +156,10 @@ target_link_libraries(cli_tests PRIVATE linkloom_check_command nlohmann_json::nl
 
 # `linkloom watch` following a changing tree, run as a program and in this
 # process with a stand-in for the system's watch (CTest label watch).
-linkloom_test(watch_tests LABEL watch TIMEOUT 180 USES cli SOURCES src/cli/watch_test.cpp)
+linkloom_test(watch_tests LABEL watch TIMEOUT 180 USES cli SOURCES
+  src/cli/watch_test.cpp
+  src/cli/watch_run_test.cpp
+)
 
 # Real faults: permissions as another user (nobody, when run as root), locked
 # and cut-short stores, 50,000 shortcuts, 1,500 levels, a 200 MB line,

@@ -116,3 +116,21 @@ linkloom_windows_test(settings_tests LABEL unit USES settings SOURCES
   RegistryAccessTest.TheRoutingChoosesTheDestination
   RegistryAccessTest.FieldsRefuseWhatTheyCannotShow
 )
+
+# The folder watch on ReadDirectoryChangesW. Wine 8 makes no symbolic links
+# or junctions (CreateSymbolicLinkW does nothing there), so the cases of
+# links to folders stay Linux's.
+linkloom_windows_test(folder_watch_tests LABEL watch USES platform SOURCES
+  src/platform/folder_watch_test.cpp
+  LINUX_ONLY
+  FolderWatchTest.TellsOfLinksToFoldersComingAndGoing
+)
+
+# `linkloom watch` run in this process (watch_run_test.cpp); the tests that
+# run it as a program and signal it stay Linux's (watch_test.cpp), and so do
+# the messages that name inotify's limits.
+linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
+  src/cli/watch_run_test.cpp
+  LINUX_ONLY
+  WatchFallbackTest.RescansWhenTheSystemsLimitIsReached
+)

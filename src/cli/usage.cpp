@@ -157,11 +157,21 @@ const std::string_view kWatchUsage =
     "changes have settled for 300 ms. A page (or export) whose content, apart\n"
     "from its time stamp, is what was written last is left alone; the page and\n"
     "the export are never read as shortcuts. Prints a line for each file written\n"
+#ifdef _WIN32
+    // Windows has no SIGHUP, nor anything else that asks a console program
+    // to read its settings again: a watch is restarted for that.
+    "and runs until Ctrl+C, Ctrl+Break or its console closing; Windows has no\n"
+    "SIGHUP: to read the stored settings again, stop it and start it again.\n"
+    "When the shortcut folder or the page's folder goes away, says so and goes on\n"
+    "once it is back. When the system cannot watch the folders, says so and\n"
+    "scans the tree every 5 seconds instead. The options of the page\n"
+#else
     "and runs until it gets SIGINT (Ctrl+C) or SIGTERM; SIGHUP reads the stored\n"
     "settings again (the options given still over them) and rewrites at once.\n"
     "When the shortcut folder or the page's folder goes away, says so and goes on\n"
     "once it is back. When the system's limit of inotify watches is reached,\n"
     "says so and scans the tree every 5 seconds instead. The options of the page\n"
+#endif
     "are those of 'linkloom generate'; the page and the export must go to files,\n"
     "and not to the same one.\n"
     "\n"
@@ -179,7 +189,11 @@ const std::string_view kWatchOptionsUsage =
     "  -h, --help               print this text\n"
     "\n"
     "Exit status:\n"
+#ifdef _WIN32
+    "  0  stopped by Ctrl+C, Ctrl+Break or the console closing\n"
+#else
     "  0  stopped by SIGINT or SIGTERM\n"
+#endif
     "  1  the page or the export could not be written at the start\n"
     "  2  bad usage (the page and the export one file, too), or no usable\n"
     "     shortcut or output folder; nothing was written\n";

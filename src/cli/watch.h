@@ -62,7 +62,9 @@ struct WatchSetup {
 int WatchWith(const WatchOptions& options, Terminal terminal, const WatchSetup& setup);
 
 // WatchWith on the system's folder watch, ended by SIGINT or SIGTERM;
-// SIGHUP reads the settings again and rewrites. The signals are blocked
+// SIGHUP reads the settings again and rewrites. (On Windows: ended by
+// Ctrl+C, Ctrl+Break or the console closing; nothing there stands for
+// SIGHUP, so the settings are read at the start only.) The signals are blocked
 // from the start so that a page being written is finished first.
 int RunWatch(const WatchOptions& options, Terminal terminal);
 

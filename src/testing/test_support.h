@@ -20,6 +20,7 @@
 #include "form/message_box.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/wake.h"
 
 namespace linkloom::testing {
 
@@ -119,6 +120,24 @@ class ScriptedMessageBoxes : public MessageBoxService {
 // another process or thread does, generous enough for a loaded machine,
 // never a wait for time to pass. Returns whether it came to hold.
 bool WaitUntil(const std::function<bool()>& condition);
+
+// A wake handle (platform/wake.h) that a test makes ready: the reading end
+// of a pipe on POSIX systems, a manual-reset event on Windows.
+class TestWake {
+ public:
+  TestWake();
+  TestWake(const TestWake&) = delete;
+  TestWake& operator=(const TestWake&) = delete;
+  ~TestWake();
+
+  WakeHandle handle() const { return handle_; }
+  // Makes handle() ready until DrainWake takes what it holds.
+  void Set();
+
+ private:
+  WakeHandle handle_ = -1;
+  WakeHandle setter_ = -1;  // the writing end of the pipe; unused on Windows
+};
 
 // The real file system, counting the walk's work on folders: a test of how
 // the work grows with a tree counts it instead of timing it.

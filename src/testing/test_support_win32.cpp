@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <windows.h>
 
 #include "testing/test_support.h"
 
@@ -10,5 +11,17 @@ namespace linkloom::testing {
 void SetVariable(const std::string& name, const std::optional<std::string>& value) {
   ::_putenv_s(name.c_str(), value ? value->c_str() : "");
 }
+
+TestWake::TestWake() {
+  if (const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); event != nullptr) {
+    handle_ = reinterpret_cast<WakeHandle>(event);
+  }
+}
+
+TestWake::~TestWake() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void TestWake::Set() { ::SetEvent(reinterpret_cast<HANDLE>(handle_)); }
 
 }  // namespace linkloom::testing
