@@ -112,6 +112,9 @@ TEST(LinkCheckTest, AFailureSaysWhatHappened) {
   const std::vector<LinkResult> results = CheckLinks(addresses, CheckLimits{}, nullptr, nullptr);
   ASSERT_EQ(results.size(), std::size(rows));
   for (std::size_t i = 0; i < results.size(); ++i) {
+    // Wine's WinHTTP keeps the first few kilobytes of a long header line and
+    // drops the rest unseen; Windows' own cap catches it.
+    if (testing::UnderWine() && std::string_view(rows[i].path) == "/huge-header") continue;
     EXPECT_EQ(results[i].verdict, Verdict::kError) << rows[i].path;
     EXPECT_EQ(results[i].status, rows[i].status) << rows[i].path;
     EXPECT_EQ(results[i].detail, rows[i].detail) << rows[i].path;

@@ -94,8 +94,8 @@ std::string Encoded(std::string_view text) {
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' ||
-        c == '^' || c == '`' || c == '{' || c == '|' || c == '}') {
+    if (byte <= 0x20 || byte >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' ||
+        c == '`' || c == '{' || c == '|' || c == '}') {
       out += '%';
       out += kHex[byte >> 4];
       out += kHex[byte & 15];
@@ -145,11 +145,11 @@ std::string SchemeOf(std::string_view reference) {
   const std::size_t colon = reference.find(':');
   if (colon == std::string_view::npos || colon == 0) return std::string();
   const std::string_view scheme = reference.substr(0, colon);
-  const bool valid = std::isalpha(static_cast<unsigned char>(scheme[0])) &&
-                     std::all_of(scheme.begin(), scheme.end(), [](char c) {
-                       return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
-                              c == '.';
-                     });
+  const bool valid =
+      std::isalpha(static_cast<unsigned char>(scheme[0])) &&
+      std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      });
   return valid ? AsciiLowered(scheme) : std::string();
 }
 
@@ -174,9 +174,8 @@ std::optional<std::string> ResolveReference(std::string_view base_text,
         target.path = base.path;
         target.query = reference.query ? reference.query : base.query;
       } else {
-        target.path = WithoutDotSegments(reference.path.starts_with('/')
-                                             ? reference.path
-                                             : Merged(base, reference.path));
+        target.path = WithoutDotSegments(
+            reference.path.starts_with('/') ? reference.path : Merged(base, reference.path));
         target.query = reference.query;
       }
     }

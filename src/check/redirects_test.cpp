@@ -53,10 +53,14 @@ TEST(SchemeOfTest, NamesTheSchemeOfAnAbsoluteReferenceOnly) {
     const char* reference;
     const char* scheme;
   } rows[] = {
-      {"FILE:///etc/passwd", "file"}, {"javascript:alert(1)", "javascript"},
-      {"git+ssh://h/", "git+ssh"},    {"/a:b", ""},
-      {"a/b:c", ""},                  {":x", ""},
-      {"1ab:x", ""},                  {"", ""},
+      {"FILE:///etc/passwd", "file"},
+      {"javascript:alert(1)", "javascript"},
+      {"git+ssh://h/", "git+ssh"},
+      {"/a:b", ""},
+      {"a/b:c", ""},
+      {":x", ""},
+      {"1ab:x", ""},
+      {"", ""},
   };
   for (const auto& row : rows) EXPECT_EQ(SchemeOf(row.reference), row.scheme) << row.reference;
 }

@@ -11,54 +11,17 @@
 #include "testing/link_server.h"
 #include "testing/test_support.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace linkloom {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// A wake handle (wake.h) that this test makes ready.
-class Wake {
- public:
-#ifdef _WIN32
-  Wake() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Wake() { ::CloseHandle(event_); }
-  WakeHandle handle() const { return reinterpret_cast<WakeHandle>(event_); }
-  void Set() { ::SetEvent(event_); }
-
- private:
-  HANDLE event_;
-#else
-  Wake() { (void)::pipe(ends_); }
-  ~Wake() {
-    ::close(ends_[0]);
-    ::close(ends_[1]);
-  }
-  WakeHandle handle() const { return ends_[0]; }
-  void Set() { (void)::write(ends_[1], "x", 1); }
-
- private:
-  int ends_[2] = {-1, -1};
-#endif
-};
-
 #ifdef _WIN32
 // WinHTTP cannot tell a server that closed without a word from a garbled answer.
 constexpr HttpFailure kSilence = HttpFailure::kNotHttp;
-
-bool UnderWine() {
-  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 #else
 constexpr HttpFailure kSilence = HttpFailure::kNothing;
-
-bool UnderWine() { return false; }
 #endif
 
 const char kAgent[] = "Linkloom/test";
@@ -184,7 +147,7 @@ TEST_F(HttpRequestsTest, FailuresSayWhatWentWrong) {
 TEST_F(HttpRequestsTest, OneHugeHeaderLineIsTooLarge) {
   // Wine's WinHTTP keeps the first few kilobytes of a long header line and
   // drops the rest unseen; Windows' own cap catches it.
-  if (UnderWine()) GTEST_SKIP() << "Wine cuts long header lines short";
+  if (testing::UnderWine()) GTEST_SKIP() << "Wine cuts long header lines short";
   const HttpResponse response = Ask(Request("/huge-header", HttpMethod::kGet));
   EXPECT_EQ(response.failure, HttpFailure::kHeaderTooLarge) << response.detail;
 }
@@ -243,7 +206,7 @@ TEST_F(HttpRequestsTest, CancelledRequestNeverEnds) {
 }
 
 TEST_F(HttpRequestsTest, WakeHandleEndsTheWait) {
-  Wake wake;
+  testing::TestWake wake;
   ASSERT_TRUE(requests_->Start(1, Request("/hang")).ok());
   const std::vector<WakeHandle> handles{wake.handle()};
   EXPECT_FALSE(requests_->Wait(milliseconds(50), handles).woken);

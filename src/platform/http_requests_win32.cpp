@@ -254,6 +254,7 @@ void RequestTable::HeadersCame(Call& call) {
   if (version != L"HTTP/1.0" && version != L"HTTP/1.1" && version != L"HTTP/2") {
     response.failure = HttpFailure::kNotHttp;
     response.detail = "version " + Utf8(version);
+    response.status = 0;  // a status line of no HTTP we speak says nothing
     return End(call, response);
   }
   response.location = Utf8(Header(call.handle, WINHTTP_QUERY_LOCATION));

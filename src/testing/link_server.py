@@ -1,7 +1,8 @@
 """A web server for the link checker's tests, on 127.0.0.1 only.
 
 Usage: link_server.py [PORTS [--log FILE]]  (PORTS: how many ports to listen
-on, 1 by default; FILE: where to print, with the process id in FILE.pid).
+on, 1 by default; FILE: where to print instead of standard output, ending
+once FILE.stop exists).
 The first line printed holds the ports, separated by spaces. Then
 for each request a line "hit PORT METHOD PATH AUTH USER-AGENT TIME" (AUTH is
 "auth" when an Authorization header came, else "-"), and a line
@@ -211,14 +212,23 @@ class Server(ThreadingHTTPServer):
     request_queue_size = 1024
 
 
+def stop_when_asked(stop_file):
+    """Ends the server once `stop_file` exists, or its folder is gone."""
+    folder = os.path.dirname(stop_file)
+    while os.path.isdir(folder) and not os.path.exists(stop_file):
+        time.sleep(0.05)
+    os._exit(0)
+
+
 def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 1
     if len(sys.argv) > 3 and sys.argv[2] == "--log":
-        # Run by a Windows test under Wine, which cannot read our output:
-        # the log goes to the file named, and our process id beside it.
+        # Run by a Windows test under Wine, which cannot read our output and
+        # has no handle on us: the log goes to the file named, and we end
+        # once a file of that name with ".stop" added appears (or its
+        # folder goes).
         sys.stdout = open(sys.argv[3], "w", buffering=1)
-        with open(sys.argv[3] + ".pid", "w") as pid_file:
-            pid_file.write(str(os.getpid()))
+        threading.Thread(target=stop_when_asked, args=(sys.argv[3] + ".stop",), daemon=True).start()
     servers = [Server(("127.0.0.1", 0), Handler) for _ in range(count)]
     for server in servers:
         server.daemon_threads = True

@@ -13,9 +13,9 @@ struct LinkServer::Process::State {
 };
 
 LinkServer::Process::Process(const std::string& log, int ports)
-    : state_(new State{RunningProgram(ProgramRun{
-          .command = {"/usr/bin/python3", LINKLOOM_LINK_SERVER, std::to_string(ports)},
-          .output_file = log})}) {}
+    : state_(new State{RunningProgram(
+          ProgramRun{.command = {"/usr/bin/python3", LINKLOOM_LINK_SERVER, std::to_string(ports)},
+                     .output_file = log})}) {}
 
 LinkServer::Process::~Process() { delete state_; }
 

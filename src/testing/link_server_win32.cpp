@@ -1,11 +1,12 @@
 // link_server.py under Wine: the Windows test starts the Linux python3 the
 // same way it would start a Windows program, and Wine runs it. Such a
-// program cannot write into a handle of ours, so it is given the Linux path
-// of its log file and writes its process id beside it, and it is stopped
-// with the Linux kill, by that process id.
+// program cannot write into a handle of ours, and Wine gives no handle on
+// it that says when it ends, so it is given the Linux path of its log file
+// and ends by itself once a file beside its log appears. (Ending it with a
+// signal from here can end this process too under Wine, now and then.)
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <optional>
 
@@ -18,8 +19,9 @@ namespace {
 // The Linux path of the Windows path `path`, through Wine's own export.
 std::optional<std::string> LinuxPath(const std::string& path) {
   using ToUnix = char* (*)(const wchar_t*);
-  const auto to_unix = reinterpret_cast<ToUnix>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  // Through void*, as a function's address from GetProcAddress must go.
+  const auto to_unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (to_unix == nullptr) return std::nullopt;
   const std::wstring wide(path.begin(), path.end());
   char* unix_path = to_unix(wide.c_str());
@@ -29,17 +31,19 @@ std::optional<std::string> LinuxPath(const std::string& path) {
   return copy;
 }
 
-// Starts a Linux program through Wine; its process's handle, or null.
-HANDLE RunLinux(const wchar_t* program, std::wstring command) {
+// Starts a Linux program through Wine, which gives no handle on it that
+// tells when it ends; false when it could not be started.
+bool RunLinux(const wchar_t* program, std::wstring command) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-    return nullptr;
+    return false;
   }
-  ::CloseHandle(process.hThread);
-  return process.hProcess;
+  if (process.hThread != nullptr) ::CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) ::CloseHandle(process.hProcess);
+  return true;
 }
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -47,40 +51,26 @@ std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), t
 }  // namespace
 
 struct LinkServer::Process::State {
-  std::string pid_file;
-  HANDLE process = nullptr;  // Wine's handle on the Linux program
+  std::string stop_file;
+  bool started = false;
 };
 
 LinkServer::Process::Process(const std::string& log, int ports) : state_(new State) {
   const std::optional<std::string> linux_log = LinuxPath(log);
   if (!linux_log) return;
-  state_->pid_file = log + ".pid";
-  state_->process = RunLinux(L"Z:\\usr\\bin\\python3",
-                             L"python3 " + Wide(LINKLOOM_LINK_SERVER) + L" " +
-                                 std::to_wstring(ports) + L" --log " + Wide(*linux_log));
+  state_->stop_file = log + ".stop";
+  state_->started = RunLinux(L"Z:\\usr\\bin\\python3", L"python3 " + Wide(LINKLOOM_LINK_SERVER) +
+                                                           L" " + std::to_wstring(ports) +
+                                                           L" --log " + Wide(*linux_log));
 }
 
 LinkServer::Process::~Process() {
-  std::string pid;
-  if (state_->process != nullptr) {
-    (void)WaitUntil([&] {
-      pid = ReadFile(state_->pid_file);
-      return !pid.empty() || Ended();
-    });
-    ::CloseHandle(state_->process);
-  }
-  if (!pid.empty()) {
-    if (HANDLE kill = RunLinux(L"Z:\\bin\\kill", L"kill " + Wide(pid))) {
-      ::WaitForSingleObject(kill, INFINITE);
-      ::CloseHandle(kill);
-    }
-  }
+  if (state_->started) WriteFile(state_->stop_file, "");
   delete state_;
 }
 
-bool LinkServer::Process::Ended() {
-  return state_->process == nullptr || ::WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0;
-}
+// Only a server that could not be started at all is known to have ended.
+bool LinkServer::Process::Ended() { return !state_->started; }
 
 int ClosedLoopbackPort() {
   WSADATA data;

@@ -121,6 +121,10 @@ class ScriptedMessageBoxes : public MessageBoxService {
 // never a wait for time to pass. Returns whether it came to hold.
 bool WaitUntil(const std::function<bool()>& condition);
 
+// Whether this is the Windows build running under Wine, whose system
+// services differ from Windows' own in a few known ways.
+bool UnderWine();
+
 // A wake handle (platform/wake.h) that a test makes ready: the reading end
 // of a pipe on POSIX systems, a manual-reset event on Windows.
 class TestWake {

@@ -13,6 +13,8 @@ void SetVariable(const std::string& name, const std::optional<std::string>& valu
   }
 }
 
+bool UnderWine() { return false; }
+
 TestWake::TestWake() {
   int ends[2];
   if (::pipe(ends) == 0) {

@@ -12,6 +12,10 @@ void SetVariable(const std::string& name, const std::optional<std::string>& valu
   ::_putenv_s(name.c_str(), value ? value->c_str() : "");
 }
 
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 TestWake::TestWake() {
   if (const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); event != nullptr) {
     handle_ = reinterpret_cast<WakeHandle>(event);
