@@ -31,7 +31,7 @@ void WriteLinkLine(const Catalog& catalog, const CheckedLink& link, std::ostream
   if (!link.result.final_address.empty()) {
     out << " -> " << Escaped(HideCredentials(link.result.final_address));
   }
-  out << "  " << Escaped(catalog.PathOf(link.entry));
+  out << "  " << EscapedPath(catalog.PathOf(link.entry));
   if (!link.result.detail.empty()) out << "  (" << Escaped(link.result.detail) << ')';
   out << '\n';
 }
@@ -57,7 +57,8 @@ std::string TextReport(const Catalog& catalog, const CheckFindings& findings) {
   for (const CheckedLink* link : InReportOrder(findings)) WriteLinkLine(catalog, *link, out);
   for (const DuplicateGroup& group : findings.duplicates) {
     out << "duplicates  " << Escaped(HideCredentials(group.address)) << '\n';
-    for (std::size_t entry : group.entries) out << "  " << Escaped(catalog.PathOf(entry)) << '\n';
+    for (std::size_t entry : group.entries)
+      out << "  " << EscapedPath(catalog.PathOf(entry)) << '\n';
   }
   if (!findings.links.empty()) {
     out << findings.links.size() << (findings.links.size() == 1 ? " link" : " links");

@@ -98,7 +98,7 @@ int RunCheck(const CheckOptions& options, Terminal terminal) {
   const PageTarget target = PageTargetOf(output);
   const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
   const ReportFile report{
-      target, path, target == PageTarget::kStandardOutput ? "standard output" : Escaped(path)};
+      target, path, target == PageTarget::kStandardOutput ? "standard output" : EscapedPath(path)};
   return Check(options, request, report, fs, terminal);
 }
 

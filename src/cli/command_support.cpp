@@ -26,7 +26,7 @@ std::string FolderPath(const std::string& path) {
 
 int RefuseFolderAsFile(const std::string& path, std::ostream& err) {
   if (!IsFolder(path)) return 0;
-  err << "linkloom: " << Escaped(path) << " is a folder; give a file name\n";
+  err << "linkloom: " << EscapedPath(path) << " is a folder; give a file name\n";
   return kExitUsage;
 }
 
@@ -46,7 +46,7 @@ int UseGivenShortcutFolder(const std::string& given, FileSystem& fs, std::ostrea
   }
   *folder = FolderPath(given);
   if (Status status = UsableFolder(fs, *folder); !status.ok()) {
-    err << "linkloom: cannot read shortcut folder " << Escaped(Absolute(given)) << ": "
+    err << "linkloom: cannot read shortcut folder " << EscapedPath(Absolute(given)) << ": "
         << status.reason() << '\n';
     return kExitUsage;
   }

@@ -29,7 +29,7 @@ int Export(const ExportOptions& options, const ScanRequest& request, FileTime ge
   const PageTarget target = PageTargetOf(output);
   const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
   const std::string name =
-      target == PageTarget::kStandardOutput ? "standard output" : Escaped(path);
+      target == PageTarget::kStandardOutput ? "standard output" : EscapedPath(path);
   // A device or a pipe is opened first, as a file's replacement is begun
   // only once the bookmarks are ready.
   std::unique_ptr<Output> stream;

@@ -94,7 +94,7 @@ int PlanGivenOutput(const std::string& output, FileSystem& fs, std::ostream& err
   const std::string_view given_folder = FolderOfPath(output);
   *folder = FolderPath(given_folder.empty() ? "." : std::string(given_folder));
   if (Status status = UsableFolder(fs, *folder); !status.ok()) {
-    err << "linkloom: cannot write to folder " << Escaped(*folder) << ": " << status.reason()
+    err << "linkloom: cannot write to folder " << EscapedPath(*folder) << ": " << status.reason()
         << '\n';
     return kExitNotWritten;
   }
@@ -147,9 +147,9 @@ int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSessi
   const PageName page =
       plan.target == PageTarget::kStandardOutput
           ? PageName{"the page to standard output", terminal.err}
-          : PageName{
-                Escaped(plan.target == PageTarget::kFile ? plan.output : Absolute(*options.output)),
-                terminal.out};
+          : PageName{EscapedPath(plan.target == PageTarget::kFile ? plan.output
+                                                                  : Absolute(*options.output)),
+                     terminal.out};
   // A device or a pipe is opened first, as a file's replacement is begun
   // only once the page is ready.
   std::unique_ptr<Output> stream;

@@ -10,13 +10,13 @@ void PrintWarnings(const std::vector<ScanProblem>& unreadable,
                    const std::vector<NoAddress>& no_address, std::ostream& err) {
   std::set<std::string> warned;
   for (const ScanProblem& problem : unreadable) {
-    err << "linkloom: warning: cannot read " << Escaped(problem.path) << ": " << problem.reason
+    err << "linkloom: warning: cannot read " << EscapedPath(problem.path) << ": " << problem.reason
         << '\n';
     warned.insert(problem.path);
   }
   for (const NoAddress& shortcut : no_address) {
     if (warned.count(shortcut.path) != 0) continue;
-    err << "linkloom: warning: " << Escaped(shortcut.path)
+    err << "linkloom: warning: " << EscapedPath(shortcut.path)
         << (shortcut.script ? ": script address left out\n" : ": no address\n");
   }
 }

@@ -69,7 +69,7 @@ struct Session {
 int RefuseOneFileForBoth(const std::string& page_path, const std::string& export_path,
                          std::ostream& err) {
   if (page_path.empty() || export_path.empty() || !SameFile(page_path, export_path)) return 0;
-  err << "linkloom: the page and the export would both be written to " << Escaped(page_path)
+  err << "linkloom: the page and the export would both be written to " << EscapedPath(page_path)
       << ", and one of them lost: give --export another file\n";
   return kExitUsage;
 }
@@ -246,15 +246,16 @@ class Watching {
     const ScanResult scan = Scan(request, fs());
     if (!scan.entered()) return RootGone(root);
     if (root_gone_) {
-      terminal_.err << "linkloom: the shortcut folder " << Escaped(root) << " is back" << std::endl;
+      terminal_.err << "linkloom: the shortcut folder " << EscapedPath(root) << " is back"
+                    << std::endl;
       root_gone_ = false;
     }
     const bool page_written = UpdatePage(scan.catalog, SystemClock(stamp).LocalDateTime());
     const std::optional<BookmarkCounts> exported =
         options_.export_file ? UpdateExport(scan.catalog, ExportTime(stamp)) : std::nullopt;
     if (page_written || exported) PrintWarnings(scan.problems, scan.no_address, terminal_.err);
-    if (page_written) Wrote(Escaped(plan().output), scan.links, scan.sections, "section");
-    if (exported) Wrote(Escaped(export_path_), exported->links, exported->folders, "folder");
+    if (page_written) Wrote(EscapedPath(plan().output), scan.links, scan.sections, "section");
+    if (exported) Wrote(EscapedPath(export_path_), exported->links, exported->folders, "folder");
     WatchFolders(WalkedTreeOf(scan.catalog));
     if (!due_ && (Retrying() || !watch_)) {
       due_ = Now() + (watch_ ? setup_.recheck : setup_.rescan);
@@ -315,7 +316,8 @@ class Watching {
   // write is tried again at every recheck.
   void Failed(KeptFile& file, const std::string& path, const std::string& reason) {
     if (file.failure != reason) {
-      terminal_.err << "linkloom: cannot write " << Escaped(path) << ": " << reason << std::endl;
+      terminal_.err << "linkloom: cannot write " << EscapedPath(path) << ": " << reason
+                    << std::endl;
     }
     file.failure = reason;
   }
@@ -324,7 +326,7 @@ class Watching {
   // at every recheck. The page stays as it was. Returns 0.
   int RootGone(const std::string& root) {
     if (!root_gone_) {
-      terminal_.err << "linkloom: the shortcut folder " << Escaped(root)
+      terminal_.err << "linkloom: the shortcut folder " << EscapedPath(root)
                     << " is gone; waiting for it to come back" << std::endl;
     }
     root_gone_ = true;

@@ -330,9 +330,9 @@ TEST_F(WatchRunTest, EachRunWalksOnceForThePageAndTheExport) {
     EXPECT_TRUE(Contains(written, "http://during.example/2")) << file << '\n' << written;
     EXPECT_FALSE(Contains(written, "http://during.example/3")) << file << '\n' << written;
   }
-  EXPECT_EQ(CountOf(out_.str(), "Wrote " + Escaped(page_) + ": 4 links in 0 sections\n"), 1u)
+  EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(page_) + ": 4 links in 0 sections\n"), 1u)
       << out_.str();
-  EXPECT_EQ(CountOf(out_.str(), "Wrote " + Escaped(export_) + ": 3 links in 0 folders\n"), 1u)
+  EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(export_) + ": 3 links in 0 folders\n"), 1u)
       << out_.str();
   EXPECT_EQ(CountOf(err_.str(), "empty.url: no address\n"), 2u) << err_.str();
 }
@@ -369,9 +369,10 @@ TEST_F(WatchRunTest, WritesOnlyWhatChangedApartFromTheTime) {
     EXPECT_EQ(runs_, 3u) << row.what;
     // Each start writes both; of the runs after it, only the one with a
     // change.
-    EXPECT_EQ(CountOf(out_.str(), "Wrote " + Escaped(page_)), 2u) << row.what << '\n' << out_.str();
-    EXPECT_EQ(CountOf(out_.str(), "Wrote " + Escaped(export_)), 2u) << row.what << '\n'
-                                                                    << out_.str();
+    EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(page_)), 2u) << row.what << '\n'
+                                                                      << out_.str();
+    EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(export_)), 2u) << row.what << '\n'
+                                                                        << out_.str();
     EXPECT_TRUE(Contains(ReadFile(export_), "http://added.example/")) << row.what;
     ASSERT_TRUE(std::filesystem::remove(testing::NativePath(tree_ + "/added.url")));
   }

@@ -1,6 +1,7 @@
 #include "render/terminal_text.h"
 
 #include "platform/encoding.h"
+#include "platform/path_text.h"
 
 namespace linkloom {
 namespace {
@@ -30,15 +31,16 @@ void AppendCodePoint(std::string& out, char32_t c) {
 }
 
 // Appends the first character of `text`, escaped as needed, to `out`;
-// returns the number of bytes it took.
-std::size_t AppendOne(std::string_view text, std::string& out) {
+// returns the number of bytes it took. A backslash is doubled unless
+// `keep_backslash`.
+std::size_t AppendOne(std::string_view text, std::string& out, bool keep_backslash) {
   const auto byte = static_cast<unsigned char>(text[0]);
   if (byte == '\n') {
     out += "\\n";
   } else if (byte == '\t') {
     out += "\\t";
   } else if (byte == '\\') {
-    out += "\\\\";
+    out += keep_backslash ? "\\" : "\\\\";
   } else if (byte < 0x20 || byte == 0x7F) {
     AppendHex(out, byte);
   } else if (byte < 0x80) {
@@ -63,13 +65,17 @@ std::size_t AppendOne(std::string_view text, std::string& out) {
   return 1;
 }
 
-}  // namespace
-
-std::string Escaped(std::string_view text) {
+std::string EscapedAs(std::string_view text, bool keep_backslash) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) i += AppendOne(text.substr(i), out);
+  for (std::size_t i = 0; i < text.size();) i += AppendOne(text.substr(i), out, keep_backslash);
   return out;
 }
+
+}  // namespace
+
+std::string Escaped(std::string_view text) { return EscapedAs(text, false); }
+
+std::string EscapedPath(std::string_view path) { return EscapedAs(path, PathSeparator() == '\\'); }
 
 }  // namespace linkloom

@@ -17,4 +17,9 @@ namespace linkloom {
 // follows them. All other text, non-ASCII letters included, is kept.
 std::string Escaped(std::string_view text);
 
+// A path as Escaped shows it, but on Windows with its backslashes as they
+// are: there they separate its folders, and a Windows user reads
+// "C:\Users\me" as a path and "C:\\Users\\me" as something else.
+std::string EscapedPath(std::string_view path);
+
 }  // namespace linkloom

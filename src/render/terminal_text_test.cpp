@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/path_text.h"
+
 namespace linkloom {
 namespace {
 
@@ -50,6 +52,19 @@ TEST(EscapedTest, ControlsBidiMarksBackslashesAndBrokenUtf8AreEscapedTextIsKept)
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Escaped(row.text), row.printed) << row.what;
+  }
+}
+
+// A Windows path keeps its separators; what else a path holds is escaped as
+// any other text, and on Linux a backslash in a name is still doubled.
+TEST(TerminalTextTest, PathsKeepTheSystemsSeparator) {
+  const std::string_view path = "C:\\Users\\me\x1B[2J\\a.url";
+  const std::string shown = EscapedPath(path);
+  if (PathSeparator() == '\\') {
+    EXPECT_EQ(shown, "C:\\Users\\me\\x1B[2J\\a.url");
+  } else {
+    EXPECT_EQ(shown, Escaped(path));
+    EXPECT_EQ(shown, "C:\\\\Users\\\\me\\x1B[2J\\\\a.url");
   }
 }
 

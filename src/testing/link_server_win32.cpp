@@ -5,8 +5,10 @@
 // and ends by itself once a file beside its log appears. (Ending it with a
 // signal from here can end this process too under Wine, now and then.)
 
-#include <windows.h>
+// winsock2.h before windows.h, which would bring the old winsock.h.
 #include <winsock2.h>
+//
+#include <windows.h>
 
 #include <optional>
 
