@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/watch.h"
+#include "cli/watch_test_support.h"
 #include "render/terminal_text.h"
 #include "testing/test_support.h"
 
@@ -21,26 +22,10 @@ using testing::MakeFolder;
 using testing::ReadFile;
 using testing::WriteFile;
 
-// Waits for what the watch does: generous, so that a loaded machine does
-// not fail a test.
-bool WaitFor(const std::function<bool()>& condition) { return testing::WaitUntil(condition); }
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-std::size_t CountOf(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-void AddShortcut(const std::string& path, const std::string& address) {
-  WriteFile(path, "[InternetShortcut]\r\nURL=" + address + "\r\n");
-}
+using watch_testing::AddShortcut;
+using watch_testing::Contains;
+using watch_testing::CountOf;
+using watch_testing::WaitFor;
 
 void Rename(const std::string& from, const std::string& to) {
   std::filesystem::rename(testing::NativePath(from), testing::NativePath(to));

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/watch_test_support.h"
 #include "platform/file_descriptor_posix.h"
 #include "render/page_name.h"
 #include "testing/processes.h"
@@ -32,26 +33,10 @@ using testing::MakeFolder;
 using testing::ReadFile;
 using testing::WriteFile;
 
-// Waits for what the watch does: generous, so that a loaded machine does
-// not fail a test.
-bool WaitFor(const std::function<bool()>& condition) { return testing::WaitUntil(condition); }
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-std::size_t CountOf(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-void AddShortcut(const std::string& path, const std::string& address) {
-  WriteFile(path, "[InternetShortcut]\r\nURL=" + address + "\r\n");
-}
+using watch_testing::AddShortcut;
+using watch_testing::Contains;
+using watch_testing::CountOf;
+using watch_testing::WaitFor;
 
 // Counts the walks that list a folder: inotify reports each opening of the
 // folder, which only a walk does (a test's changes in it open files, not the

@@ -22,29 +22,13 @@
 #include <unordered_map>
 
 #include "platform/http_requests.h"
+#include "platform/win32_text.h"
 
 namespace linkloom {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-std::wstring Wide(std::string_view utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                           wide.data(), static_cast<int>(wide.size()));
-  wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  std::string utf8(wide.size() * 3, '\0');
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                            static_cast<int>(utf8.size()), nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-  return utf8;
-}
 
 // The system's text for a WinHTTP or Windows error number.
 std::string ErrorText(DWORD error) {
@@ -58,7 +42,7 @@ std::string ErrorText(DWORD error) {
   while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
     words.pop_back();
   if (words.empty()) return "WinHTTP error " + std::to_string(error);
-  return Utf8(words) + " (" + std::to_string(error) + ")";
+  return WideToUtf8(words) + " (" + std::to_string(error) + ")";
 }
 
 HttpFailure FailureOf(DWORD error) {
@@ -120,7 +104,7 @@ struct Target {
 // Where `address` points, or an error when it is not an absolute http or
 // https address without user information.
 Status TargetOf(std::string_view address, Target* target) {
-  const std::wstring wide = Wide(address);
+  const std::wstring wide = Utf8ToWide(address);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = 1;
@@ -253,12 +237,12 @@ void RequestTable::HeadersCame(Call& call) {
   const std::wstring version = Header(call.handle, WINHTTP_QUERY_VERSION);
   if (version != L"HTTP/1.0" && version != L"HTTP/1.1" && version != L"HTTP/2") {
     response.failure = HttpFailure::kNotHttp;
-    response.detail = "version " + Utf8(version);
+    response.detail = "version " + WideToUtf8(version);
     response.status = 0;  // a status line of no HTTP we speak says nothing
     return End(call, response);
   }
-  response.location = Utf8(Header(call.handle, WINHTTP_QUERY_LOCATION));
-  response.retry_after = Utf8(Header(call.handle, WINHTTP_QUERY_RETRY_AFTER));
+  response.location = WideToUtf8(Header(call.handle, WINHTTP_QUERY_LOCATION));
+  response.retry_after = WideToUtf8(Header(call.handle, WINHTTP_QUERY_RETRY_AFTER));
   if (call.request.method == HttpMethod::kHead || call.request.most_body_bytes == 0)
     return End(call, response);
   if (!::WinHttpQueryDataAvailable(call.handle, nullptr)) Fail(call, ::GetLastError());
@@ -471,7 +455,7 @@ class WinHttpRequests final : public HttpRequests {
 }  // namespace
 
 std::unique_ptr<HttpRequests> OpenHttpRequests(const HttpClientOptions& options, Status* error) {
-  const std::wstring agent = Wide(options.user_agent);
+  const std::wstring agent = Utf8ToWide(options.user_agent);
   HINTERNET session =
       ::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                     WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
