@@ -57,17 +57,19 @@ RawValue Utf16Value(std::wstring_view text) {
 }
 
 // A private key under HKEY_CURRENT_USER for one test, deleted at its end.
+// No two tests share a key below Software, not even an empty parent: tests
+// run in processes side by side, and one deleting a parent the moment
+// another creates a key in it makes that creation fail.
 class PrivateKey {
  public:
   PrivateKey() {
     static std::atomic<int> counter{0};
-    path_ = "Software\\LinkloomTests\\" + std::to_string(::GetCurrentProcessId()) + "-" +
+    path_ = "Software\\LinkloomTests-" + std::to_string(::GetCurrentProcessId()) + "-" +
             std::to_string(counter++);
   }
   ~PrivateKey() {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide(path_).c_str());
     ::RegDeleteKeyW(HKEY_CURRENT_USER, Wide(path_).c_str());
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\LinkloomTests");  // once no test uses it
   }
   PrivateKey(const PrivateKey&) = delete;
   PrivateKey& operator=(const PrivateKey&) = delete;
