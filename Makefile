@@ -146,6 +146,12 @@ windows-test: windows
 windows-package: windows
 	cmake --build $(WINDOWS_BUILD) --target windows_package
 
+# The Windows executable under Wine and the Linux one write the same pages and
+# exports from the bundled sample, byte for byte (CI runs it).
+.PHONY: windows-same-output
+windows-same-output: build windows
+	scripts/windows-same-output $(BUILD) $(WINDOWS_BUILD)
+
 # Formats every C and C++ source with the repository's .clang-format;
 # `make format-check` only reports, and fails on any difference (CI runs it).
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
