@@ -117,9 +117,11 @@ install: build
 package: build
 	cmake --build $(BUILD) --target package
 
-# Linkloom for 64-bit Windows, cross-compiled with mingw-w64 into one static
-# executable, $(WINDOWS_BUILD)/linkloom.exe (scripts/setup windows installs
-# the compiler and Wine). `make windows-test` also builds the tests and runs
+# Linkloom for 64-bit Windows, cross-compiled with mingw-w64 into a static
+# executable, $(WINDOWS_BUILD)/linkloom.exe, beside the one DLL it needs,
+# libplist-2.0.dll, built first from Debian's source package of libplist
+# (scripts/windows-libplist; scripts/setup windows installs the compiler,
+# the autotools and Wine). `make windows-test` also builds the tests and runs
 # them under Wine, in a Wine prefix of the build folder's own
 # ($(WINDOWS_BUILD)/wine), never the user's.
 .PHONY: setup-windows windows windows-test
@@ -128,6 +130,7 @@ setup-windows:
 	./scripts/setup windows
 
 windows: setup-windows
+	scripts/windows-libplist $(WINDOWS_BUILD)
 	@if [ ! -f $(WINDOWS_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CCACHE_LAUNCHERS); \
@@ -139,7 +142,8 @@ windows-test: windows
 	scripts/wine-ctest $(WINDOWS_BUILD) --output-on-failure -j2
 
 # What a Windows user downloads: $(WINDOWS_BUILD)/linkloom-<version>-win64.zip
-# (linkloom.exe, README.txt, LICENSE.txt) and the installer
+# (linkloom.exe, libplist-2.0.dll, README.txt, LICENSE.txt,
+# LICENSE-libplist.txt) and the installer
 # $(WINDOWS_BUILD)/linkloom-<version>-win64.msi, built with wixl
 # (packaging/windows/). `make windows-test` installs and removes it under Wine.
 .PHONY: windows-package

@@ -65,8 +65,11 @@ linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
 linkloom_windows_test(read_tests LABEL unit USES read SOURCES
   src/read/shortcut_kinds_test.cpp
   src/read/shortcut_test.cpp
+  src/read/webloc_test.cpp
   src/read/desktop_entry_test.cpp
 )
+# The .webloc tests make binary property lists with libplist.
+target_link_libraries(read_tests PRIVATE linkloom_libplist)
 
 linkloom_windows_test(walk_tests LABEL unit USES walk SOURCES
   src/walk/text_blocks_test.cpp

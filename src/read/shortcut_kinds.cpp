@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
-#include "read/webloc.h"
 
 namespace linkloom {
 namespace {
@@ -62,9 +61,6 @@ Status ParseKinds(std::string_view text, ShortcutKinds* kinds) {
     if (!kind) {
       return Status::Error("unknown shortcut kind \"" + std::string(word) + "\"; " +
                            std::string(kChoices));
-    }
-    if (*kind == ShortcutKind::kWebloc) {
-      if (std::optional<std::string> why = WhyWeblocUnreadable()) return Status::Error(*why);
     }
     parsed.Add(*kind);
     start = comma + 1;

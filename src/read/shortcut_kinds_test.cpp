@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-
-#include "read/webloc.h"
+#include <string>
+#include <vector>
 
 namespace linkloom {
 namespace {
@@ -23,17 +22,9 @@ TEST(KindsTextTest, ListsParseToTheirCanonicalText) {
       {" URL , WebLoc ", "url,webloc"},
       {"url,url", "url"},
   };
-  // A build that cannot read .webloc files (Windows') refuses lists naming
-  // them, saying why, and leaves the kinds as they were.
-  const std::optional<std::string> webloc_unreadable = WhyWeblocUnreadable();
   for (const Case& c : cases) {
     ShortcutKinds kinds;
     const Status status = ParseKinds(c.text, &kinds);
-    if (webloc_unreadable && std::string_view(c.canonical).find("webloc") != std::string::npos) {
-      EXPECT_EQ(status.reason(), *webloc_unreadable) << c.text;
-      EXPECT_TRUE(kinds.empty()) << c.text;
-      continue;
-    }
     EXPECT_TRUE(status.ok()) << c.text << ": " << status.reason();
     EXPECT_EQ(KindsText(kinds), c.canonical) << c.text;
   }

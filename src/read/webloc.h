@@ -23,10 +23,6 @@ inline constexpr std::size_t kMostWeblocBytes = 1024 * 1024;
 // string. An XML list may start with a UTF-8 or UTF-16 byte-order mark.
 std::optional<std::string> WeblocUrl(std::string_view bytes);
 
-// Why this build cannot read ".webloc" files, for a kinds text that names
-// them; nothing when it can.
-std::optional<std::string> WhyWeblocUnreadable();
-
 // Reads the ".webloc" file `path` in the open folder `folder`: its address
 // (empty when it holds none, and for a script address) and its time. A
 // file larger than kMostWeblocBytes is refused unread.

@@ -79,6 +79,4 @@ std::optional<std::string> WeblocUrl(std::string_view bytes) {
   return AsAddress(std::string_view(value, static_cast<std::size_t>(length)));
 }
 
-std::optional<std::string> WhyWeblocUnreadable() { return std::nullopt; }
-
 }  // namespace linkloom

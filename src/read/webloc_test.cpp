@@ -126,7 +126,7 @@ TEST(WeblocTest, FilesAreReadWholeWithTheirTimeAndNoScriptAddress) {
       {"huge.webloc", "", false},
       {"text.webloc", "", true},
   };
-  PosixFileSystem fs;
+  SystemFileSystem fs;
   std::unique_ptr<WalkFolder> folder;
   ASSERT_TRUE(fs.OpenFolder(dir.path(), nullptr, &folder).ok());
   for (const Case& c : cases) {
