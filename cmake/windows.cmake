@@ -24,16 +24,29 @@ linkloom_layer(testing USES form SOURCES
   src/testing/memory_file_system.cpp
   src/testing/link_server.cpp
   src/testing/link_server_win32.cpp
+  src/testing/processes.cpp
+  src/testing/processes_win32.cpp
 )
 target_link_libraries(linkloom_testing PUBLIC gtest PRIVATE ws2_32)
+target_compile_definitions(linkloom_testing PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
+                           _WIN32_WINNT=0x0A00)
 # The link checker's tests ask Linux's python3 for link_server.py, which
 # Wine runs beside them.
 set_source_files_properties(src/testing/link_server_win32.cpp PROPERTIES COMPILE_DEFINITIONS
   LINKLOOM_LINK_SERVER="${CMAKE_SOURCE_DIR}/src/testing/link_server.py")
 
+# A program that shows what it was given, for the tests of running programs.
+add_executable(process_probe src/testing/process_probe.cpp)
+target_link_libraries(process_probe PRIVATE linkloom_platform)
+target_compile_definitions(process_probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+linkloom_warnings(process_probe)
+
 # A test binary under `LABEL`, linked to the layers it tests (USES) and the
 # test helpers; CTest asks it for its cases under Wine when the tests run,
-# leaving out those named in LINUX_ONLY.
+# leaving out those named in LINUX_ONLY. As on Linux, LINKLOOM names the
+# executable, as a Windows path: Wine shows the Linux root as drive Z:.
+# (One variable only: CTest's discovery of the cases before they run makes
+# a list of variables into properties of their own.)
 function(linkloom_windows_test name)
   cmake_parse_arguments(PARSE_ARGV 1 TEST "" "LABEL" "SOURCES;USES;LINUX_ONLY")
   add_executable(${name} ${TEST_SOURCES})
@@ -42,13 +55,15 @@ function(linkloom_windows_test name)
   endforeach()
   target_link_libraries(${name} PRIVATE linkloom_testing gtest_main)
   linkloom_warnings(${name})
+  add_dependencies(${name} linkloom process_probe)
   set(filter "")
   if(TEST_LINUX_ONLY)
     list(JOIN TEST_LINUX_ONLY ":" excluded)
     set(filter TEST_FILTER "-${excluded}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
-                       PROPERTIES LABELS ${TEST_LABEL})
+                       PROPERTIES LABELS ${TEST_LABEL}
+                       ENVIRONMENT "LINKLOOM=Z:$<TARGET_FILE:linkloom>")
 endfunction()
 
 linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
@@ -60,6 +75,7 @@ linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/registry_store_contract_test.cpp
   src/platform/registry_store_win32_test.cpp
   src/testing/memory_file_system_test.cpp
+  src/testing/program_run_test.cpp
 )
 
 linkloom_windows_test(read_tests LABEL unit USES read SOURCES
@@ -134,3 +150,4 @@ linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
   LINUX_ONLY
   WatchFallbackTest.RescansWhenTheSystemsLimitIsReached
 )
+
