@@ -156,6 +156,7 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/style_option_test.cpp
   src/cli/export_test.cpp
   src/cli/export_clients_test.cpp
+  src/cli/generate_interrupt_test.cpp
   src/cli/progress_test.cpp
   src/cli/report_test.cpp
 )

@@ -151,3 +151,8 @@ linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
   WatchFallbackTest.RescansWhenTheSystemsLimitIsReached
 )
 
+# The command line run in this process and as a program, from the same
+# sources as Linux's.
+linkloom_windows_test(cli_tests LABEL cli USES cli SOURCES
+  src/cli/generate_interrupt_test.cpp
+)
