@@ -152,7 +152,21 @@ linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
 )
 
 # The command line run in this process and as a program, from the same
-# sources as Linux's.
+# sources as Linux's; `linkloom check` is part of the command line here, as
+# in the executable. The settings store as a file (registry.db) is Linux's:
+# Windows keeps the settings in the registry, and a test that saves them
+# there would change what every later test reads, since all share the one
+# registry of the Wine prefix, which outlives the run (on Linux each test
+# has a settings folder of its own).
 linkloom_windows_test(cli_tests LABEL cli USES cli SOURCES
+  src/cli/check_module_win32.cpp
+  src/cli/check_progress_test.cpp
+  src/cli/export_test.cpp
   src/cli/generate_interrupt_test.cpp
+  src/cli/progress_test.cpp
+  src/cli/report_test.cpp
+  LINUX_ONLY
+  ExportTest.TheSettingsAreReadButNeverWritten
+  ExportTest.AStoredFolderThatIsGoneStopsTheExport
 )
+target_link_libraries(cli_tests PRIVATE linkloom_check_command)

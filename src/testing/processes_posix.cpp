@@ -218,6 +218,11 @@ constexpr const char* kStartSteps[] = {"cannot give it its standard streams",
   // Ignored signals stay ignored across exec; the program gets the defaults.
   ::signal(SIGPIPE, SIG_DFL);
   ::signal(SIGXFSZ, SIG_DFL);
+  // So do blocked ones, and a watch run in this process blocks SIGINT for
+  // good (platform/signals.h): the program starts with none blocked.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int stream = 0; stream < 3; ++stream) {
     if (::dup2(streams[stream], stream) < 0) fail(0);
   }
