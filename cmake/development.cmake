@@ -15,6 +15,7 @@ linkloom_layer(testing USES form SOURCES
   src/testing/test_support_posix.cpp
   src/testing/memory_file_system.cpp
   src/testing/processes.cpp
+  src/testing/processes_posix.cpp
   src/testing/fault_support.cpp
   src/testing/dumped_dom.cpp
   src/testing/firefox_import.cpp
@@ -77,9 +78,15 @@ linkloom_test(platform_tests LABEL unit USES platform SOURCES
   src/testing/test_support_test.cpp
   src/testing/memory_file_system_test.cpp
   src/testing/processes_test.cpp
+  src/testing/program_run_test.cpp
 )
 # The settings store's tests also open its SQLite file directly.
 target_link_libraries(platform_tests PRIVATE SQLite::SQLite3)
+# A program that shows what it was given, for the tests of running programs,
+# beside the executable.
+add_executable(process_probe src/testing/process_probe.cpp)
+linkloom_warnings(process_probe)
+add_dependencies(platform_tests process_probe)
 # A module for the module loader's tests, beside them in the build folder.
 add_library(linkloom_test_module MODULE src/platform/module_test_entry.cpp)
 linkloom_warnings(linkloom_test_module)
@@ -149,6 +156,7 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/style_option_test.cpp
   src/cli/export_test.cpp
   src/cli/export_clients_test.cpp
+  src/cli/generate_interrupt_test.cpp
   src/cli/progress_test.cpp
   src/cli/report_test.cpp
 )

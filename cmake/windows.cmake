@@ -24,16 +24,29 @@ linkloom_layer(testing USES form SOURCES
   src/testing/memory_file_system.cpp
   src/testing/link_server.cpp
   src/testing/link_server_win32.cpp
+  src/testing/processes.cpp
+  src/testing/processes_win32.cpp
 )
 target_link_libraries(linkloom_testing PUBLIC gtest PRIVATE ws2_32)
+target_compile_definitions(linkloom_testing PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
+                           _WIN32_WINNT=0x0A00)
 # The link checker's tests ask Linux's python3 for link_server.py, which
 # Wine runs beside them.
 set_source_files_properties(src/testing/link_server_win32.cpp PROPERTIES COMPILE_DEFINITIONS
   LINKLOOM_LINK_SERVER="${CMAKE_SOURCE_DIR}/src/testing/link_server.py")
 
+# A program that shows what it was given, for the tests of running programs.
+add_executable(process_probe src/testing/process_probe.cpp)
+target_link_libraries(process_probe PRIVATE linkloom_platform)
+target_compile_definitions(process_probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+linkloom_warnings(process_probe)
+
 # A test binary under `LABEL`, linked to the layers it tests (USES) and the
 # test helpers; CTest asks it for its cases under Wine when the tests run,
-# leaving out those named in LINUX_ONLY.
+# leaving out those named in LINUX_ONLY. As on Linux, LINKLOOM names the
+# executable, as a Windows path: Wine shows the Linux root as drive Z:.
+# (One variable only: CTest's discovery of the cases before they run makes
+# a list of variables into properties of their own.)
 function(linkloom_windows_test name)
   cmake_parse_arguments(PARSE_ARGV 1 TEST "" "LABEL" "SOURCES;USES;LINUX_ONLY")
   add_executable(${name} ${TEST_SOURCES})
@@ -42,13 +55,15 @@ function(linkloom_windows_test name)
   endforeach()
   target_link_libraries(${name} PRIVATE linkloom_testing gtest_main)
   linkloom_warnings(${name})
+  add_dependencies(${name} linkloom process_probe)
   set(filter "")
   if(TEST_LINUX_ONLY)
     list(JOIN TEST_LINUX_ONLY ":" excluded)
     set(filter TEST_FILTER "-${excluded}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
-                       PROPERTIES LABELS ${TEST_LABEL})
+                       PROPERTIES LABELS ${TEST_LABEL}
+                       ENVIRONMENT "LINKLOOM=Z:$<TARGET_FILE:linkloom>")
 endfunction()
 
 linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
@@ -60,6 +75,7 @@ linkloom_windows_test(platform_tests LABEL unit USES platform SOURCES
   src/platform/registry_store_contract_test.cpp
   src/platform/registry_store_win32_test.cpp
   src/testing/memory_file_system_test.cpp
+  src/testing/program_run_test.cpp
 )
 
 linkloom_windows_test(read_tests LABEL unit USES read SOURCES
@@ -137,3 +153,23 @@ linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
   LINUX_ONLY
   WatchFallbackTest.RescansWhenTheSystemsLimitIsReached
 )
+
+# The command line run in this process and as a program, from the same
+# sources as Linux's; `linkloom check` is part of the command line here, as
+# in the executable. The settings store as a file (registry.db) is Linux's:
+# Windows keeps the settings in the registry, and a test that saves them
+# there would change what every later test reads, since all share the one
+# registry of the Wine prefix, which outlives the run (on Linux each test
+# has a settings folder of its own).
+linkloom_windows_test(cli_tests LABEL cli USES cli SOURCES
+  src/cli/check_module_win32.cpp
+  src/cli/check_progress_test.cpp
+  src/cli/export_test.cpp
+  src/cli/generate_interrupt_test.cpp
+  src/cli/progress_test.cpp
+  src/cli/report_test.cpp
+  LINUX_ONLY
+  ExportTest.TheSettingsAreReadButNeverWritten
+  ExportTest.AStoredFolderThatIsGoneStopsTheExport
+)
+target_link_libraries(cli_tests PRIVATE linkloom_check_command)

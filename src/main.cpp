@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
   // A write past a file size limit then fails with an error we can report,
   // instead of ending the program.
   linkloom::LetWritesPastFileSizeLimitFail();
+  // Ctrl+C that no command handles ends the program with the status a
+  // shell gives one that SIGINT ended, also on Windows.
+  linkloom::EndUnhandledInterruptsWith(linkloom::kExitInterrupted);
   std::vector<std::string> arguments = linkloom::ProgramArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());

@@ -66,7 +66,7 @@ int UseStoredFolder(const StoredSettings& stored, std::string_view setting, std:
     *folder = FolderPath(*text);
     return 0;
   }
-  err << "linkloom: the stored " << what << " " << Escaped(*text)
+  err << "linkloom: the stored " << what << " " << EscapedPath(*text)
       << " cannot be used: " << status.reason() << "; choose another with: " << choose << '\n';
   return kExitUsage;
 }

@@ -18,7 +18,8 @@ inline constexpr int kExitModuleMissing = 1;
 inline constexpr int kExitUsage = 2;
 // The page was written, but --save could not store the settings.
 inline constexpr int kExitNotSaved = 3;
-// `linkloom check` stopped by Ctrl+C: 128 + SIGINT, as shells report it.
+// `linkloom check` stopped by Ctrl+C, and on Windows any command that Ctrl+C
+// ends: 128 + SIGINT, as shells report a program that SIGINT ended.
 inline constexpr int kExitInterrupted = 130;
 
 }  // namespace linkloom

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "cli/command_line_run.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "testing/test_support.h"
 
 namespace linkloom {
@@ -27,6 +30,20 @@ std::set<std::string> Entries(const std::string& folder) {
     entries.insert(std::filesystem::relative(entry.path(), folder).string());
   }
   return entries;
+}
+
+// The system's reason for a folder that is not there, as the program
+// reports it, and for writing into one.
+std::string NoFolderReason(const std::string& folder) {
+  SystemFileSystem fs;
+  FolderId id;
+  return fs.EnterableFolder(folder, &id).reason();
+}
+
+std::string NoFolderToWriteReason(const std::string& file) {
+  SystemFileSystem fs;
+  std::unique_ptr<ReplacementFile> replacement;
+  return fs.BeginReplace(file, &replacement).reason();
 }
 
 // A document without its "generated" time, to compare exports made a second apart.
@@ -54,7 +71,8 @@ class ExportTest : public ::testing::Test {
   const std::string home_ = root_ / "home";
   const std::string tree_ = root_ / "tree";
   const std::string out_ = root_ / "out";
-  const std::string blank_warning_ = "linkloom: warning: " + tree_ + "/Blank.url: no address\n";
+  const std::string blank_warning_ =
+      "linkloom: warning: " + JoinPath(tree_, "Blank.url") + ": no address\n";
   testing::ScopedEnvironment environment_{{"HOME", home_}, {"XDG_CONFIG_HOME", config_.path()}};
   testing::ScopedWorkingFolder working_folder_{root_.path()};
 };
@@ -72,7 +90,7 @@ TEST_F(ExportTest, StandardOutputHoldsTheExportAloneAndAFileTheSameBytes) {
         WithoutTime(testing::RunInProcess({"export", tree_, "--format", format, "-o", "-"}).out),
         WithoutTime(streamed.out));
 
-    const std::string file = out_ + "/bookmarks." + format;
+    const std::string file = JoinPath(out_, "bookmarks." + std::string(format));
     WriteFile(file, "an old export");
     const Outcome written = testing::RunInProcess(
         {"export", tree_, "--format", format, "-o", "out/bookmarks." + std::string(format)});
@@ -110,12 +128,12 @@ TEST_F(ExportTest, WhatCannotBeDoneEndsWithAStatusAndAReason) {
        "linkloom: The following arguments were not expected: x --title\n" + run_help},
       {{"export", "gone"},
        2,
-       "linkloom: cannot read shortcut folder " + (root_ / "gone") +
-           ": No such file or directory\n"},
+       "linkloom: cannot read shortcut folder " + (root_ / "gone") + ": " +
+           NoFolderReason(root_ / "gone") + "\n"},
       {{"export", tree_, "-o", "missing/bookmarks.html"},
        1,
-       blank_warning_ + "linkloom: cannot write " + (root_ / "missing/bookmarks.html") +
-           ": No such file or directory\n"},
+       blank_warning_ + "linkloom: cannot write " + (root_ / "missing/bookmarks.html") + ": " +
+           NoFolderToWriteReason(root_ / "missing/bookmarks.html") + "\n"},
       {{"export", tree_, "-o", "out"}, 2, "linkloom: out is a folder; give a file name\n"},
   };
   WriteFile(out_ + "/kept.html", "an old export");
@@ -146,10 +164,11 @@ TEST_F(ExportTest, TheSettingsAreReadButNeverWritten) {
   const std::set<std::string> stored = Entries(store_folder);
   const Outcome stored_folder = testing::RunInProcess({"export", "-o", "out/b.html"});
   EXPECT_EQ(stored_folder.status, 0);
-  EXPECT_EQ(stored_folder.err,
-            blank_warning_ + "Wrote " + out_ + "/b.html: 1 link in 0 folders\n");  // SubDir=0
+  EXPECT_EQ(stored_folder.err, blank_warning_ + "Wrote " + JoinPath(out_, "b.html") +
+                                   ": 1 link in 0 folders\n");  // SubDir=0
   const Outcome given = testing::RunInProcess({"export", "--subdirs", "-o", "out/b.html"});
-  EXPECT_EQ(given.err, blank_warning_ + "Wrote " + out_ + "/b.html: 2 links in 1 folder\n");
+  EXPECT_EQ(given.err,
+            blank_warning_ + "Wrote " + JoinPath(out_, "b.html") + ": 2 links in 1 folder\n");
   EXPECT_EQ(ReadFile(store_folder + "/registry.db"), store);
   EXPECT_EQ(Entries(store_folder), stored);
 
@@ -172,9 +191,8 @@ TEST_F(ExportTest, AStoredFolderThatIsGoneStopsTheExport) {
   const Outcome run = testing::RunInProcess({"export", "-o", "out/b.html"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "linkloom: the stored shortcut folder " + tree_ +
-                         " cannot be used: No such file or directory; choose another with: "
-                         "linkloom export FOLDER\n");
+  EXPECT_EQ(run.err, "linkloom: the stored shortcut folder " + tree_ + " cannot be used: " +
+                         NoFolderReason(tree_) + "; choose another with: linkloom export FOLDER\n");
   EXPECT_FALSE(std::filesystem::exists(out_ + "/b.html"));
 }
 

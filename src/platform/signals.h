@@ -59,6 +59,14 @@ class InterruptCatcher {
   std::unique_ptr<Previous> previous_;
 };
 
+// Makes Ctrl+C that nothing else handles (on Windows also Ctrl+Break) end
+// the process with `status`. POSIX systems keep SIGINT's own action: the
+// process ends by the signal, which shells report as 128 + 2. Windows would
+// end it with a code of its own (STATUS_CONTROL_C_EXIT; 0 under Wine), which
+// a script could take for success. Temporary files are removed first all
+// the same (file_system.h, BeginReplace).
+void EndUnhandledInterruptsWith(int status);
+
 // Makes a write past the process's file size limit fail with an error the
 // program reports, instead of ending the process (SIGXFSZ).
 void LetWritesPastFileSizeLimitFail();

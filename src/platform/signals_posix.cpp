@@ -60,6 +60,8 @@ InterruptCatcher::~InterruptCatcher() { sigaction(SIGINT, &previous_->action, nu
 
 bool InterruptCatcher::interrupted() const { return interrupted_flag != 0; }
 
+void EndUnhandledInterruptsWith(int) {}
+
 void LetWritesPastFileSizeLimitFail() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace linkloom

@@ -39,6 +39,15 @@ BOOL WINAPI NoteInterrupt(DWORD event) {
   return TRUE;
 }
 
+std::atomic<int> g_interrupted_status{0};
+
+// The first handler set, and so the last asked: the handlers of a stop
+// wake, a catcher and a replacement file's temporary files come before it.
+BOOL WINAPI EndWithStatus(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ::ExitProcess(static_cast<UINT>(g_interrupted_status.load()));
+}
+
 }  // namespace
 
 SignalWake::~SignalWake() {
@@ -77,6 +86,11 @@ InterruptCatcher::InterruptCatcher() {
 InterruptCatcher::~InterruptCatcher() { ::SetConsoleCtrlHandler(NoteInterrupt, FALSE); }
 
 bool InterruptCatcher::interrupted() const { return g_interrupted; }
+
+void EndUnhandledInterruptsWith(int status) {
+  g_interrupted_status = status;
+  ::SetConsoleCtrlHandler(EndWithStatus, TRUE);
+}
 
 // Windows ends no process for writing past a limit: the write fails.
 void LetWritesPastFileSizeLimitFail() {}
