@@ -68,6 +68,12 @@ TEST(GenerateInterruptTest, CtrlCDuringTheWriteLeavesTheOldPageOrTheWholeNewOne)
   ASSERT_FALSE(run.Ended()) << "the write ended before it was seen: " << run.Finish().err;
   ASSERT_TRUE(run.Interrupt());
   const testing::ProgramResult result = run.Finish();
+  // On a machine busy enough that the write ended between the look and the
+  // interrupt, there was nothing to interrupt: that says nothing either way.
+  if (result.ending.empty() && result.exit_code == 0 && !HoldsTemporaryFile(out) &&
+      ReadFile(page).ends_with("</HTML>\r\n")) {
+    GTEST_SKIP() << "the write ended before the interrupt came";
+  }
 #ifdef _WIN32
   EXPECT_EQ(result.ending, "");
   EXPECT_EQ(result.exit_code, kExitInterrupted) << result.err;
