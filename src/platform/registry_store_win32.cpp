@@ -1,5 +1,5 @@
-// The settings store on the Windows registry: the description's root,
-// HKEY_LOCAL_MACHINE, is served by a key under HKEY_CURRENT_USER (by
+// The settings store on the Windows registry: the root the settings are
+// kept under, HKEY_LOCAL_MACHINE, is served by a key under HKEY_CURRENT_USER (by
 // default HKEY_CURRENT_USER itself), since these settings are one person's
 // choices and a standard user may not write HKEY_LOCAL_MACHINE. Names and
 // string values are UTF-8 in the program and UTF-16 at every call; the

@@ -30,7 +30,8 @@ bool RefusesWrites(RegistryStore& store) {
 }  // namespace
 
 SettingsSession::SettingsSession(const std::string& path, SettingsUse use)
-    : path_(path.empty() ? DefaultRegistryPath() : path) {
+    : path_(path.empty() ? DefaultRegistryPath() : path),
+      name_(path_.empty() ? "in HKEY_CURRENT_USER" : path_) {
   if (use == SettingsUse::kReadOnly) {
     OpenToRead();
   } else {
@@ -44,16 +45,16 @@ void SettingsSession::OpenToSave() {
   const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadWrite, &store_, &notice);
   if (!notice.empty()) notices_.push_back(notice);
   if (!status.ok()) {
-    notices_.push_back("cannot open the settings store " + path_ + ": " + status.reason() +
+    notices_.push_back("cannot open the settings store " + name_ + ": " + status.reason() +
                        "; the settings will not be kept");
     unsaved_ =
-        Status::Error("the settings store " + path_ + " could not be opened: " + status.reason());
+        Status::Error("the settings store " + name_ + " could not be opened: " + status.reason());
     UseScratchStore();
   } else if (RefusesWrites(*store_)) {
     const std::string reason = WhyNotWritable(path_);
-    notices_.push_back("the settings store " + path_ + " cannot be written (" + reason +
+    notices_.push_back("the settings store " + name_ + " cannot be written (" + reason +
                        "); the stored settings are used, but they cannot be saved");
-    unsaved_ = Status::Error("the settings store " + path_ + " cannot be written: " + reason);
+    unsaved_ = Status::Error("the settings store " + name_ + " cannot be written: " + reason);
   }
 }
 
@@ -61,12 +62,12 @@ void SettingsSession::OpenToSave() {
 // quietly. A store that cannot be read is reported, and the defaults used.
 // A first start on a store that can be read loads the defaults unwritten.
 void SettingsSession::OpenToRead() {
-  unsaved_ = Status::Error("the settings store " + path_ + " was opened only to be read");
+  unsaved_ = Status::Error("the settings store " + name_ + " was opened only to be read");
   std::string notice;
   const Status status = OpenRegistryStore(path_, RegistryOpenMode::kReadOnly, &store_, &notice);
   if (status.ok()) return;
   if (!PathIsMissing(path_)) {
-    notices_.push_back("cannot read the settings store " + path_ + ": " + status.reason() +
+    notices_.push_back("cannot read the settings store " + name_ + ": " + status.reason() +
                        "; the first-start settings are used");
   }
   UseScratchStore();
@@ -110,7 +111,7 @@ Status SettingsSession::SaveWith(const std::function<Status(RegistryAccess&)>& s
   const Status saved = save(*registry_);
   if (saved.ok()) return saved;
   return Status::StoreError(saved.code(),
-                            "the settings store " + path_ + " did not take " + saved.reason());
+                            "the settings store " + name_ + " did not take " + saved.reason());
 }
 
 Status SettingsSession::ReadKinds(std::string* text) {
@@ -139,7 +140,7 @@ Status SettingsSession::SaveOwnValue(std::string_view name, const std::string& t
   if (!registry_) return Status::Error("no settings store could be opened");
   const Status saved = save(*registry_, text);
   if (saved.ok()) return saved;
-  return Status::StoreError(saved.code(), "the settings store " + path_ + " did not take " +
+  return Status::StoreError(saved.code(), "the settings store " + name_ + " did not take " +
                                               std::string(name) + ": " + saved.reason());
 }
 

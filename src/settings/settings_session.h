@@ -87,6 +87,9 @@ class SettingsSession {
   Status SaveWith(const std::function<Status(RegistryAccess&)>& save);
 
   std::string path_;
+  // The store as messages name it: its file, or on Windows, where the store
+  // is the registry and has no path, "in HKEY_CURRENT_USER".
+  std::string name_;
   std::unique_ptr<RegistryStore> store_;
   std::unique_ptr<RegistryAccess> registry_;
   std::vector<std::string> notices_;
