@@ -66,6 +66,10 @@ TEST(RunProgramTest, TheProgramGetsItsArgumentsExactly) {
   EXPECT_EQ(run.err, "");
 }
 
+// Standard input with a line end of each kind and a NUL, which must not end it.
+constexpr char kInputBytes[] = "read from\r\nstandard input\n\0and on";
+const std::string kInput(kInputBytes, sizeof kInputBytes - 1);
+
 TEST(RunProgramTest, TheProgramGetsItsEnvironmentInputAndFolderAndItsExitCodeComesBack) {
   TempDir dir;
   const ScopedEnvironment environment(
@@ -80,18 +84,17 @@ TEST(RunProgramTest, TheProgramGetsItsEnvironmentInputAndFolderAndItsExitCodeCom
                       {"LINKLOOM_TEST_CHANGED", "second"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.variable);
-    const ProgramResult run =
-        RunProgram({.command = {Probe(), "7", row.variable},
-                    .environment = {{"LINKLOOM_TEST_SET", "set"},
-                                    {"LINKLOOM_TEST_GONE", std::nullopt},
-                                    {"LINKLOOM_TEST_CHANGED", "first"},
-                                    {"LINKLOOM_TEST_CHANGED", "second"}},
-                    .input = std::string("read from\r\nstandard input\n\0and on", 37),
-                    .folder = dir.path()});
+    const ProgramResult run = RunProgram({.command = {Probe(), "7", row.variable},
+                                          .environment = {{"LINKLOOM_TEST_SET", "set"},
+                                                          {"LINKLOOM_TEST_GONE", std::nullopt},
+                                                          {"LINKLOOM_TEST_CHANGED", "first"},
+                                                          {"LINKLOOM_TEST_CHANGED", "second"}},
+                                          .input = kInput,
+                                          .folder = dir.path()});
     EXPECT_EQ(run.ending, "");
     EXPECT_EQ(run.exit_code, 7);
     EXPECT_EQ(run.out, dir.path() + "\n" + row.value + "\n");
-    EXPECT_EQ(run.err, std::string("read from\r\nstandard input\n\0and on", 37));
+    EXPECT_EQ(run.err, kInput);
   }
 }
 
