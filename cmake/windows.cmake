@@ -173,3 +173,12 @@ linkloom_windows_test(cli_tests LABEL cli USES cli SOURCES
   ExportTest.AStoredFolderThatIsGoneStopsTheExport
 )
 target_link_libraries(cli_tests PRIVATE linkloom_check_command)
+
+# The resources of linkloom.exe (cmake/windows_resources.cmake), read back
+# through the system's version, resource and activation-context calls.
+linkloom_windows_test(resources_tests LABEL unit SOURCES
+  src/winres/resources_test.cpp
+)
+target_link_libraries(resources_tests PRIVATE linkloom_version version)
+target_compile_definitions(resources_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                           _WIN32_WINNT=0x0A00)
