@@ -156,6 +156,13 @@ windows-package: windows
 windows-same-output: build windows
 	scripts/windows-same-output $(BUILD) $(WINDOWS_BUILD)
 
+# The three tabs of linkloom.exe's window under Wine at a first start, with
+# the window manager's frame, to docs/windows-tab-*.png: a new Wine prefix
+# and an X display (Xvfb with openbox) of the run's own.
+.PHONY: windows-screenshots
+windows-screenshots: windows
+	scripts/windows-screenshots $(WINDOWS_BUILD) docs
+
 # Formats every C and C++ source with the repository's .clang-format;
 # `make format-check` only reports, and fails on any difference (CI runs it).
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
