@@ -42,13 +42,13 @@ target_compile_definitions(process_probe PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _W
 linkloom_warnings(process_probe)
 
 # A test binary under `LABEL`, linked to the layers it tests (USES) and the
-# test helpers; CTest asks it for its cases under Wine when the tests run,
+# test helpers, whose cases run alone when SERIAL is given; CTest asks it for its cases under Wine when the tests run,
 # leaving out those named in LINUX_ONLY. As on Linux, LINKLOOM names the
 # executable, as a Windows path: Wine shows the Linux root as drive Z:.
 # (One variable only: CTest's discovery of the cases before they run makes
 # a list of variables into properties of their own.)
 function(linkloom_windows_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 TEST "" "LABEL" "SOURCES;USES;LINUX_ONLY")
+  cmake_parse_arguments(PARSE_ARGV 1 TEST "SERIAL" "LABEL" "SOURCES;USES;LINUX_ONLY")
   add_executable(${name} ${TEST_SOURCES})
   foreach(used IN LISTS TEST_USES)
     target_link_libraries(${name} PRIVATE linkloom_${used})
@@ -62,7 +62,7 @@ function(linkloom_windows_test name)
     set(filter TEST_FILTER "-${excluded}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
-                       PROPERTIES LABELS ${TEST_LABEL}
+                       PROPERTIES LABELS ${TEST_LABEL} RUN_SERIAL ${TEST_SERIAL}
                        ENVIRONMENT "LINKLOOM=Z:$<TARGET_FILE:linkloom>")
 endfunction()
 
@@ -182,3 +182,25 @@ linkloom_windows_test(resources_tests LABEL unit SOURCES
 target_link_libraries(resources_tests PRIVATE linkloom_version version)
 target_compile_definitions(resources_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0A00)
+
+# The window, built on the Win32 API, driven through window messages on the
+# X display that scripts/wine-ctest starts for the run: in this process
+# (window_tests), and as the program itself from a second process
+# (window_program_tests), which uses the settings' real key in the prefix's
+# one registry. Each runs alone: the keyboard's focus belongs to the one
+# window in front, which windows of tests side by side would take from each
+# other. Both carry the executable's manifest, for
+# the common controls of version 6.
+linkloom_windows_test(window_tests LABEL window SERIAL USES winui SOURCES
+  src/winui/window_test_fixture.cpp
+  src/winui/frm_url_win32_test.cpp
+  src/winui/frm_url_win32_run_test.cpp
+)
+linkloom_windows_test(window_program_tests LABEL window SERIAL USES winui SOURCES
+  src/winui/frm_url_win32_program_test.cpp
+)
+foreach(window_test IN ITEMS window_tests window_program_tests)
+  target_compile_definitions(${window_test} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                             _WIN32_WINNT=0x0A00)
+  linkloom_windows_resources(${window_test})
+endforeach()

@@ -1,20 +1,15 @@
-// The window on Windows is not built yet: the program says so instead of
-// opening it.
+// The window on Windows: linked into the executable, as the system always
+// has the window's toolkit.
 
-#include <iostream>
-
-#include "cli/exit_status.h"
 #include "window_module.h"
+#include "winui/frm_url_win32.h"
 
 namespace linkloom {
 
-// Windows always has a desktop to open a window on.
+// Windows always has a desktop to open a window on; one that cannot be
+// opened after all is reported by the window itself.
 bool HasDisplay(int, const char* const*) { return true; }
 
-int RunWindowModule(int&, char**) {
-  std::cerr << "linkloom: the window is not in this Windows build yet; to make a page, use the "
-               "command line: see 'linkloom generate --help'\n";
-  return kExitUsage;
-}
+int RunWindowModule(int&, char**) { return RunWin32Window(); }
 
 }  // namespace linkloom

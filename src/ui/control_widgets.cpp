@@ -13,10 +13,10 @@
 #include "ui/drive_combo.h"
 #include "ui/folder_list_view.h"
 #include "ui/program_icon.h"
-#include "ui/program_texts.h"
 #include "ui/tab_strip.h"
 #include "ui/text_box_edit.h"
 #include "ui/twips.h"
+#include "window/program_texts.h"
 
 namespace linkloom {
 namespace {
@@ -162,7 +162,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* container, Fields& fields
 }
 
 QString CaptionOf(const ControlRow& row) {
-  return row.caption.empty() ? ProgramText(row.name) : Text(row.caption);
+  return Text(row.caption.empty() ? ProgramText(row.name) : row.caption);
 }
 
 QWidget* TabFocusTarget(QWidget* control) {

@@ -1,4 +1,4 @@
-#include "ui/program_texts.h"
+#include "window/program_texts.h"
 
 #include <utility>
 
@@ -16,15 +16,15 @@ constexpr std::string_view kTeamRemark =
 
 }  // namespace
 
-QString ProgramText(std::string_view control) {
+std::string_view ProgramText(std::string_view control) {
   const std::pair<std::string_view, std::string_view> texts[] = {{"Label1(6)", kFreeToUse},
                                                                  {"Label1(13)", kTeamRemark},
                                                                  {"Label1(10)", kAuthorEmail},
                                                                  {"Label1(11)", kHomePage}};
   for (const auto& [name, text] : texts) {
-    if (name == control) return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (name == control) return text;
   }
-  return QString();
+  return {};
 }
 
 }  // namespace linkloom
