@@ -26,6 +26,7 @@ constexpr int kCaptionLineTwips = 195;
 constexpr int kDroppedDrives = 8;
 
 constexpr const wchar_t* kContainerClass = L"LinkloomContainer";
+constexpr const wchar_t* kWindowFace = L"Microsoft Sans Serif";
 
 std::wstring Wide(std::string_view text) { return Utf8ToWide(text); }
 
@@ -234,16 +235,20 @@ void FrmUrlWin32::ChooseFont() {
   }
 }
 
-// The window's font at `hundredths` of a point: the face the system gives
-// its dialogs and message boxes. Label1(5) keeps the face and size of its
-// own, bold.
+// The window's font at `hundredths` of a point: Microsoft Sans Serif, the
+// scalable form of the MS Sans Serif that such windows were drawn in, with
+// the system's message font for its quality. Label1(5) keeps the face and
+// size of its own, bold.
 void FrmUrlWin32::ApplyFont(int hundredths) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi_);
   LOGFONTW face = metrics.lfMessageFont;
+  wcsncpy(face.lfFaceName, kWindowFace, LF_FACESIZE - 1);
   face.lfHeight = -::MulDiv(hundredths, static_cast<int>(dpi_), 72 * 100);
   face.lfWidth = 0;
+  face.lfWeight = FW_NORMAL;
+  face.lfItalic = FALSE;
   HFONT font = ::CreateFontIndirectW(&face);
   HFONT own = nullptr;
   for (const ControlRow& row : FrmUrlControls()) {

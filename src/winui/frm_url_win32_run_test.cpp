@@ -185,18 +185,48 @@ TEST(Win32WindowRunTest, StoredStyleAndKindsAreReadAndLeftAlone) {
 // Instead of the completion prompt: why the page could not be written; the
 // window stays.
 TEST(Win32WindowRunTest, APageThatCannotBeWrittenIsReported) {
+  const std::string sorry = "Sorry, the links.htm file could not be created: ";
+  for (const bool folder_removed : {false, true}) {
+    Fixture f;
+    const std::string out = f.root / "out";
+    testing::MakeFolder(out);
+    FrmUrlWin32& window =
+        f.Open([&](Fields& fields) { EXPECT_TRUE(fields.dirHTML.SetPath(out).ok()); });
+    if (folder_removed) {
+      std::filesystem::remove_all(testing::NativePath(out));
+    } else {
+      testing::MakeFolder(out + "\\links.htm");
+    }
+    f.Click(f.Control("cmdGrab"));
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    const std::string& text = f.boxes.shown[0].text;
+    EXPECT_TRUE(text.starts_with(sorry) && text.size() > sorry.size()) << text;
+    EXPECT_EQ(f.boxes.shown[0].code, MessageCode::kWarning);
+    EXPECT_EQ(f.boxes.shown[0].caption, "Linkloom");
+    EXPECT_FALSE(window.closed());
+  }
+}
+
+// A run moves the shortcut folder list through every folder of the tree;
+// the list on screen is not built again for each move, only once the run
+// is over, back where it was.
+TEST(Win32WindowRunTest, TheFolderListStaysOnTheScannedFolderThroughoutARun) {
   Fixture f;
   FrmUrlWin32& window = f.Open();
-  testing::MakeFolder(f.favorites + "\\links.htm");
+  HWND list = f.Control("dirURL");
+  const auto selected = [&] {
+    const LRESULT index = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    const std::vector<std::string> entries = f.Entries("dirURL");
+    return index < 0 ? std::string() : entries[static_cast<std::size_t>(index)];
+  };
+  std::vector<std::string> shown_while_listing;
+  f.fs.before_listing = [&](const std::string&) { shown_while_listing.push_back(selected()); };
+  f.boxes.answers = {MessageAnswer::kYes};
   f.Click(f.Control("cmdGrab"));
-  ASSERT_EQ(f.boxes.shown.size(), 1u);
-  EXPECT_TRUE(f.boxes.shown[0].text.starts_with("Sorry, the links.htm file could not be created: "))
-      << f.boxes.shown[0].text;
-  EXPECT_GT(f.boxes.shown[0].text.size(),
-            std::string("Sorry, the links.htm file could not be created: ").size());
-  EXPECT_EQ(f.boxes.shown[0].code, MessageCode::kWarning);
-  EXPECT_EQ(f.boxes.shown[0].caption, "Linkloom");
-  EXPECT_FALSE(window.closed());
+  // Favorites, News and software are listed; the list never leaves Favorites.
+  EXPECT_EQ(shown_while_listing, std::vector<std::string>(3, "Favorites"));
+  EXPECT_EQ(selected(), "Favorites");
+  EXPECT_EQ(window.fields().dirURL.Path(), f.favorites);
 }
 
 }  // namespace

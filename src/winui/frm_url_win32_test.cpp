@@ -98,10 +98,53 @@ TEST(Win32WindowLayoutTest, OpensCentredWithTheFirstPanelInFrontAndTheFocusOnThe
   EXPECT_EQ(f.FocusName(), "TabStrip1");
 }
 
-TEST(Win32WindowLayoutTest, EveryCaptionShowsWhole) {
+// What a control shows of its box: a drive list its selection field, a
+// label the lines of its caption.
+RECT Shown(const Fixture& f, const ControlRow& row) {
+  RECT box = f.Placed(row.name);
+  HWND control = f.Control(row.name);
+  if (row.kind == ControlKind::kDriveList) {
+    box.bottom = box.top + Px(::GetParent(control), row.box.height);
+  } else if (row.kind == ControlKind::kLabel) {
+    const std::wstring caption = WindowText(control);
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT text{0, 0, box.right - box.left, 0};
+    ::DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    box.bottom = box.top + (text.bottom - text.top);
+  }
+  return box;
+}
+
+// Every caption shows whole, and no two controls of one container overlap
+// (but the panels, which lie over each other and the tab strip).
+TEST(Win32WindowLayoutTest, EveryCaptionShowsWholeAndNothingOverlaps) {
   Fixture f;
   FrmUrlWin32& window = f.Open();
   EXPECT_EQ(window.CaptionsCutOff(), std::vector<std::string>());
+  std::vector<std::string> overlaps;
+  const auto controls = FrmUrlControls();
+  for (std::size_t a = 0; a < controls.size(); ++a) {
+    for (std::size_t b = a + 1; b < controls.size(); ++b) {
+      const ControlRow& one = controls[a];
+      const ControlRow& other = controls[b];
+      if (one.container != other.container || !one.properties.visible ||
+          !other.properties.visible || one.kind == ControlKind::kPanel ||
+          other.kind == ControlKind::kPanel) {
+        continue;
+      }
+      const RECT first = Shown(f, one);
+      const RECT second = Shown(f, other);
+      RECT both{};
+      if (::IntersectRect(&both, &first, &second)) {
+        overlaps.push_back(std::string(one.name) + "/" + std::string(other.name));
+      }
+    }
+  }
+  EXPECT_EQ(overlaps, std::vector<std::string>());
 }
 
 TEST(Win32WindowLayoutTest, TabClicksRaiseTheirPanelAndLeaveTheOthersShown) {
@@ -235,6 +278,35 @@ TEST(Win32WindowFieldsTest, TextFieldsSelectFiftyCharacters) {
   EXPECT_EQ(window.fields().txtPicture.SelLength(), 9u);
 }
 
+// The field keeps its caret and selection while the focus is away, and
+// shows them again when the focus is back: Tab, unlike a click, does not
+// move the caret first.
+TEST(Win32WindowFieldsTest, AFieldKeepsItsSelectionWhileTheFocusIsAway) {
+  const std::string sixty = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
+  Fixture f;
+  FrmUrlWin32& window = f.Open([&](Fields& fields) { fields.txtHTML.SetText(sixty); });
+  TextBox& name = window.fields().txtHTML;
+  name.SetSelStart(3);
+  ::SetFocus(f.Control("dirHTML"));
+  f.Pump();
+  f.Key(VK_TAB);
+  EXPECT_EQ(f.FocusName(), "txtHTML");
+  EXPECT_EQ(name.SelStart(), 3u);
+  EXPECT_EQ(name.SelLength(), 50u);
+  f.Key(VK_TAB);
+  EXPECT_EQ(f.FocusName(), "txtTitle");
+  EXPECT_EQ(name.SelStart(), 3u);
+  EXPECT_EQ(name.SelLength(), 50u);
+  f.Key(VK_TAB, true);
+  EXPECT_EQ(f.FocusName(), "txtHTML");
+  DWORD start = 0;
+  DWORD end = 0;
+  ::SendMessageW(f.Control("txtHTML"), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 3u);
+  EXPECT_EQ(end, 53u);
+}
+
 // Typing stops at six characters; a longer stored colour shows whole and
 // may be shortened, but not lengthened.
 TEST(Win32WindowFieldsTest, ColourFieldsTakeSixTypedCharacters) {
@@ -329,6 +401,35 @@ TEST(Win32WindowFieldsTest, ADriveChangeMovesOnlyItsFolderList) {
     const FolderList& kept = output ? window.fields().dirURL : window.fields().dirHTML;
     EXPECT_EQ(moved.Path(), f.drives.CurrentFolder(*other)) << list;
     EXPECT_EQ(kept.Path(), f.favorites) << list;
+  }
+}
+
+// The settings load sets the output folder, then the output drive: a drive
+// other than the one shown moves the folder list to that drive.
+TEST(Win32WindowFieldsTest, AStoredOutputDriveMovesTheOutputFolderOnlyWhenItDiffers) {
+  for (const bool other_drive : {true, false}) {
+    Fixture f;
+    const std::vector<std::string>& drives = f.drives.drives();
+    const std::string here = f.drives.DriveOf(f.favorites);
+    const auto other = std::find_if(drives.begin(), drives.end(),
+                                    [&](const std::string& drive) { return drive != here; });
+    if (other == drives.end()) GTEST_SKIP() << "this system has one drive";
+    const std::string out = f.root / "out";
+    testing::MakeFolder(out);
+    FrmUrlWin32& window = f.Open([&](Fields& fields) {
+      EXPECT_TRUE(fields.dirHTML.SetPath(out).ok());
+      EXPECT_TRUE(fields.Drive1.SetDrive(other_drive ? *other : here).ok());
+    });
+    const std::string shown = other_drive ? f.drives.CurrentFolder(*other) : out;
+    EXPECT_EQ(window.fields().dirHTML.Path(), shown) << other_drive;
+    const std::vector<std::string> entries = f.Entries("dirHTML");
+    const LRESULT selected = ::SendMessageW(f.Control("dirHTML"), LB_GETCURSEL, 0, 0);
+    ASSERT_GE(selected, 0);
+    const std::string_view last = LastComponent(shown);
+    EXPECT_EQ(entries[static_cast<std::size_t>(selected)],
+              last.empty() || shown.size() == 3 ? shown : std::string(last));
+    EXPECT_EQ(TextOf(f.Control("Drive1")), other_drive ? *other : here);
+    EXPECT_EQ(window.fields().dirURL.Path(), f.favorites);
   }
 }
 
