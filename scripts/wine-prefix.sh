@@ -16,8 +16,10 @@
 # Wine's UI fonts hold no Chinese, Japanese or Korean letters: each falls
 # back to WenQuanYi Micro Hei (fonts-wqy-microhei), which Wine finds by its
 # file name in the system's font folders.
+# MS Sans Serif, which the About panel's bold name is drawn in, is left
+# out: under Wine a linked font loses its bold.
 wine_linked_fonts=("Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"
-  "Microsoft Sans Serif" "MS Sans Serif")
+  "Microsoft Sans Serif")
 wine_fallback_font="wqy-microhei.ttc,WenQuanYi Micro Hei"
 
 start_wine_prefix() {

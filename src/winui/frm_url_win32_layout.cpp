@@ -263,6 +263,8 @@ void FrmUrlWin32::ApplyFont(int hundredths) {
         own_face.lfHeight = -::MulDiv(static_cast<int>(std::lround(spec.points * 100)),
                                       static_cast<int>(dpi_), 72 * 100);
         own_face.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+        // The outline form of the face, which has a bold of its own.
+        own_face.lfOutPrecision = OUT_TT_PRECIS;
         own = ::CreateFontIndirectW(&own_face);
       }
       used = own;

@@ -350,20 +350,23 @@ TEST(Win32WindowFieldsTest, StoredTwoShowsGreyedAndClicksGiveOnlyZeroOrOne) {
 // shown, then its subfolders; a double-click or Enter opens an entry.
 TEST(Win32WindowFieldsTest, FolderListShowsThePathAndOpensEntries) {
   Fixture f;
+  const std::string cafe = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC";  // beyond ASCII
+  testing::MakeFolder(f.favorites + "\\" + cafe);
   FrmUrlWin32& window = f.Open();
   std::vector<std::string> down_to_favorites;
   for (const std::string& folder : FoldersDownTo(f.favorites)) {
     down_to_favorites.push_back(folder.size() == 3 ? folder : std::string(LastComponent(folder)));
   }
   std::vector<std::string> expected = down_to_favorites;
-  expected.insert(expected.end(), {"News", "software"});
+  expected.insert(expected.end(), {cafe, "News", "software"});
   EXPECT_EQ(f.Entries("dirURL"), expected);
   HWND list = f.Control("dirURL");
   EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0),
             static_cast<LRESULT>(down_to_favorites.size() - 1));
 
   RECT news{};
-  ::SendMessageW(list, LB_GETITEMRECT, down_to_favorites.size(), reinterpret_cast<LPARAM>(&news));
+  ::SendMessageW(list, LB_GETITEMRECT, down_to_favorites.size() + 1,
+                 reinterpret_cast<LPARAM>(&news));
   const POINT at{(news.left + news.right) / 2, (news.top + news.bottom) / 2};
   f.Click(list, at);
   f.Post(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
