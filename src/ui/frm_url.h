@@ -12,9 +12,8 @@
 #include <string_view>
 
 #include "form/fields.h"
-#include "settings/settings_session.h"
 #include "ui/window_placement.h"
-#include "window/generator.h"
+#include "window/frm_url_events.h"
 
 class QPushButton;
 
@@ -40,7 +39,7 @@ class frmURL : public QWidget {
   explicit frmURL(const WindowServices& services);
   ~frmURL() override;
 
-  Fields& fields() { return fields_; }
+  Fields& fields() { return events_.fields(); }
 
  protected:
   // Enter that no field takes presses the default button, cmdGrab.
@@ -69,18 +68,12 @@ class frmURL : public QWidget {
   void Centre();
   void CentreByFrame();
   void TabStrip1_Click();
-  void TextBox_GotFocus(TextBox& field);
-  void TextBox_Click(TextBox& field);
   void cmdGrab_Click();
   void cmdExit_Click();
-  void Image1_Click();
-  void CompletionPrompt();
-  void QuitSequence();
+  void Close();
   void ShowPointer();
 
-  Fields fields_;
-  Generator generator_;
-  SettingsSession settings_;
+  FrmUrlEvents events_;
   bool busy_pointer_shown_ = false;
   WindowCentring centring_;
 

@@ -61,7 +61,7 @@ void frmURL::createControls() {
   const std::string_view window = FrmUrlWindow().name;
   for (const ControlRow& row : FrmUrlControls()) {
     QWidget* container = row.container == window ? this : controls_.at(row.container);
-    controls_[row.name] = CreateControl(row, container, fields_);
+    controls_[row.name] = CreateControl(row, container, fields());
   }
   TabStrip1 = control<TabStrip>("TabStrip1");
   for (std::size_t k = 0; k < pctStuff.size(); ++k) {

@@ -1,7 +1,5 @@
 #include "winui/frm_url_win32.h"
 
-#include "platform/ascii.h"
-#include "read/shortcut_kinds.h"
 #include "winui/control_bindings.h"
 #include "winui/win32_api.h"
 
@@ -12,43 +10,9 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
 
 namespace {
 
-// How many characters a text field selects when it gets the focus or a click.
-constexpr std::size_t kSelectionLength = 50;
-
-constexpr const char* kIconMessage = "Go Eagles! Dallas Sucks!";
-constexpr const char* kIconCaption = "Marbeck's NFL Analysis";
-
 constexpr const wchar_t* kContainerClass = L"LinkloomContainer";
 // The program's icon among the executable's resources.
 constexpr WORD kProgramIconId = 1;
-
-std::string CompletionText(const std::string& file_name) {
-  return "The " + std::string(TrimSpaces(file_name)) +
-         " file has been created! Select Yes to create another HTML file, or No to Exit";
-}
-
-std::string NotWrittenText(const std::string& file_name, const RunReport& report) {
-  return "Sorry, the " + file_name + " file could not be created: " + report.write_error;
-}
-
-// The kinds of shortcut file the window's runs read: those the command
-// line's --save stored; quietly ".url" files alone when none are stored or
-// the stored value cannot be used.
-ShortcutKinds StoredKinds(SettingsSession& settings) {
-  ShortcutKinds kinds = kDefaultShortcutKinds;
-  std::string text;
-  if (settings.ReadKinds(&text).ok()) (void)ParseKinds(text, &kinds);
-  return kinds;
-}
-
-// The style of the window's pages: the one the command line's --save
-// stored; quietly the classic page when none is stored or the stored value
-// is no style.
-PageStyle StoredStyle(SettingsSession& settings) {
-  std::string text;
-  if (!settings.ReadStyle(&text).ok()) return PageStyle::kClassic;
-  return PageStyleNamed(text).value_or(PageStyle::kClassic);
-}
 
 COLORREF ColourRef(const Colour& colour) {
   if (colour.kind == Colour::Kind::kRgb) return RGB(colour.red, colour.green, colour.blue);
@@ -112,9 +76,8 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
 }
 
 FrmUrlWin32::FrmUrlWin32(const WindowServices& services)
-    : fields_(services.fs, services.drives, services.message_boxes),
-      generator_(fields_, services.fs, services.drives, services.clock),
-      settings_(services.settings_path) {
+    : events_(services.fs, services.drives, services.message_boxes, services.clock,
+              services.settings_path) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterClasses(instance);
   const UINT system_dpi = ::GetDpiForSystem();
@@ -127,7 +90,7 @@ FrmUrlWin32::FrmUrlWin32(const WindowServices& services)
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_small_));
   BindFields();
   ChooseFont();
-  fields_.MousePointer.changed.Connect([this] { ShowPointer(); });
+  fields().MousePointer.changed.Connect([this] { ShowPointer(); });
   Form_Load();
   ::ShowWindow(window_, SW_SHOW);
   ::UpdateWindow(window_);
@@ -163,7 +126,7 @@ std::string_view FrmUrlWin32::NameOf(HWND control) const {
 // Each field's control shows the field and hands changes back to it.
 void FrmUrlWin32::BindFields() {
   for (const ControlRow& row : FrmUrlControls()) {
-    const std::optional<FieldRef> field = FieldNamed(fields_, row.name);
+    const std::optional<FieldRef> field = FieldNamed(fields(), row.name);
     if (!field) continue;
     HWND control = controls_.at(row.name);
     if (auto* const* text = std::get_if<TextBox*>(&*field)) {
@@ -172,11 +135,11 @@ void FrmUrlWin32::BindFields() {
       const bool selects = row.name != "txtDummy";
       bindings_.push_back(std::make_unique<TextBoxBinding>(
           model, control,
-          [this, &model, selects] {
-            if (selects) TextBox_GotFocus(model);
+          [&model, selects] {
+            if (selects) FrmUrlEvents::TextBox_GotFocus(model);
           },
-          [this, &model, selects] {
-            if (selects) TextBox_Click(model);
+          [&model, selects] {
+            if (selects) FrmUrlEvents::TextBox_Click(model);
           }));
     } else if (auto* const* box = std::get_if<CheckBox*>(&*field)) {
       bindings_.push_back(std::make_unique<CheckBoxBinding>(**box, control));
@@ -339,7 +302,7 @@ void FrmUrlWin32::Command(HWND control, WORD code) {
   }
   if (name == "cmdGrab" && code == BN_CLICKED) cmdGrab_Click();
   if (name == "cmdExit" && code == BN_CLICKED) cmdExit_Click();
-  if (name == "Image1" && code == STN_CLICKED) Image1_Click();
+  if (name == "Image1" && code == STN_CLICKED) events_.Image1_Click();
   // A focused cmdExit takes Enter, and the default button's look with it.
   if (name == "cmdExit" && (code == BN_SETFOCUS || code == BN_KILLFOCUS)) {
     const bool exit_focused = code == BN_SETFOCUS;
@@ -354,17 +317,10 @@ void FrmUrlWin32::Notify(const NMHDR& header) {
   if (header.hwndFrom == Control("TabStrip1") && header.code == TCN_SELCHANGE) TabStrip1_Click();
 }
 
-// Start-up: centre, let each folder list follow its drive list, then load
-// the settings, whose drives may move the folder lists at once, the kinds
-// of shortcut file to read and the page's style. Nothing here shows a
-// message.
+// Start-up: centre, then what every window does (FrmUrlEvents::Form_Load).
 void FrmUrlWin32::Form_Load() {
   Centre();
-  FollowDrives(fields_);
-  settings_.LoadInto(fields_);
-  generator_.set_kinds(StoredKinds(settings_));
-  generator_.set_style(StoredStyle(settings_));
-  generator_.set_jobs(0);  // read ahead on a thread for each processor, as the command line does
+  events_.Form_Load();
 }
 
 // Centred on the primary screen by the window's outer size.
@@ -389,49 +345,23 @@ void FrmUrlWin32::TabStrip1_Click() {
   ::SetWindowPos(Control(panel), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void FrmUrlWin32::TextBox_GotFocus(TextBox& field) { field.SetSelLength(kSelectionLength); }
-
-void FrmUrlWin32::TextBox_Click(TextBox& field) {
-  field.SetSelStart(0);
-  field.SetSelLength(kSelectionLength);
-}
-
-// The generation command, then the completion prompt; when the page could
-// not be written, why, instead of the prompt.
 void FrmUrlWin32::cmdGrab_Click() {
-  const RunReport report = generator_.Run();
-  if (report.stopped_at_file_name_check) return;
-  if (!report.page_written) {
-    fields_.message_boxes.Show(NotWrittenText(fields_.txtHTML.Text(), report),
-                               MessageCode::kWarning, std::string(kCaption));
-    return;
-  }
-  CompletionPrompt();
+  if (events_.cmdGrab_Click() == AfterRun::kClose) Close();
 }
 
-void FrmUrlWin32::cmdExit_Click() { QuitSequence(); }
-
-void FrmUrlWin32::Image1_Click() {
-  fields_.message_boxes.Show(kIconMessage, MessageCode::kWarning, kIconCaption);
+// The quit sequence: the save, then the window closes, which ends the
+// program. The close box closes it without saving.
+void FrmUrlWin32::cmdExit_Click() {
+  events_.SaveOnQuit();
+  Close();
 }
 
-// Yes, or no answer, leaves the window as it is for another run.
-void FrmUrlWin32::CompletionPrompt() {
-  const MessageAnswer answer = fields_.message_boxes.Show(
-      CompletionText(fields_.txtHTML.Text()), MessageCode::kQuestionYesNo, std::string(kCaption));
-  if (answer == MessageAnswer::kNo) QuitSequence();
-}
-
-// Saves the settings when "Save these settings." is checked and closes the
-// window, which ends the program. The close box closes it without saving.
-void FrmUrlWin32::QuitSequence() {
-  // The window leaves quietly whether or not the settings could be stored.
-  if (fields_.chkSave.Value() == 1) (void)settings_.SaveFrom(fields_);
+void FrmUrlWin32::Close() {
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
 void FrmUrlWin32::ShowPointer() {
-  busy_ = fields_.MousePointer.Get() == MousePointer::kHourglass;
+  busy_ = fields().MousePointer.Get() == MousePointer::kHourglass;
   ::SetCursor(::LoadCursorW(nullptr, busy_ ? IDC_WAIT : IDC_ARROW));
 }
 

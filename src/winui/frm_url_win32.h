@@ -17,8 +17,7 @@
 #include "form/fields.h"
 #include "form/frm_url_layout.h"
 #include "platform/clock.h"
-#include "settings/settings_session.h"
-#include "window/generator.h"
+#include "window/frm_url_events.h"
 
 namespace linkloom {
 
@@ -60,7 +59,7 @@ class FrmUrlWin32 {
   // The name of the control `control`, or of the one that holds it; empty
   // when it is none of the window's.
   std::string_view NameOf(HWND control) const;
-  Fields& fields() { return fields_; }
+  Fields& fields() { return events_.fields(); }
   // Whether the window is gone: the quit sequence ran or it was closed.
   bool closed() const { return window_ == nullptr; }
   // Runs once the window is gone, whichever way it went.
@@ -107,19 +106,13 @@ class FrmUrlWin32 {
   void Form_Load();
   void Centre();
   void TabStrip1_Click();
-  void TextBox_GotFocus(TextBox& field);
-  void TextBox_Click(TextBox& field);
   void cmdGrab_Click();
   void cmdExit_Click();
-  void Image1_Click();
-  void CompletionPrompt();
-  void QuitSequence();
+  void Close();
   void ShowPointer();
   void Closed();
 
-  Fields fields_;
-  Generator generator_;
-  SettingsSession settings_;
+  FrmUrlEvents events_;
   std::function<void()> on_closed_;
 
   HWND window_ = nullptr;
