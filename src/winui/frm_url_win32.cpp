@@ -55,22 +55,22 @@ void RegisterClasses(HINSTANCE instance) {
 
 // The window and its containers (panels and frames) keep the window's
 // object, from the creation parameters, for their messages.
-LRESULT CALLBACK FrmUrlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+static FrmUrlWin32* Attached(HWND hwnd, UINT message, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  FrmUrlWin32* window = WindowOf(hwnd);
+  return WindowOf(hwnd);
+}
+
+LRESULT CALLBACK FrmUrlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  FrmUrlWin32* window = Attached(hwnd, message, lparam);
   if (window == nullptr) return ::DefWindowProcW(hwnd, message, wparam, lparam);
   return window->Handle(hwnd, message, wparam, lparam);
 }
 
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  FrmUrlWin32* window = WindowOf(hwnd);
+  FrmUrlWin32* window = Attached(hwnd, message, lparam);
   if (window == nullptr) return ::DefWindowProcW(hwnd, message, wparam, lparam);
   return window->HandleContainer(hwnd, message, wparam, lparam);
 }
