@@ -1,6 +1,7 @@
 #include "render/modern_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -407,8 +408,38 @@ std::string AddressHost(std::string_view address) {
   return std::string(address.substr(0, std::min<std::size_t>(address.find('/'), 60)));
 }
 
+std::optional<PageColumns> PageColumnsNamed(std::string_view name) {
+  constexpr std::pair<std::string_view, PageColumns> kNames[] = {{"auto", PageColumns::kAuto},
+                                                                 {"1", PageColumns::kOne},
+                                                                 {"2", PageColumns::kTwo},
+                                                                 {"3", PageColumns::kThree},
+                                                                 {"4", PageColumns::kFour}};
+  for (const auto& [text, columns] : kNames) {
+    if (text == name) return columns;
+  }
+  return std::nullopt;
+}
+
+std::string_view PageColumnsName(PageColumns columns) {
+  switch (columns) {
+    case PageColumns::kOne:
+      return "1";
+    case PageColumns::kTwo:
+      return "2";
+    case PageColumns::kThree:
+      return "3";
+    case PageColumns::kFour:
+      return "4";
+    case PageColumns::kAuto:
+      break;
+  }
+  return "auto";
+}
+
 void WriteModernPage(const PageOptions& options, const Catalog& catalog, std::string_view created,
-                     const std::function<void(std::string_view bytes)>& write) {
+                     const std::function<void(std::string_view bytes)>& write,
+                     const ModernPageExtras& extras) {
+  (void)extras;  // the columns and the user's style sheet are laid out next
   std::vector<std::string> anchors;
   SectionAnchors namer;
   for (std::size_t i = 1; i < catalog.size(); ++i) {

@@ -5,6 +5,7 @@
 // schemes, and a Content-Security-Policy that allows only its own inline
 // style and script (and the background picture, when one is set).
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,23 @@ std::optional<std::string> CssColour(std::string_view text);
 // to its first "/"; empty for an empty address.
 std::string AddressHost(std::string_view address);
 
+// How many columns of links the modern page lays out: as many as the
+// screen's width allows, or a fixed number (one on a phone, whatever is
+// chosen).
+enum class PageColumns : std::uint8_t { kAuto, kOne, kTwo, kThree, kFour };
+
+// The columns named `name` ("auto", "1", "2", "3" or "4"), or nothing.
+std::optional<PageColumns> PageColumnsNamed(std::string_view name);
+std::string_view PageColumnsName(PageColumns columns);
+
+// What the modern page takes beyond the page's options; the defaults give
+// the page as it is without them.
+struct ModernPageExtras {
+  PageColumns columns = PageColumns::kAuto;
+  // The user's own style sheet, added after the page's own; empty for none.
+  std::string css;
+};
+
 // Writes the modern page of `catalog` (every entry after the scanned folder,
 // in page order) through `write`: UTF-8 without a byte-order mark, lines
 // ending in LF; `created` is the time stamp's text. Every text from outside
@@ -42,6 +60,7 @@ std::string AddressHost(std::string_view address);
 // Sections get the anchors the classic page gives them, none of which is an
 // id of the page's own (kPageOwnIds).
 void WriteModernPage(const PageOptions& options, const Catalog& catalog, std::string_view created,
-                     const std::function<void(std::string_view bytes)>& write);
+                     const std::function<void(std::string_view bytes)>& write,
+                     const ModernPageExtras& extras = {});
 
 }  // namespace linkloom

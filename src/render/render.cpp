@@ -13,8 +13,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 void RenderPage(PageStyle style, const PageOptions& options, const Catalog& catalog,
-                std::string_view created, const ByteSink& sink) {
-  if (style == PageStyle::kModern) return WriteModernPage(options, catalog, created, sink);
+                std::string_view created, const ByteSink& sink, const ModernPageExtras& extras) {
+  if (style == PageStyle::kModern) return WriteModernPage(options, catalog, created, sink, extras);
   LinkList links;
   ListLinks(catalog, &links);
   if (PageNeedsByteOrderMark(options, links, created)) sink(kByteOrderMark);

@@ -27,9 +27,10 @@ using Rendering = std::function<void(const ByteSink& sink)>;
 
 // The page of `catalog` in `style`: the classic page (lines ending in CR LF,
 // a UTF-8 byte-order mark first when any byte is 0x80 or above) or the
-// modern page. `created` is the time stamp's text.
+// modern page, with `extras`. `created` is the time stamp's text.
 void RenderPage(PageStyle style, const PageOptions& options, const Catalog& catalog,
-                std::string_view created, const ByteSink& sink);
+                std::string_view created, const ByteSink& sink,
+                const ModernPageExtras& extras = {});
 
 enum class BookmarkFormat : std::uint8_t {
   kNetscape,  // the HTML bookmark file browsers import (export_netscape.h)
