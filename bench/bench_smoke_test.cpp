@@ -176,10 +176,15 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   };
   for (const auto& row : ratios) {
     const double ratio = RowCells(output, row.ratio)[1];
-    const double quotient =
-        RowCells(output, row.numerator)[1] / RowCells(output, row.denominator)[1];
-    // The times are printed to 0.1 ms, so a large ratio is only as near as 1%.
-    EXPECT_NEAR(ratio, quotient, 0.01 * std::max(1.0, ratio)) << row.ratio << "\n" << output;
+    const double numerator = RowCells(output, row.numerator)[1];
+    const double denominator = RowCells(output, row.denominator)[1];
+    // The times are printed to 0.1 ms, each up to 0.05 ms from the time the
+    // ratio was worked out from, and the ratio to 0.001: it lies between the
+    // quotients of the printed times' extremes.
+    const double lowest = (numerator - 0.05) / (denominator + 0.05) - 0.0005;
+    const double highest = (numerator + 0.05) / (denominator - 0.05) + 0.0005;
+    EXPECT_GE(ratio, lowest) << row.ratio << "\n" << output;
+    EXPECT_LE(ratio, highest) << row.ratio << "\n" << output;
   }
   EXPECT_NE(output.find("\ncold-cache runs skipped: --no-cold"), std::string::npos) << output;
   EXPECT_TRUE(RowCells(output, "cold generate ms").empty()) << output;
