@@ -94,6 +94,7 @@ linkloom_windows_test(walk_tests LABEL unit USES walk SOURCES
 linkloom_windows_test(render_tests LABEL unit USES render SOURCES
   src/render/link_list_test.cpp
   src/render/escape_test.cpp
+  src/render/icon_image_test.cpp
   src/render/readable_text_test.cpp
   src/render/page_lines_test.cpp
   src/render/modern_page_test.cpp

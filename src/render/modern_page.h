@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "render/link_marks.h"
 #include "render/page_lines.h"
 #include "walk/catalog.h"
 
@@ -49,6 +50,8 @@ struct ModernPageExtras {
   PageColumns columns = PageColumns::kAuto;
   // The user's own style sheet, added after the page's own; empty for none.
   std::string css;
+  // Each link's icon and what a saved check found of it; none when null.
+  const LinkMarks* marks = nullptr;
 };
 
 // Writes the modern page of `catalog` (every entry after the scanned folder,
