@@ -70,20 +70,34 @@ std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
 }
 
 std::string Sha256Base64(std::string_view bytes) {
-  constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const std::array<std::uint8_t, 32> digest = Sha256(bytes);
-  std::string text;
-  for (std::size_t i = 0; i < digest.size(); i += 3) {
-    const std::size_t count = std::min<std::size_t>(3, digest.size() - i);
-    std::uint32_t group = std::uint32_t{digest[i]} << 16;
-    if (count > 1) group |= std::uint32_t{digest[i + 1]} << 8;
-    if (count > 2) group |= digest[i + 2];
-    for (std::size_t j = 0; j < 4; ++j) {
-      text += j <= count ? kAlphabet[(group >> (18 - 6 * j)) & 0x3F] : '=';
-    }
+  return Base64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+}
+
+std::string Base64(std::string_view bytes) {
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  encoded.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t at = 0;
+  for (; at + 3 <= bytes.size(); at += 3) {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    const auto c = static_cast<unsigned char>(bytes[at + 2]);
+    encoded += kDigits[a >> 2];
+    encoded += kDigits[((a & 0x03) << 4) | (b >> 4)];
+    encoded += kDigits[((b & 0x0F) << 2) | (c >> 6)];
+    encoded += kDigits[c & 0x3F];
   }
-  return text;
+  if (const std::size_t left = bytes.size() - at; left > 0) {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = left > 1 ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+    encoded += kDigits[a >> 2];
+    encoded += kDigits[((a & 0x03) << 4) | (b >> 4)];
+    encoded += left > 1 ? kDigits[(b & 0x0F) << 2] : '=';
+    encoded += '=';
+  }
+  return encoded;
 }
 
 }  // namespace linkloom

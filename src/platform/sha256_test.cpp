@@ -47,5 +47,19 @@ TEST(Sha256Test, Base64AsAContentSecurityPolicyNamesIt) {
   EXPECT_EQ(Sha256Base64("abc"), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
 }
 
+TEST(Sha256Test, Base64MatchesTheStandardsVectors) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xFF\xFE\xFD", "//79"},
+  };
+  for (const auto& [bytes, encoded] : rows) EXPECT_EQ(Base64(bytes), encoded) << bytes;
+}
+
 }  // namespace
 }  // namespace linkloom

@@ -37,7 +37,4 @@ bool IsSelfContainedSvg(std::string_view svg);
 // nothing otherwise.
 std::optional<std::string> IconDataAddress(std::string_view bytes);
 
-// `bytes` in base64 (RFC 4648), padded.
-std::string Base64(std::string_view bytes);
-
 }  // namespace linkloom

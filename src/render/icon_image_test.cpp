@@ -76,20 +76,6 @@ TEST(IconImageTest, ADataAddressIsGivenOnlyForAnImageThatFitsTheLimit) {
   EXPECT_EQ(IconDataAddress(largest), std::nullopt) << "one byte over the limit";
 }
 
-TEST(IconImageTest, Base64MatchesTheStandardsVectors) {
-  const std::pair<const char*, const char*> rows[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-      {"\xFF\xFE\xFD", "//79"},
-  };
-  for (const auto& [bytes, encoded] : rows) EXPECT_EQ(Base64(bytes), encoded) << bytes;
-}
-
 TEST(LinkMarksTest, LinksWithTheSameIconShareOneCopyOfIt) {
   LinkMarks marks;
   marks.SetIcon(3, "data:image/gif;base64,AAAA");
