@@ -115,6 +115,7 @@ linkloom_test(walk_tests LABEL unit USES walk SOURCES
 
 linkloom_test(render_tests LABEL unit USES render SOURCES
   src/render/link_list_test.cpp
+  src/render/credentials_test.cpp
   src/render/escape_test.cpp
   src/render/icon_image_test.cpp
   src/render/readable_text_test.cpp
@@ -124,6 +125,7 @@ linkloom_test(render_tests LABEL unit USES render SOURCES
   src/render/export_netscape_test.cpp
   src/render/export_json_test.cpp
   src/render/export_markdown_test.cpp
+  src/render/health_report_test.cpp
   src/render/render_test.cpp
   src/render/terminal_text_test.cpp
 )

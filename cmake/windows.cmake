@@ -93,6 +93,7 @@ linkloom_windows_test(walk_tests LABEL unit USES walk SOURCES
 
 linkloom_windows_test(render_tests LABEL unit USES render SOURCES
   src/render/link_list_test.cpp
+  src/render/credentials_test.cpp
   src/render/escape_test.cpp
   src/render/icon_image_test.cpp
   src/render/readable_text_test.cpp
@@ -102,6 +103,7 @@ linkloom_windows_test(render_tests LABEL unit USES render SOURCES
   src/render/export_netscape_test.cpp
   src/render/export_json_test.cpp
   src/render/export_markdown_test.cpp
+  src/render/health_report_test.cpp
   src/render/terminal_text_test.cpp
 )
 target_link_libraries(render_tests PRIVATE nlohmann_json::nlohmann_json)

@@ -47,13 +47,4 @@ struct AddressParts {
 // - The query runs from the first "?" to the first "#", the fragment after it.
 std::optional<AddressParts> SplitAddress(std::string_view address);
 
-// `address` with its user information (a user name, a password or both,
-// whatever they hold), if any, shown as "***": "http://***@host/". An
-// address without "scheme://" is kept as it is.
-std::string HideCredentials(std::string_view address);
-
-// `address` without its user information, as it is asked for: no
-// credentials are ever sent.
-std::string WithoutCredentials(std::string_view address);
-
 }  // namespace linkloom

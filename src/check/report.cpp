@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "check/address_parts.h"
+#include "render/credentials.h"
+#include "render/export_json.h"
 #include "render/terminal_text.h"
 
 namespace linkloom {
@@ -96,10 +98,13 @@ std::string JsonReport(const Catalog& catalog, const CheckFindings& findings) {
   }
   nlohmann::json summary = nlohmann::json::object();
   for (const auto& [verdict, count] : Counts(findings)) summary[VerdictName(verdict)] = count;
-  const nlohmann::json document = {{"links", links},
-                                   {"duplicates", duplicates},
-                                   {"summary", summary},
-                                   {"interrupted", findings.interrupted}};
+  nlohmann::json document = {{"links", links},
+                             {"duplicates", duplicates},
+                             {"summary", summary},
+                             {"interrupted", findings.interrupted}};
+  if (const std::string checked = IsoTime(findings.checked); !checked.empty()) {
+    document["checked"] = checked;
+  }
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
 

@@ -26,6 +26,7 @@ struct CheckFindings {
   std::vector<CheckedLink> links;  // in catalog order; empty with --duplicates-only
   std::vector<DuplicateGroup> duplicates;
   bool interrupted = false;
+  FileTime checked;  // when the check ran; unknown when not told
 };
 
 // Whether any link is dead or in error.
@@ -36,7 +37,8 @@ enum class ReportFormat : std::uint8_t {
   // hidden (HideCredentials).
   kText,
   // One JSON document: {"links": [...], "duplicates": [...], "summary":
-  // {...}, "interrupted": bool}, addresses hidden alike.
+  // {...}, "interrupted": bool, "checked": TIME}, addresses hidden alike;
+  // "checked" (ISO 8601, UTC) only when the time is known.
   kJson,
 };
 

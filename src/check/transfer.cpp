@@ -6,6 +6,7 @@
 #include "check/address_parts.h"
 #include "check/redirects.h"
 #include "platform/ascii.h"
+#include "render/credentials.h"
 
 namespace linkloom {
 namespace {

@@ -56,7 +56,7 @@ struct ReportFile {
 };
 
 int Check(const CheckOptions& options, const ScanRequest& request, const ReportFile& report,
-          FileSystem& fs, Terminal terminal) {
+          FileTime checked, FileSystem& fs, Terminal terminal) {
   // The report is opened before the first request: a report that cannot be
   // written stops the run before any time is spent on it.
   std::unique_ptr<Output> output;
@@ -70,6 +70,7 @@ int Check(const CheckOptions& options, const ScanRequest& request, const ReportF
   PrintWarnings(scan.problems, scan.no_address, terminal.err);
 
   CheckFindings findings;
+  findings.checked = checked;
   findings.duplicates = FindDuplicates(catalog);
   if (!options.duplicates_only) CheckCatalog(catalog, options, terminal, findings);
 
@@ -86,6 +87,8 @@ int Check(const CheckOptions& options, const ScanRequest& request, const ReportF
 }  // namespace
 
 int RunCheck(const CheckOptions& options, Terminal terminal) {
+  std::optional<std::int64_t> fixed_time;
+  if (const int status = ReadFixedTime(&fixed_time, terminal.err); status != 0) return status;
   const StoredSettings stored = ReadStoredSettings(terminal.err);
   SystemFileSystem fs;
   ScanRequest request;
@@ -99,7 +102,7 @@ int RunCheck(const CheckOptions& options, Terminal terminal) {
   const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
   const ReportFile report{
       target, path, target == PageTarget::kStandardOutput ? "standard output" : EscapedPath(path)};
-  return Check(options, request, report, fs, terminal);
+  return Check(options, request, report, ExportTime(fixed_time), fs, terminal);
 }
 
 }  // namespace linkloom

@@ -21,19 +21,8 @@ std::string Quoted(std::string_view text) {
 // The time in ISO 8601, or null for an unknown time or one outside the
 // years 1 to 9999.
 std::string Time(FileTime time) {
-  using namespace std::chrono;
-  constexpr std::int64_t kFirst = -62135596800;  // 0001-01-01T00:00:00Z
-  constexpr std::int64_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
-  if (!time.known() || time.seconds < kFirst || time.seconds > kLast) return "null";
-  const sys_seconds moment{seconds(time.seconds)};
-  const sys_days day = floor<days>(moment);
-  const year_month_day date(day);
-  const hh_mm_ss clock(moment - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "\"%04d-%02u-%02uT%02ld:%02ld:%02ldZ\"", int(date.year()),
-                unsigned(date.month()), unsigned(date.day()), long(clock.hours().count()),
-                long(clock.minutes().count()), long(clock.seconds().count()));
-  return text;
+  const std::string text = IsoTime(time);
+  return text.empty() ? "null" : '"' + text + '"';
 }
 
 class JsonWriter : public BookmarkVisitor {
@@ -85,6 +74,22 @@ void WriteJsonBookmarks(const Catalog& catalog, FileTime generated,
   JsonWriter writer(write);
   WalkBookmarks(catalog, writer);
   writer.EndChildren("]}\n");
+}
+
+std::string IsoTime(FileTime time) {
+  using namespace std::chrono;
+  constexpr std::int64_t kFirst = -62135596800;  // 0001-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
+  if (!time.known() || time.seconds < kFirst || time.seconds > kLast) return {};
+  const sys_seconds moment{seconds(time.seconds)};
+  const sys_days day = floor<days>(moment);
+  const year_month_day date(day);
+  const hh_mm_ss clock(moment - day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ldZ", int(date.year()),
+                unsigned(date.month()), unsigned(date.day()), long(clock.hours().count()),
+                long(clock.minutes().count()), long(clock.seconds().count()));
+  return text;
 }
 
 }  // namespace linkloom

@@ -12,6 +12,7 @@
 // Windows-1252.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -24,5 +25,9 @@ namespace linkloom {
 // however deep they lie. `generated` is the time of the export.
 void WriteJsonBookmarks(const Catalog& catalog, FileTime generated,
                         const std::function<void(std::string_view bytes)>& write);
+
+// `time` in UTC as ISO 8601 to the second ("2026-12-13T14:05:09Z"); empty
+// when it is unknown or outside the years 1 to 9999.
+std::string IsoTime(FileTime time);
 
 }  // namespace linkloom
