@@ -95,6 +95,7 @@ linkloom_windows_test(render_tests LABEL unit USES render SOURCES
   src/render/link_list_test.cpp
   src/render/credentials_test.cpp
   src/render/escape_test.cpp
+  src/render/icon_cache_test.cpp
   src/render/icon_image_test.cpp
   src/render/readable_text_test.cpp
   src/render/page_lines_test.cpp

@@ -12,4 +12,10 @@ std::string HomeFolder();
 // otherwise the home folder.
 std::string DefaultFolder();
 
+// Where the program keeps what it fetched and may fetch again:
+// $XDG_CACHE_HOME/linkloom when XDG_CACHE_HOME is an absolute path, else
+// ~/.cache/linkloom (on Windows, the user's local application data folder's
+// linkloom). The folder may not exist yet.
+std::string CacheFolder();
+
 }  // namespace linkloom

@@ -25,4 +25,11 @@ std::string DefaultFolder() {
   return home;
 }
 
+std::string CacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string base =
+      cache != nullptr && cache[0] == '/' ? cache : JoinPath(HomeFolder(), ".cache");
+  return JoinPath(base, "linkloom");
+}
+
 }  // namespace linkloom

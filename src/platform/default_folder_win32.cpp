@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/default_folder.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/win32_text.h"
 
@@ -50,6 +51,13 @@ std::string DefaultFolder() {
     return favorites;
   }
   return HomeFolder();
+}
+
+std::string CacheFolder() {
+  std::string base = KnownFolder(FOLDERID_LocalAppData);
+  if (base.empty()) base = EnvironmentValue(L"LOCALAPPDATA");
+  if (base.empty()) base = HomeFolder();
+  return JoinPath(base, "linkloom");
 }
 
 }  // namespace linkloom
