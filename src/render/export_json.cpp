@@ -27,7 +27,8 @@ std::string Time(FileTime time) {
 
 class JsonWriter : public BookmarkVisitor {
  public:
-  explicit JsonWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
+  JsonWriter(const std::function<void(std::string_view)>& write, const LinkMarks* marks)
+      : write_(write), marks_(marks) {}
 
   void StartFolder(const Catalog::Entry& folder) override {
     StartChild();
@@ -39,12 +40,14 @@ class JsonWriter : public BookmarkVisitor {
 
   void EndFolder(const Catalog::Entry&) override { EndChildren("]}"); }
 
-  void Link(const Catalog::Entry& link) override {
+  void Link(std::size_t index, const Catalog::Entry& link) override {
+    const std::string_view icon = marks_ ? marks_->IconOf(index) : std::string_view();
     StartChild();
     text_ += "{\"type\":\"link\",\"title\":" + Quoted(link.title) +
              ",\"url\":" + Quoted(link.address) + ",\"file\":" + Quoted(NameToUtf8(link.name)) +
              ",\"modified\":" + Time(link.modified) +
-             ",\"icon\":" + (link.icon_file.empty() ? "null" : Quoted(link.icon_file)) + "}";
+             ",\"icon\":" + (link.icon_file.empty() ? "null" : Quoted(link.icon_file)) +
+             ",\"icon_data\":" + (icon.empty() ? "null" : Quoted(icon)) + "}";
     write_(text_);
     after_child_ = true;
   }
@@ -60,6 +63,7 @@ class JsonWriter : public BookmarkVisitor {
   void StartChild() { text_.assign(after_child_ ? ",\n" : "\n"); }
 
   const std::function<void(std::string_view)>& write_;
+  const LinkMarks* marks_;
   std::string text_;
   bool after_child_ = false;  // the list being written already holds a child
 };
@@ -67,11 +71,12 @@ class JsonWriter : public BookmarkVisitor {
 }  // namespace
 
 void WriteJsonBookmarks(const Catalog& catalog, FileTime generated,
-                        const std::function<void(std::string_view bytes)>& write) {
+                        const std::function<void(std::string_view bytes)>& write,
+                        const LinkMarks* marks) {
   const std::string folder = catalog.size() == 0 ? std::string() : catalog.PathOf(0);
   write("{\"folder\":" + Quoted(NameToUtf8(folder)) + ",\"generated\":" + Time(generated) +
         ",\"children\":[");
-  JsonWriter writer(write);
+  JsonWriter writer(write, marks);
   WalkBookmarks(catalog, writer);
   writer.EndChildren("]}\n");
 }

@@ -29,14 +29,14 @@ TEST(JsonBookmarksTest, TheExampleTree) {
       "{\"type\":\"link\",\"title\":\"Alpha\",\"url\":\"http://alpha.example/?a=1&b=2\","
       "\"file\":\"Alpha.url\"," +
           time +
-          ",\"icon\":\"http://alpha.example/favicon.ico\"},\n"
+          ",\"icon\":\"http://alpha.example/favicon.ico\",\"icon_data\":null},\n"
           "{\"type\":\"folder\",\"name\":\"News & <Views>\"," +
           time +
           ",\"children\":[\n"
           "{\"type\":\"link\",\"title\":\"Daily \\\"Quote\\\"\",\"url\":\"ftp://daily.example/\","
           "\"file\":\"Daily \\\"Quote\\\".url\"," +
           time +
-          ",\"icon\":\"C:\\\\icons\\\\daily.ico\"},\n"
+          ",\"icon\":\"C:\\\\icons\\\\daily.ico\",\"icon_data\":null},\n"
           "{\"type\":\"folder\",\"name\":\"Empty\"," +
           time +
           ",\"children\":[]}\n"
@@ -90,6 +90,21 @@ TEST(JsonBookmarksTest, TextOfAnyKindComesBackWhole) {
   const std::string document = Json(raw);
   EXPECT_TRUE(nlohmann::json::accept(document)) << document;
   EXPECT_NE(document.find("bad \xEF\xBF\xBD byte"), std::string::npos) << document;
+}
+
+TEST(JsonBookmarksTest, ALinksEmbeddedIconIsItsIconData) {
+  CatalogBuilder tree;
+  const std::size_t alpha = tree.Link(0, "Alpha.url", "http://alpha.example/");
+  tree.Link(0, "Beta.url", "http://beta.example/");
+  LinkMarks marks;
+  marks.SetIcon(alpha, "data:image/gif;base64,R0lGODlh");
+  std::string document;
+  WriteJsonBookmarks(
+      tree.catalog(), kGenerated, [&](std::string_view bytes) { document.append(bytes); }, &marks);
+  const nlohmann::json children = nlohmann::json::parse(document)["children"];
+  ASSERT_EQ(children.size(), 2u) << document;
+  EXPECT_EQ(children[0]["icon_data"], "data:image/gif;base64,R0lGODlh");
+  EXPECT_TRUE(children[1]["icon_data"].is_null());
 }
 
 TEST(JsonBookmarksTest, TimesAreUtcToTheSecondOrNull) {

@@ -60,7 +60,7 @@ class MarkdownWriter : public BookmarkVisitor {
   }
   void EndFolder(const Catalog::Entry&) override {}
 
-  void Link(const Catalog::Entry& link) override {
+  void Link(std::size_t, const Catalog::Entry& link) override {
     text_.assign("- [");
     AppendText(text_, link.title, false);
     text_ += "](";

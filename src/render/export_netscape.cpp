@@ -37,7 +37,8 @@ bool IsWebAddress(std::string_view address) {
 
 class NetscapeWriter : public BookmarkVisitor {
  public:
-  explicit NetscapeWriter(const std::function<void(std::string_view)>& write) : write_(write) {}
+  NetscapeWriter(const std::function<void(std::string_view)>& write, const LinkMarks* marks)
+      : write_(write), marks_(marks) {}
 
   void StartFolder(const Catalog::Entry& folder) override {
     Start(folder.depth, "<DT><H3");
@@ -55,7 +56,7 @@ class NetscapeWriter : public BookmarkVisitor {
     write_(line_);
   }
 
-  void Link(const Catalog::Entry& link) override {
+  void Link(std::size_t index, const Catalog::Entry& link) override {
     Start(link.depth, "<DT><A HREF=\"");
     AppendEscaped(line_, AddressWithFormattingEncoded(link.address, &scratch_), kHtmlEscapes);
     line_ += '"';
@@ -63,6 +64,13 @@ class NetscapeWriter : public BookmarkVisitor {
     if (IsWebAddress(link.icon_file)) {
       line_ += " ICON_URI=\"";
       AppendEscaped(line_, AddressWithFormattingEncoded(link.icon_file, &scratch_), kHtmlEscapes);
+      line_ += '"';
+    }
+    // The icon itself, as browsers write it into their own exports.
+    if (const std::string_view icon = marks_ ? marks_->IconOf(index) : std::string_view();
+        !icon.empty()) {
+      line_ += " ICON=\"";
+      AppendEscaped(line_, icon, kHtmlEscapes);
       line_ += '"';
     }
     line_ += '>';
@@ -90,6 +98,7 @@ class NetscapeWriter : public BookmarkVisitor {
   }
 
   const std::function<void(std::string_view)>& write_;
+  const LinkMarks* marks_;
   std::string line_;     // one line at a time, its room reused
   std::string scratch_;  // outside text as shown or encoded, when it must change
 };
@@ -97,9 +106,10 @@ class NetscapeWriter : public BookmarkVisitor {
 }  // namespace
 
 void WriteNetscapeBookmarks(const Catalog& catalog,
-                            const std::function<void(std::string_view bytes)>& write) {
+                            const std::function<void(std::string_view bytes)>& write,
+                            const LinkMarks* marks) {
   write(kHeader);
-  NetscapeWriter writer(write);
+  NetscapeWriter writer(write, marks);
   WalkBookmarks(catalog, writer);
   write(kFooter);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "render/link_marks.h"
 #include "walk/catalog.h"
 
 namespace linkloom {
@@ -19,8 +20,10 @@ namespace linkloom {
 // addresses with their control and bidirectional formatting characters
 // percent-encoded, all of it escaped, so that no line is cut. Times are the
 // files' modification times in seconds, left out when not known; ICON_URI
-// is given for an http or https IconFile. UTF-8, LF line ends.
+// is given for an http or https IconFile, and ICON for a link that has an
+// icon in `marks` (a data: address). UTF-8, LF line ends.
 void WriteNetscapeBookmarks(const Catalog& catalog,
-                            const std::function<void(std::string_view bytes)>& write);
+                            const std::function<void(std::string_view bytes)>& write,
+                            const LinkMarks* marks = nullptr);
 
 }  // namespace linkloom

@@ -127,5 +127,26 @@ TEST(NetscapeBookmarksTest, IndentationStopsGrowingInDeepTrees) {
   EXPECT_EQ(file.find(std::string(65, ' ')), std::string::npos);
 }
 
+TEST(NetscapeBookmarksTest, ALinksEmbeddedIconGoesBesideItsIconUri) {
+  CatalogBuilder tree;
+  const std::size_t alpha =
+      tree.Link(0, "Alpha.url", "http://alpha.example/", "http://alpha.example/favicon.ico");
+  const std::size_t beta = tree.Link(0, "Beta.url", "http://beta.example/");
+  tree.Link(0, "Gamma.url", "http://gamma.example/");
+  LinkMarks marks;
+  marks.SetIcon(alpha, "data:image/gif;base64,R0lGODlh");
+  marks.SetIcon(beta, "data:image/png;base64,iVBO+/==");
+  std::string file;
+  WriteNetscapeBookmarks(
+      tree.catalog(), [&](std::string_view bytes) { file.append(bytes); }, &marks);
+  EXPECT_NE(file.find("<DT><A HREF=\"http://alpha.example/\" ADD_DATE=\"1700000000\" "
+                      "LAST_MODIFIED=\"1700000000\" ICON_URI=\"http://alpha.example/favicon.ico\" "
+                      "ICON=\"data:image/gif;base64,R0lGODlh\">Alpha</A>\n"),
+            std::string::npos)
+      << file;
+  EXPECT_NE(file.find(" ICON=\"data:image/png;base64,iVBO+/==\">Beta</A>"), std::string::npos);
+  EXPECT_NE(file.find("LAST_MODIFIED=\"1700000000\">Gamma</A>"), std::string::npos) << "no icon";
+}
+
 }  // namespace
 }  // namespace linkloom

@@ -15,7 +15,7 @@ void WalkBookmarks(const Catalog& catalog, BookmarkVisitor& visitor) {
       visitor.StartFolder(entry);
       open = i;
     } else if (!entry.address.empty()) {
-      visitor.Link(entry);
+      visitor.Link(i, entry);
     }
   }
   for (; open != 0; open = catalog[open].parent) visitor.EndFolder(catalog[open]);

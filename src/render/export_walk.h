@@ -16,7 +16,8 @@ class BookmarkVisitor {
   virtual ~BookmarkVisitor() = default;
   virtual void StartFolder(const Catalog::Entry& folder) = 0;
   virtual void EndFolder(const Catalog::Entry& folder) = 0;
-  virtual void Link(const Catalog::Entry& link) = 0;
+  // `index` is the link's catalog index.
+  virtual void Link(std::size_t index, const Catalog::Entry& link) = 0;
 };
 
 // Visits the entries below the scanned folder. Keeps no stack per level, so

@@ -15,7 +15,7 @@ class Recorder : public BookmarkVisitor {
  public:
   void StartFolder(const Catalog::Entry& folder) override { Add("(" + std::string(folder.title)); }
   void EndFolder(const Catalog::Entry& folder) override { Add(std::string(folder.title) + ")"); }
-  void Link(const Catalog::Entry& link) override { Add(std::string(link.title)); }
+  void Link(std::size_t, const Catalog::Entry& link) override { Add(std::string(link.title)); }
   std::string walk;
 
  private:

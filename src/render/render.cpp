@@ -29,12 +29,12 @@ std::optional<BookmarkFormat> BookmarkFormatNamed(std::string_view name) {
 }
 
 void RenderBookmarks(BookmarkFormat format, const Catalog& catalog, FileTime generated,
-                     const ByteSink& sink) {
+                     const ByteSink& sink, const LinkMarks* marks) {
   switch (format) {
     case BookmarkFormat::kNetscape:
-      return WriteNetscapeBookmarks(catalog, sink);
+      return WriteNetscapeBookmarks(catalog, sink, marks);
     case BookmarkFormat::kJson:
-      return WriteJsonBookmarks(catalog, generated, sink);
+      return WriteJsonBookmarks(catalog, generated, sink, marks);
     case BookmarkFormat::kMarkdown:
       return WriteMarkdownBookmarks(catalog, sink);
   }

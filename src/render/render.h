@@ -43,9 +43,10 @@ enum class BookmarkFormat : std::uint8_t {
 std::optional<BookmarkFormat> BookmarkFormatNamed(std::string_view name);
 
 // The bookmarks of `catalog` in `format`; `generated` is the time of the
-// export, which only JSON states.
+// export, which only JSON states. The links' icons in `marks` go into the
+// Netscape file and JSON.
 void RenderBookmarks(BookmarkFormat format, const Catalog& catalog, FileTime generated,
-                     const ByteSink& sink);
+                     const ByteSink& sink, const LinkMarks* marks = nullptr);
 
 // Puts what `render` writes in place of the file at `path`, through `fs`:
 // all of it, or, on any failure, nothing, the old file left as it was.
