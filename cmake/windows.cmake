@@ -92,6 +92,7 @@ linkloom_windows_test(walk_tests LABEL unit USES walk SOURCES
 )
 
 linkloom_windows_test(render_tests LABEL unit USES render SOURCES
+  src/render/link_icons_test.cpp
   src/render/link_list_test.cpp
   src/render/credentials_test.cpp
   src/render/escape_test.cpp

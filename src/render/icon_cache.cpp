@@ -16,12 +16,6 @@ std::string_view Before(std::string_view text, std::string_view ends) {
   return text.substr(0, std::min(text.find_first_of(ends), text.size()));
 }
 
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = AsciiLower(c);
-  return lowered;
-}
-
 bool IsNameByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
@@ -51,7 +45,7 @@ std::string IconCacheFolder(const std::string& cache_folder) {
 std::optional<std::string> IconCacheName(std::string_view address) {
   const std::size_t scheme_end = address.find("://");
   if (scheme_end == std::string_view::npos) return std::nullopt;
-  const std::string scheme = Lowered(address.substr(0, scheme_end));
+  const std::string scheme = AsciiLowered(address.substr(0, scheme_end));
   if (scheme != "http" && scheme != "https") return std::nullopt;
   std::string_view authority = Before(address.substr(scheme_end + 3), "/?#");
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
@@ -75,7 +69,7 @@ std::optional<std::string> IconCacheName(std::string_view address) {
     }
   }
   if (host.empty()) return std::nullopt;
-  return scheme + "_" + Encoded(Lowered(host)) + "_" + std::to_string(port);
+  return scheme + "_" + Encoded(AsciiLowered(host)) + "_" + std::to_string(port);
 }
 
 std::optional<CachedIcon> ReadCachedIcon(FileSystem& fs, const std::string& folder,

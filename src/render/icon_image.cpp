@@ -13,13 +13,6 @@ bool StartsWith(std::string_view bytes, std::string_view head) {
   return bytes.substr(0, head.size()) == head;
 }
 
-// Lower-case ASCII, so that a search finds "<SCRIPT" as "<script".
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = AsciiLower(c);
-  return lowered;
-}
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Past white space, an XML declaration, comments and a document type
@@ -97,7 +90,7 @@ std::optional<IconImageType> ImageTypeOf(std::string_view bytes) {
     return IconImageType::kWebp;
   }
   const std::string_view root = RootElement(bytes);
-  if (root.size() > 4 && Lowered(root.substr(0, 4)) == "<svg" &&
+  if (root.size() > 4 && AsciiLowered(root.substr(0, 4)) == "<svg" &&
       (IsSpace(root[4]) || root[4] == '>' || root[4] == '/')) {
     return IconImageType::kSvg;
   }
@@ -123,7 +116,7 @@ std::string_view MediaTypeOf(IconImageType type) {
 }
 
 bool IsSelfContainedSvg(std::string_view svg) {
-  const std::string lowered = Lowered(svg);
+  const std::string lowered = AsciiLowered(svg);
   for (const std::string_view refused :
        {"<script", "javascript:", "<foreignobject", "<!entity", "@import", "<iframe", "<embed",
         "<object", "<use ", "<image ", "<feimage"}) {
