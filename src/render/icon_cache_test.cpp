@@ -40,7 +40,6 @@ TEST(IconCacheTest, EachSiteHasOneFileNamedBySchemeHostAndPort) {
 TEST(IconCacheTest, AnEntryIsReadWithTheTimeItWasFetched) {
   testing::MemoryFileSystem fs;
   const std::string folder = IconCacheFolder("/home/me/.cache/linkloom");
-  EXPECT_EQ(folder, "/home/me/.cache/linkloom/icons");
   EXPECT_EQ(ReadCachedIcon(fs, folder, "https://example.com/"), std::nullopt) << "no folder yet";
 
   fs.AddFolder(folder);

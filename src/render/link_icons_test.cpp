@@ -4,7 +4,7 @@
 
 #include "platform/path_text.h"
 #include "render/icon_cache.h"
-#include "testing/memory_file_system.h"
+#include "testing/test_support.h"
 #include "walk/catalog_builder.h"
 
 namespace linkloom {
@@ -49,18 +49,19 @@ TEST(LinkIconsTest, OnlyALocalIcoPngOrGifFileIsEmbeddedFromAShortcut) {
 }
 
 TEST(LinkIconsTest, AShortcutsOwnIconComesFirstThenTheCacheForItsSite) {
-  testing::MemoryFileSystem fs;
-  const std::string favorites = NormalPath(Home() + "/Favorites");
-  const std::string icons = NormalPath(Home() + "/icons");
-  const std::string cache = IconCacheFolder(NormalPath(Home() + "/.cache/linkloom"));
-  fs.AddFolder(favorites);
-  fs.AddFolder(icons);
-  fs.AddFolder(cache);
+  const testing::TempDir home;
+  SystemFileSystem fs;
+  const std::string favorites = home / "Favorites";
+  const std::string icons = home / "icons";
+  const std::string cache = IconCacheFolder(home / "cache");
+  for (const std::string& folder : {favorites, icons, home / "cache", cache}) {
+    testing::MakeFolder(folder);
+  }
   const std::string ico = std::string("\0\0\1\0\1\0", 6) + "own";
-  fs.AddFile(JoinPath(icons, "own.ico"), ico);
-  fs.AddFile(JoinPath(icons, "page.png"), "<html>not an icon</html>");
-  fs.AddFile(JoinPath(cache, "https_cached.example_443"), "GIF89a-cached");
-  fs.AddFile(JoinPath(cache, "https_none.example_443"), "");
+  testing::WriteFile(JoinPath(icons, "own.ico"), ico);
+  testing::WriteFile(JoinPath(icons, "page.png"), "<html>not an icon</html>");
+  testing::WriteFile(JoinPath(cache, "https_cached.example_443"), "GIF89a-cached");
+  testing::WriteFile(JoinPath(cache, "https_none.example_443"), "");
 
   testing::CatalogBuilder tree(favorites);
   const std::size_t own = tree.Link(0, "Own.url", "https://own.example/", "../icons/own.ico");
