@@ -26,6 +26,14 @@ struct LinkHealth {
 
 class LinkMarks {
  public:
+  // Moved, never copied: the icons' numbers are kept by views into the
+  // icons, which a move keeps where they are.
+  LinkMarks() = default;
+  LinkMarks(const LinkMarks&) = delete;
+  LinkMarks& operator=(const LinkMarks&) = delete;
+  LinkMarks(LinkMarks&&) = default;
+  LinkMarks& operator=(LinkMarks&&) = default;
+
   // Gives the link `entry` the icon `data_address` (a data: image); an icon
   // given to another link already is shared, not kept twice.
   void SetIcon(std::size_t entry, std::string data_address);
