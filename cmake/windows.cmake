@@ -125,6 +125,8 @@ linkloom_windows_test(check_tests LABEL unit USES check SOURCES
   src/check/address_parts_test.cpp
   src/check/duplicates_test.cpp
   src/check/host_schedule_test.cpp
+  src/check/icon_fetch_test.cpp
+  src/check/icon_page_test.cpp
   src/check/link_check_test.cpp
   src/check/redirects_test.cpp
   src/platform/http_requests_test.cpp
