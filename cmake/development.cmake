@@ -158,6 +158,7 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/command_line_test.cpp
   src/cli/check_test.cpp
   src/cli/check_progress_test.cpp
+  src/cli/fetch_icons_test.cpp
   src/cli/kinds_option_test.cpp
   src/cli/style_option_test.cpp
   src/cli/export_test.cpp

@@ -170,6 +170,7 @@ linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
 linkloom_windows_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/check_module_win32.cpp
   src/cli/check_progress_test.cpp
+  src/cli/fetch_icons_test.cpp
   src/cli/export_test.cpp
   src/cli/generate_interrupt_test.cpp
   src/cli/progress_test.cpp
