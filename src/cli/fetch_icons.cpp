@@ -69,12 +69,19 @@ IconFetchSummary RunIconFetch(const Catalog& catalog, const IconFetchOptions& op
   IconFetchSummary summary;
   summary.sites = sites.size();
   summary.interrupted = catcher.interrupted();
+  const SiteIcon* first_unsaved = nullptr;
   for (const SiteIcon& site : sites) {
     Count(site, summary);
-    if (site.outcome == SiteIconOutcome::kNotSaved) {
-      terminal.err << "linkloom: cannot save the icon of " << Escaped(site.site) << ": "
-                   << site.detail << '\n';
+    if (site.outcome == SiteIconOutcome::kNotSaved && first_unsaved == nullptr) {
+      first_unsaved = &site;
     }
+  }
+  // One line, however many: a cache that cannot be written fails them all alike.
+  if (first_unsaved != nullptr) {
+    terminal.err << "linkloom: cannot save the icon of " << Escaped(first_unsaved->site) << ": "
+                 << first_unsaved->detail;
+    if (summary.not_saved > 1) terminal.err << " (and " << summary.not_saved - 1 << " more)";
+    terminal.err << '\n';
   }
   return summary;
 }

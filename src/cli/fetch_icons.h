@@ -40,8 +40,8 @@ struct IconFetchSummary {
 };
 
 // Fetches the icons of `catalog`'s sites whose cache entries are missing or
-// old, with a progress bar on terminal.err while it is a terminal, and a
-// line on terminal.err for each icon that could not be saved. Ctrl+C ends
+// old, with a progress bar on terminal.err while it is a terminal, and one
+// line on terminal.err when icons could not be saved. Ctrl+C ends
 // the fetch (summary.interrupted) instead of the process. On Linux it loads
 // the check's module first; when that fails it says so on terminal.err and
 // fetches nothing (summary.loaded false).

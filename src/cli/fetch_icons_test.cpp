@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/paths.h"
@@ -62,6 +63,18 @@ TEST_F(FetchIconsTest, SaysNothingWhenNotATerminal) {
   const IconFetchSummary summary = Fetch(false);
   EXPECT_EQ(summary.fetched, 1u);
   EXPECT_TRUE(err_.str().empty()) << err_.str();
+}
+
+TEST_F(FetchIconsTest, ACacheThatCannotBeWrittenIsSaidOnce) {
+  testing::WriteFile(root_ / "file", "");
+  options_.cache_folder = root_ / "file/icons";  // under a file
+  const IconFetchSummary summary = Fetch(false);
+  EXPECT_EQ(summary.not_saved, 1u);
+  EXPECT_EQ(summary.unreachable, 1u);
+  const std::string err = err_.str();
+  EXPECT_TRUE(err.starts_with("linkloom: cannot save the icon of " + server_.Address("/ok")))
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST_F(FetchIconsTest, EndsWhenItsTimeIsUp) {
