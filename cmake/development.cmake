@@ -142,6 +142,8 @@ linkloom_test(check_tests LABEL unit USES check SOURCES
   src/check/address_parts_test.cpp
   src/check/duplicates_test.cpp
   src/check/host_schedule_test.cpp
+  src/check/icon_fetch_test.cpp
+  src/check/icon_page_test.cpp
   src/check/link_check_test.cpp
   src/check/redirects_test.cpp
   src/check/link_check_descriptors_test.cpp
@@ -157,6 +159,7 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/command_line_test.cpp
   src/cli/check_test.cpp
   src/cli/check_progress_test.cpp
+  src/cli/fetch_icons_test.cpp
   src/cli/kinds_option_test.cpp
   src/cli/style_option_test.cpp
   src/cli/export_test.cpp

@@ -126,6 +126,8 @@ linkloom_windows_test(check_tests LABEL unit USES check SOURCES
   src/check/address_parts_test.cpp
   src/check/duplicates_test.cpp
   src/check/host_schedule_test.cpp
+  src/check/icon_fetch_test.cpp
+  src/check/icon_page_test.cpp
   src/check/link_check_test.cpp
   src/check/redirects_test.cpp
   src/platform/http_requests_test.cpp
@@ -169,6 +171,7 @@ linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
 linkloom_windows_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/check_module_win32.cpp
   src/cli/check_progress_test.cpp
+  src/cli/fetch_icons_test.cpp
   src/cli/export_test.cpp
   src/cli/generate_interrupt_test.cpp
   src/cli/progress_test.cpp

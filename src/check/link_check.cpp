@@ -60,7 +60,7 @@ class Queue {
         at_once_(RequestsAtOnce(limits.jobs, DescriptorsLeft())),
         schedule_(limits.per_host) {
     HttpClientOptions options;
-    options.user_agent = "Linkloom/" + std::string(kVersion);
+    options.user_agent = CheckUserAgent();
     options.most_connections = static_cast<std::size_t>(at_once_);
     options.most_per_host = static_cast<std::size_t>(std::max(limits.per_host, 1));
     requests_ = OpenHttpRequests(options, &open_error_);
@@ -154,6 +154,8 @@ std::string_view VerdictName(Verdict verdict) {
   }
   return "not checked";
 }
+
+std::string CheckUserAgent() { return "Linkloom/" + std::string(kVersion); }
 
 bool IsCheckable(std::string_view address) {
   return StartsWithIgnoringAsciiCase(address, "http://") ||

@@ -42,6 +42,9 @@ struct CheckLimits {
   std::chrono::seconds longest_retry_wait = std::chrono::seconds(30);
 };
 
+// The User-Agent every request of the checker and the icon fetcher sends.
+std::string CheckUserAgent();
+
 // Whether `address` is one the checker asks about: http or https.
 bool IsCheckable(std::string_view address);
 

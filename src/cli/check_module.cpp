@@ -1,6 +1,7 @@
 #include "cli/check_module.h"
 
 #include "cli/exit_status.h"
+#include "cli/fetch_icons.h"
 #include "platform/module.h"
 
 namespace linkloom {
@@ -13,6 +14,21 @@ int RunCheckModule(const CheckOptions& options, Terminal terminal) {
     return kExitModuleMissing;
   }
   return entry(&options, &terminal);
+}
+
+IconFetchSummary FetchIcons(const Catalog& catalog, const IconFetchOptions& options,
+                            Terminal terminal) {
+  void (*entry)(const Catalog*, const IconFetchOptions*, Terminal*, IconFetchSummary*) = nullptr;
+  IconFetchSummary summary;
+  if (const Status loaded = LoadModuleEntry("linkloom-check", kIconFetchEntryPoint, &entry);
+      !loaded.ok()) {
+    terminal.err << "linkloom: cannot load the link checker, so no icon is fetched: "
+                 << loaded.reason() << '\n';
+    summary.loaded = false;
+    return summary;
+  }
+  entry(&catalog, &options, &terminal, &summary);
+  return summary;
 }
 
 }  // namespace linkloom

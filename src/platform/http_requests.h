@@ -4,7 +4,8 @@
 // one HEAD or GET of an absolute http or https address, answered by its
 // status and the few headers the checker reads. Redirects are not followed:
 // a 3xx comes back with its Location, and the checker decides where to go
-// next. Bodies are read up to a cap and thrown away. No cookies, no
+// next. Bodies are read up to a cap, and kept when asked (the icon fetcher
+// reads pages and icons), else thrown away. No cookies, no
 // credentials, no authentication of any kind. One object is used from one
 // thread; the system may do its work on others.
 
@@ -30,7 +31,8 @@ struct HttpRequest {
   std::chrono::milliseconds connect_timeout = std::chrono::seconds(15);
   std::chrono::milliseconds timeout = std::chrono::seconds(15);  // the whole request
   std::size_t most_header_bytes = 256 * 1024;  // more ends the request: kHeaderTooLarge
-  std::size_t most_body_bytes = 0;             // read and thrown away; 0 reads none
+  std::size_t most_body_bytes = 0;             // the most read; 0 reads none
+  bool keep_body = false;  // the bytes read are kept in HttpResponse::body, else thrown away
 };
 
 // Why a request got no usable answer, in the checker's terms.
@@ -58,7 +60,12 @@ struct HttpResponse {
   long status = 0;             // 0 when no status line came
   std::string location;        // the Location header, as sent; empty when none
   std::string retry_after;     // the Retry-After header, as sent; empty when none
-  std::size_t body_bytes = 0;  // read and thrown away, at most most_body_bytes
+  std::string content_type;    // the Content-Type header, as sent; empty when none
+  std::size_t body_bytes = 0;  // read, at most most_body_bytes
+  std::string body;            // the bytes read, when the request kept them
+  // More body came than most_body_bytes, which reading stopped at (told only
+  // when most_body_bytes is more than 0).
+  bool body_cut = false;
 };
 
 // What one Wait gives: the requests that ended, and whether a wake handle

@@ -2,7 +2,7 @@
 // request, all driven from Wait on the calling thread. libcurl follows no
 // redirect, sends no credentials and uses no proxy; the header is counted
 // as it comes so that a huge one ends the request early, and the body is
-// read up to its cap and dropped.
+// read up to its cap, kept when asked and dropped otherwise.
 
 #include <curl/curl.h>
 #include <poll.h>
@@ -90,6 +90,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     response.status = status;
     response.location.clear();
     response.retry_after.clear();
+    response.content_type.clear();
   }
   if (transfer->header_bytes > transfer->request.most_header_bytes) {
     transfer->header_too_large = true;
@@ -99,18 +100,26 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     response.location = Trimmed(line.substr(9));
   } else if (StartsWithIgnoringAsciiCase(line, "retry-after:")) {
     response.retry_after = Trimmed(line.substr(12));
+  } else if (StartsWithIgnoringAsciiCase(line, "content-type:")) {
+    response.content_type = Trimmed(line.substr(13));
   }
   return size * count;
 }
 
-std::size_t Transfer::OnBody(char*, std::size_t size, std::size_t count, void* self) {
+std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto* transfer = static_cast<Transfer*>(self);
+  HttpResponse& response = transfer->response;
   const std::size_t bytes = size * count;
-  const std::size_t left = transfer->request.most_body_bytes - transfer->response.body_bytes;
-  transfer->response.body_bytes += std::min(bytes, left);
+  const std::size_t most = transfer->request.most_body_bytes;
+  const std::size_t left = most - response.body_bytes;
+  const std::size_t taken = std::min(bytes, left);
+  if (transfer->request.keep_body) response.body.append(data, taken);
+  response.body_bytes += taken;
   if (bytes < left) return bytes;
   transfer->body_full = true;
-  return bytes == left ? bytes : 0;  // 0 ends the request: the rest is not wanted
+  if (bytes == left) return bytes;
+  response.body_cut = most > 0;
+  return 0;  // ends the request: the rest is not wanted
 }
 
 // Opens the connection's socket as libcurl would, keeping the reason when

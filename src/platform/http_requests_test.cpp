@@ -172,6 +172,59 @@ TEST_F(HttpRequestsTest, BodiesAreReadUpToTheCap) {
   }
 }
 
+TEST_F(HttpRequestsTest, KeptBodiesHoldWhatCameUpToTheCap) {
+  const std::string page = "<html><body>" + std::string(4096, 'x') + "</body></html>";
+  using std::string_literals::operator""s;
+  const std::string png = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDRtyped"s;
+  const struct {
+    const char* path;
+    std::size_t cap;
+    std::string body;
+    bool cut;
+    const char* content_type;
+  } cases[] = {
+      {"/ok", 1 << 20, page, false, ""},
+      {"/ok", page.size(), page, false, ""},
+      {"/ok", 100, page.substr(0, 100), true, ""},
+      {"/typed", 1024, png, false, "image/png"},
+      {"/page-relative", 10, "<!DOCTYPE ", true, "text/html; charset=utf-8"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.path) + " cap " + std::to_string(row.cap));
+    HttpRequest request = Request(row.path, HttpMethod::kGet);
+    request.most_body_bytes = row.cap;
+    request.keep_body = true;
+    const HttpResponse response = Ask(request);
+    EXPECT_EQ(response.failure, HttpFailure::kNone) << response.detail;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, row.body);
+    EXPECT_EQ(response.body_bytes, row.body.size());
+    EXPECT_EQ(response.body_cut, row.cut);
+    EXPECT_EQ(response.content_type, row.content_type);
+  }
+}
+
+TEST_F(HttpRequestsTest, AHugeBodyIsReadOnlyToTheCap) {
+  // 10 MB offered; the request ends once the cap is full, an answer for all that.
+  HttpRequest request = Request("/huge-body", HttpMethod::kGet);
+  request.most_body_bytes = 64 * 1024;
+  request.keep_body = true;
+  const HttpResponse response = Ask(request);
+  EXPECT_EQ(response.failure, HttpFailure::kNone) << response.detail;
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body.size(), request.most_body_bytes);
+  EXPECT_TRUE(response.body.starts_with("\x89PNG"));
+  EXPECT_TRUE(response.body_cut);
+}
+
+TEST_F(HttpRequestsTest, BodiesNotAskedForAreNotKept) {
+  HttpRequest request = Request("/ok", HttpMethod::kGet);
+  request.most_body_bytes = 100;
+  const HttpResponse response = Ask(request);
+  EXPECT_EQ(response.body_bytes, 100u);
+  EXPECT_TRUE(response.body.empty());
+}
+
 TEST_F(HttpRequestsTest, SlowAnswerEndsAtItsTimeout) {
   HttpRequest request = Request("/hang");
   request.timeout = milliseconds(300);

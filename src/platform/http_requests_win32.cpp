@@ -139,8 +139,23 @@ struct Call {
   Clock::time_point deadline;
   bool ended = false;     // under the owner's lock: its end is decided, its handle closed
   HttpResponse response;  // filled by the callback alone until the call ends
+  std::size_t read = 0;   // body bytes read, one past the cap included
   char buffer[16 * 1024];
 };
+
+// Reading goes one byte past the cap, if the body has it, to tell whether
+// more came than the cap.
+std::size_t ReadLimit(const HttpRequest& request) { return request.most_body_bytes + 1; }
+
+// Takes the `length` bytes just read into `call.buffer`.
+void TakeRead(Call& call, std::size_t length) {
+  HttpResponse& response = call.response;
+  const std::size_t kept = std::min(length, call.request.most_body_bytes - response.body_bytes);
+  if (call.request.keep_body) response.body.append(call.buffer, kept);
+  response.body_bytes += kept;
+  call.read += length;
+  if (call.read > call.request.most_body_bytes) response.body_cut = true;
+}
 
 // The calls of one session and the ends not yet given out.
 class RequestTable : public std::enable_shared_from_this<RequestTable> {
@@ -204,9 +219,8 @@ void RequestTable::Step(Call& call, DWORD status, void* info, DWORD length) {
       ReadMore(call);
       return;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-      call.response.body_bytes += length;
-      if (length == 0 || call.response.body_bytes >= call.request.most_body_bytes)
-        return End(call, call.response);
+      TakeRead(call, length);
+      if (length == 0 || call.read >= ReadLimit(call.request)) return End(call, call.response);
       if (!::WinHttpQueryDataAvailable(call.handle, nullptr)) Fail(call, ::GetLastError());
       return;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
@@ -243,13 +257,14 @@ void RequestTable::HeadersCame(Call& call) {
   }
   response.location = WideToUtf8(Header(call.handle, WINHTTP_QUERY_LOCATION));
   response.retry_after = WideToUtf8(Header(call.handle, WINHTTP_QUERY_RETRY_AFTER));
+  response.content_type = WideToUtf8(Header(call.handle, WINHTTP_QUERY_CONTENT_TYPE));
   if (call.request.method == HttpMethod::kHead || call.request.most_body_bytes == 0)
     return End(call, response);
   if (!::WinHttpQueryDataAvailable(call.handle, nullptr)) Fail(call, ::GetLastError());
 }
 
 void RequestTable::ReadMore(Call& call) {
-  const std::size_t left = call.request.most_body_bytes - call.response.body_bytes;
+  const std::size_t left = ReadLimit(call.request) - call.read;
   const DWORD bytes = static_cast<DWORD>(std::min(left, sizeof call.buffer));
   if (!::WinHttpReadData(call.handle, call.buffer, bytes, nullptr)) Fail(call, ::GetLastError());
 }

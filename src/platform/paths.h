@@ -34,6 +34,12 @@ Status CheckWritable(const std::string& path);
 // written to as a stream instead of being replaced.
 bool IsDeviceOrPipe(const std::string& path);
 
+// Makes `folder` and the missing folders above it, that only the user may
+// enter (mode 0700 whatever the file mask; on Windows, the rights the
+// user's own folder above gives, as the local application data folder's
+// are the user's alone). Succeeds when `folder` is a folder already.
+Status MakePrivateFolders(const std::string& folder);
+
 // Makes a new folder, of a name that starts with `prefix` and that nothing
 // else has, in the system's folder for temporary files, and puts its path
 // in *folder. On failure *folder is empty.

@@ -23,6 +23,21 @@ bool IsFolder(const std::string& path) {
 
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+Status MakePrivateFolders(const std::string& folder) {
+  struct stat info;
+  if (::stat(folder.c_str(), &info) == 0) {
+    return S_ISDIR(info.st_mode) ? Status() : Status::FromErrno(ENOTDIR);
+  }
+  if (errno != ENOENT) return Status::FromErrno(errno);
+  const std::string parent = std::filesystem::path(folder).parent_path().string();
+  if (parent != folder && !parent.empty()) {
+    if (const Status made = MakePrivateFolders(parent); !made.ok()) return made;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0)
+    return errno == EEXIST ? Status() : Status::FromErrno(errno);
+  return ::chmod(folder.c_str(), 0700) == 0 ? Status() : Status::FromErrno(errno);
+}
+
 bool PathIsMissing(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;

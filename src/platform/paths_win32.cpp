@@ -64,6 +64,25 @@ bool IsDeviceOrPipe(const std::string& path) {
   return opened.valid() && ::GetFileType(opened.get()) == FILE_TYPE_CHAR;
 }
 
+Status MakePrivateFolders(const std::string& folder) {
+  const DWORD attributes = AttributesOf(folder);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Status()
+                                                        : WindowsError(ERROR_ALREADY_EXISTS);
+  }
+  const std::size_t separator = folder.find_last_of("\\/");
+  if (separator != std::string::npos && separator > 0 && folder[separator - 1] != ':') {
+    if (const Status made = MakePrivateFolders(folder.substr(0, separator)); !made.ok())
+      return made;
+  }
+  // Default rights: those the folder above passes on.
+  if (::CreateDirectoryW(SystemPath(folder).c_str(), nullptr) ||
+      ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    return Status();
+  }
+  return LastWindowsError();
+}
+
 Status MakeTemporaryFolder(std::string_view prefix, std::string* folder) {
   folder->clear();
   wchar_t temporary[MAX_PATH + 1];

@@ -12,6 +12,7 @@
 
 #include "platform/default_folder.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/registry_store_posix.h"
 
 namespace linkloom {
@@ -57,25 +58,10 @@ constexpr const char* kStoreChecks[] = {
     "SELECT 1 FROM pragma_quick_check WHERE quick_check = 'ok'",
 };
 
-// Makes `folder` and the missing folders above it, each with mode 0700
-// whatever the file mask.
-Status MakeFolders(const std::string& folder) {
-  struct stat info;
-  if (::stat(folder.c_str(), &info) == 0) {
-    return S_ISDIR(info.st_mode) ? Status() : Status::FromErrno(ENOTDIR);
-  }
-  if (errno != ENOENT) return Status::FromErrno(errno);
-  const Status parent = MakeFolders(ParentFolder(folder));
-  if (!parent.ok()) return parent;
-  if (::mkdir(folder.c_str(), 0700) != 0)
-    return errno == EEXIST ? Status() : Status::FromErrno(errno);
-  return ::chmod(folder.c_str(), 0700) == 0 ? Status() : Status::FromErrno(errno);
-}
-
 // Makes an empty store file with mode 0600 (whatever the file mask) and the
 // folders it needs, unless the file is there.
 Status MakeFileIfMissing(const std::string& path) {
-  const Status folders = MakeFolders(ParentFolder(path));
+  const Status folders = MakePrivateFolders(ParentFolder(path));
   if (!folders.ok()) return folders;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EEXIST ? Status() : Status::FromErrno(errno);

@@ -7,6 +7,11 @@ The first line printed holds the ports, separated by spaces. Then
 for each request a line "hit PORT METHOD PATH AUTH USER-AGENT TIME" (AUTH is
 "auth" when an Authorization header came, else "-"), and a line
 "peak PORT N" whenever a port reaches a new most of requests at a time.
+
+For the icon fetcher, each port is a site of its own: /favicon.ico answers
+by the port's place among those listed (the first port "png", the second
+"missing", ...; see FAVICONS), and the pages under /page-* link icons in
+their heads as real sites do.
 """
 
 import os
@@ -81,6 +86,47 @@ def raw(answer):
     return route
 
 
+def png(tag):
+    """An image by its first bytes (PNG's signature), told apart by `tag`."""
+    return b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR" + tag.encode()
+
+
+def serving(content_type, body):
+    """200 with `body` (bytes, or a function of the port) as `content_type`."""
+
+    def route(handler, count):
+        data = body(handler.server.server_address[1]) if callable(body) else body
+        handler.answer(200, {"Content-Type": content_type}, data)
+
+    return route
+
+
+def page(head, rest=""):
+    """An HTML page with `head` in its head (PORT: the server's port)."""
+    text = "<!DOCTYPE html><html><head><title>A page</title>%s</head><body>%s</body></html>"
+    return serving("text/html; charset=utf-8",
+                   lambda port: (text % (head, rest)).replace("PORT", str(port)).encode())
+
+
+TEN_MB = 10 << 20
+
+
+def huge(handler, count):
+    """10 MB of an image, sent for as long as the client reads."""
+    handler.finished_running()
+    handler.send_response(200)
+    handler.send_header("Content-Type", "image/png")
+    handler.send_header("Content-Length", str(TEN_MB))
+    handler.end_headers()
+    data = png("huge")
+    data += b"\0" * (TEN_MB - len(data))
+    try:
+        for start in range(0, TEN_MB, 65536):
+            handler.wfile.write(data[start:start + 65536])
+    except OSError:
+        pass
+
+
 def sleeping(seconds):
     def route(handler, count):
         time.sleep(seconds)
@@ -151,6 +197,46 @@ def agent(handler, count):
 
 
 ROUTES["/nothing"] = raw(b"")
+
+# Icons, and pages that link them.
+ROUTES.update({
+    "/typed": serving("image/png", png("typed")),
+    "/huge-body": huge,
+    "/pics/relative.png": serving("image/png", png("relative")),
+    "/pics/absolute.png": serving("image/png", png("absolute")),
+    "/pics/late.png": serving("image/png", png("late")),
+    "/dir/icon.png": serving("image/png", png("dir")),
+    "/page-relative": page('<meta charset="utf-8"><link rel="icon" href="pics/relative.png">'),
+    "/page-absolute": page("<LINK REL='Shortcut Icon' HREF=http://127.0.0.1:PORT/pics/absolute.png>"),
+    "/to-page": redirect(302, "/dir/page"),
+    "/dir/page": page('<link href="icon.png" rel="icon">'),
+    "/page-late-icon": page("", '<link rel="icon" href="/pics/late.png">'),
+    "/page-credentials": page('<link rel="icon" href="http://me:secret@127.0.0.1:PORT/pics/relative.png">'),
+})
+
+# What /favicon.ico is on each port, by the port's place.
+FAVICONS = {
+    "png": serving("image/x-icon", png("favicon")),
+    "missing": status(404),
+    "huge": huge,
+    "html": page(""),
+    "svg-script": serving("image/svg+xml",
+                          b'<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script></svg>'),
+    "slow": sleeping(3),
+    "redirect": redirect(301, "/pics/relative.png"),
+    "svg": serving("image/svg+xml",
+                   b'<svg xmlns="http://www.w3.org/2000/svg"><circle r="4"/></svg>'),
+}
+FAVICON_ORDER = list(FAVICONS)
+ports = []
+
+
+def favicon(handler, count):
+    place = ports.index(handler.server.server_address[1])
+    FAVICONS[FAVICON_ORDER[place % len(FAVICON_ORDER)]](handler, count)
+
+
+ROUTES["/favicon.ico"] = favicon
 ROUTES["/barrier"] = at_barrier
 ROUTES["/agent"] = agent
 
@@ -159,12 +245,13 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def answer(self, code, headers):
+    def answer(self, code, headers, body=None):
         # The request stops counting as running before its answer goes out,
         # so that a client that starts the next one at once is not counted
         # twice.
         self.finished_running()
-        body = b"<html><body>" + b"x" * 4096 + b"</body></html>"
+        if body is None:
+            body = b"<html><body>" + b"x" * 4096 + b"</body></html>"
         self.send_response(code)
         for name, value in headers.items():
             self.send_header(name, value)
@@ -230,6 +317,7 @@ def main():
         sys.stdout = open(sys.argv[3], "w", buffering=1)
         threading.Thread(target=stop_when_asked, args=(sys.argv[3] + ".stop",), daemon=True).start()
     servers = [Server(("127.0.0.1", 0), Handler) for _ in range(count)]
+    ports.extend(server.server_address[1] for server in servers)
     for server in servers:
         server.daemon_threads = True
     say(" ".join(str(server.server_address[1]) for server in servers))
