@@ -110,6 +110,8 @@ target_link_libraries(read_tests PRIVATE PkgConfig::PLIST)
 
 linkloom_test(walk_tests LABEL unit USES walk SOURCES
   src/walk/text_blocks_test.cpp
+  src/walk/name_pattern_test.cpp
+  src/walk/link_order_test.cpp
   src/walk/scanner_test.cpp
 )
 

@@ -7,6 +7,8 @@ ScanResult Scan(const ScanRequest& request, FileSystem& fs,
   ScanResult result;
   Scanner scanner(fs, result.catalog, request.kinds);
   scanner.set_subfolders(request.subfolders);
+  scanner.set_max_depth(request.max_depth);
+  scanner.set_exclude(request.exclude);
   scanner.set_jobs(request.jobs);
   scanner.set_skipped(request.skipped);
   scanner.set_drives(request.drives);

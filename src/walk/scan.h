@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ namespace linkloom {
 struct ScanRequest {
   std::string folder;  // the shortcut folder, absolute
   bool subfolders = true;
+  // With subfolders, how far down the walk goes (see Scanner::set_max_depth);
+  // none: the whole tree.
+  std::optional<std::size_t> max_depth;
+  // What the walk leaves out (see Scanner::set_exclude).
+  std::vector<std::string> exclude;
   ShortcutKinds kinds = kDefaultShortcutKinds;
   unsigned jobs = 1;  // how the files are read (see Scanner::set_jobs)
   // Files neither read nor put into the catalog (see Scanner::set_skipped).
