@@ -156,6 +156,8 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/check_test.cpp
   src/cli/check_progress_test.cpp
   src/cli/kinds_option_test.cpp
+  src/cli/scan_options_test.cpp
+  src/cli/modern_options_test.cpp
   src/cli/style_option_test.cpp
   src/cli/export_test.cpp
   src/cli/export_clients_test.cpp

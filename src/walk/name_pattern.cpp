@@ -140,4 +140,25 @@ bool MatchesAnyPattern(const std::vector<std::string>& patterns, std::string_vie
   });
 }
 
+std::string PatternLines(const std::vector<std::string>& patterns) {
+  std::string lines;
+  for (const std::string& pattern : patterns) {
+    if (!lines.empty()) lines += '\n';
+    lines += pattern;
+  }
+  return lines;
+}
+
+std::vector<std::string> PatternsOfLines(std::string_view lines) {
+  std::vector<std::string> patterns;
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size());
+    std::string_view line = lines.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.empty()) patterns.emplace_back(line);
+    lines.remove_prefix(std::min(end + 1, lines.size()));
+  }
+  return patterns;
+}
+
 }  // namespace linkloom

@@ -5,9 +5,9 @@
 // taken from the C library, which Windows lacks, so that both systems match
 // alike.
 
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
 
 namespace linkloom {
 
@@ -26,5 +26,11 @@ bool MatchesPattern(std::string_view pattern, std::string_view text);
 // from the scanned folder's down to its own, "/" between them) or its last
 // name alone.
 bool MatchesAnyPattern(const std::vector<std::string>& patterns, std::string_view relative_path);
+
+// Patterns as they are stored: one a line, LF between them.
+std::string PatternLines(const std::vector<std::string>& patterns);
+// The patterns of stored lines (LF or CR LF between them), empty lines left
+// out.
+std::vector<std::string> PatternsOfLines(std::string_view lines);
 
 }  // namespace linkloom

@@ -32,9 +32,18 @@ TEST(NamePatternTest, MatchesAsTheShellDoes) {
       {"?", "", false},
       {"a?c", "abc", true},
       {"a?c", "ac", false},
-      {"a?c", "a\xC3\xA9" "c", true},
-      {"a?c", "a\xFF" "c", true},
-      {"a??c", "a\xC3\xA9" "c", false},
+      {"a?c",
+       "a\xC3\xA9"
+       "c",
+       true},
+      {"a?c",
+       "a\xFF"
+       "c",
+       true},
+      {"a??c",
+       "a\xC3\xA9"
+       "c",
+       false},
       // Sets: characters, ranges, "!", a "]" first, letters without case.
       {"[abc]x", "bx", true},
       {"[abc]x", "dx", false},
@@ -74,14 +83,25 @@ TEST(NamePatternTest, MatchesAsTheShellDoes) {
 TEST(NamePatternTest, AnEntryMatchesByItsPathOrItsName) {
   const std::vector<std::string> patterns = {"Work/Old", "*.tmp.url"};
   const std::pair<const char*, bool> cases[] = {
-      {"Work/Old", true},        {"Old", false},           {"Home/Work/Old", false},
-      {"a.tmp.url", true},       {"Deep/x/a.TMP.url", true}, {"Work", false},
-      {"Work/Older", false},
+      {"Work/Old", true},         {"Old", false},  {"Home/Work/Old", false}, {"a.tmp.url", true},
+      {"Deep/x/a.TMP.url", true}, {"Work", false}, {"Work/Older", false},
   };
   for (const auto& [path, matches] : cases) {
     EXPECT_EQ(MatchesAnyPattern(patterns, path), matches) << path;
   }
   EXPECT_FALSE(MatchesAnyPattern({}, "anything"));
+}
+
+// Stored patterns are one a line; empty lines, and a CR before an LF, are
+// no patterns.
+TEST(NamePatternTest, PatternsAreStoredOneALine) {
+  const std::vector<std::string> patterns = {"Old", "a b,c;d", "*.tmp.url"};
+  EXPECT_EQ(PatternLines(patterns), "Old\na b,c;d\n*.tmp.url");
+  EXPECT_EQ(PatternsOfLines(PatternLines(patterns)), patterns);
+  EXPECT_EQ(PatternsOfLines("\nOld\r\n\n*.tmp.url\n"),
+            (std::vector<std::string>{"Old", "*.tmp.url"}));
+  EXPECT_EQ(PatternLines({}), "");
+  EXPECT_TRUE(PatternsOfLines("").empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drives.h"
@@ -44,6 +45,11 @@ struct ScanResult {
   // Whether the scanned folder itself could be entered.
   bool entered() const { return catalog.size() > 0 && catalog[0].entered; }
 };
+
+// The depth written as `text` in plain decimal digits (no sign, space or
+// other character), up to kMostDepth; nothing for anything else.
+inline constexpr std::size_t kMostDepth = 1000000;
+std::optional<std::size_t> ParseDepth(std::string_view text);
 
 // Walks `request.folder` through `fs` into a result; `progress`, when set,
 // is told the number of shortcut files read so far after each one. A folder

@@ -150,7 +150,7 @@ class Scanner {
   std::vector<Level> levels_;
   std::string path_;
   std::size_t root_size_ = 0;  // the length of the scanned folder's path in path_
-  std::string file_path_;  // one buffer for every shortcut file's path
+  std::string file_path_;      // one buffer for every shortcut file's path
   std::unordered_set<FolderId, FolderIdHash> entered_;
   std::unique_ptr<LastFolders> last_folders_;
   FolderListing listing_;

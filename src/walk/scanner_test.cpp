@@ -9,6 +9,7 @@
 
 #include "testing/memory_file_system.h"
 #include "testing/test_support.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 namespace {
@@ -211,14 +212,27 @@ TEST_F(ScannerTest, WithoutSubdirectoriesOnlyTheFolderItself) {
 
 // Each drive's current folder ends at the last folder scanned on it, a
 // folder deeper or shallower than the one before it on that drive included.
+TEST(ScanDepthTest, ADepthIsPlainDigits) {
+  const std::pair<const char*, std::optional<std::size_t>> rows[] = {
+      {"0", 0},        {"7", 7},
+      {"007", 7},      {"1000000", 1000000},
+      {"1000001", {}}, {"", {}},
+      {"-1", {}},      {"+1", {}},
+      {" 1", {}},      {"1 ", {}},
+      {"1.5", {}},     {"0x10", {}},
+      {"1e3", {}},     {"99999999999999999999999", {}},
+  };
+  for (const auto& [text, depth] : rows) EXPECT_EQ(ParseDepth(text), depth) << text;
+}
+
 // A tree three folders deep, for the depth and the exclude patterns: the
 // entries as the scan lists them, each folder's name followed by "/".
 class ScannerLimitTest : public ScannerTest {
  protected:
   ScannerLimitTest() {
-    for (const char* file : {"top.url", "Old.url", "a/one.url", "a/Old/two.url",
-                             "a/b/three.url", "a/b/c/four.url", "Work/Old/five.url",
-                             "Work/keep.url", "Work/draft.tmp.url"}) {
+    for (const char* file :
+         {"top.url", "Old.url", "a/one.url", "a/Old/two.url", "a/b/three.url", "a/b/c/four.url",
+          "Work/Old/five.url", "Work/keep.url", "Work/draft.tmp.url"}) {
       fs_.AddFile(dir_ / file, Shortcut("http://x.example/"));
     }
   }
@@ -248,11 +262,11 @@ class ScannerLimitTest : public ScannerTest {
 TEST_F(ScannerLimitTest, MaxDepthStopsTheWalkThatManyLevelsDown) {
   using NameList = std::vector<std::string>;
   const NameList level0 = {"Old.url", "top.url"};
-  const NameList level1 = {"Old.url", "top.url", "a/", "one.url", "Work/", "draft.tmp.url",
-                        "keep.url"};
-  const NameList level2 = {"Old.url", "top.url", "a/", "one.url", "b/", "three.url",
-                        "Old/", "two.url", "Work/", "draft.tmp.url", "keep.url", "Old/",
-                        "five.url"};
+  const NameList level1 = {"Old.url", "top.url",       "a/",      "one.url",
+                           "Work/",   "draft.tmp.url", "keep.url"};
+  const NameList level2 = {"Old.url",   "top.url", "a/",      "one.url", "b/",
+                           "three.url", "Old/",    "two.url", "Work/",   "draft.tmp.url",
+                           "keep.url",  "Old/",    "five.url"};
   NameList whole = level2;
   whole.insert(whole.begin() + 6, {"c/", "four.url"});
   const std::pair<std::optional<std::size_t>, NameList> rows[] = {
