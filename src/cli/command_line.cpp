@@ -241,12 +241,16 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
 }
 
 int FinishStandardOutput(int status) {
+  // A text larger than the output's buffer (a help text) meets a failure
+  // while it is written: the reason the system gave then is the one to tell,
+  // as the flush below finds the error already set and tries nothing.
+  const int earlier = std::ferror(stdout) != 0 ? errno : 0;
   errno = 0;
   std::cout.flush();
   const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   // A command that failed has said why already.
   if (!lost || status != 0) return status;
-  const int error = errno != 0 ? errno : EIO;
+  const int error = errno != 0 ? errno : earlier != 0 ? earlier : EIO;
   std::cerr << "linkloom: cannot write to standard output: " << std::strerror(error) << '\n';
   return kExitNotWritten;
 }

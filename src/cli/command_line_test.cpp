@@ -494,7 +494,7 @@ TEST_F(CommandLineTest, EachHelpDescribesItsOwnCommand) {
        {"standard output", "/dev/stdout", "--save could not store"}},
       {{"export", "--help"}, {"threads: read the shortcut files"}, {"the page was written"}},
       {{"check", "--help"}, {"requests, not threads"}, {"the page was written"}},
-      {{"settings", "--help"}, {"then Kinds and", "  1  they could not be written"}, {}},
+      {{"settings", "--help"}, {"then Kinds,", "  1  they could not be written"}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
