@@ -389,8 +389,9 @@ TEST_F(WatchRunTest, LeavesOutExcludedAndTooDeepFoldersAndSortsTheExport) {
     }
   };
   ASSERT_EQ(Watch({WatchWait::kChange, WatchWait::kTimeout}), 0) << err_.str();
-  EXPECT_EQ(listed, (std::set<std::string>{tree_, tree_ + "/Keep"}));
-  EXPECT_EQ(watched_, (std::set<std::string>{tree_, tree_ + "/Keep"}));
+  const std::set<std::string> walked = {tree_, root_ / "tree/Keep"};
+  EXPECT_EQ(listed, walked);
+  EXPECT_EQ(watched_, walked);
   EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(page_)), 1u) << out_.str();
   const std::string page = ReadFile(page_), exported = ReadFile(export_);
   for (const char* left_out : {"skipped.example", "later.example", "deep.example"}) {
