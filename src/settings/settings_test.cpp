@@ -272,8 +272,9 @@ TEST_F(SettingsTest, StyleIsReadAndWrittenOnlyOnItsOwn) {
 TEST_F(SettingsTest, EveryOwnValueIsKeptApartAndLoadedAfterTheSixteen) {
   Load();
   const std::pair<std::string_view, std::string> saved[] = {
-      {kCssName, "/home/me/my.css"}, {kExcludeName, "Old\n*.tmp.url"}, {kSortName, "newest"},
-      {kMaxDepthName, "2"},          {kColumnsName, "3"},
+      {kCssName, "/home/me/my.css"}, {kExcludeName, "Old\n*.tmp.url"},
+      {kSortName, "newest"},         {kMaxDepthName, "2"},
+      {kColumnsName, "3"},
   };
   for (const auto& [name, text] : saved) ASSERT_TRUE(SaveOwnValue(*registry_, name, text).ok());
   ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
