@@ -87,7 +87,9 @@ std::optional<bool> GivenSubfolders(std::optional<bool> subdirs, std::optional<s
 std::optional<std::size_t> ChooseMaxDepth(std::optional<bool> subdirs,
                                           std::optional<std::size_t> depth,
                                           const StoredSettings& stored, std::ostream& err) {
-  if (depth) return depth;
+  // Depth 0 is --no-subdirs, which keeps the stored depth for when the
+  // subfolders are on again (the window's check box, say).
+  if (depth && *depth > 0) return depth;
   if (subdirs == true) return std::nullopt;
   return StoredChoice(
       stored, kMaxDepthName,

@@ -54,9 +54,10 @@ int RefuseDepthWithSubdirs(std::optional<bool> subdirs, std::optional<std::size_
 // 0), else nothing.
 std::optional<bool> GivenSubfolders(std::optional<bool> subdirs, std::optional<std::size_t> depth);
 
-// How far down a run with subfolders goes: the depth given; none (the whole
-// tree) with --subdirs; else the stored MaxDepth (none when it is empty,
-// after a note when it is no depth).
+// How far down a run with subfolders goes: the depth given when above 0;
+// none (the whole tree) with --subdirs; else (--no-subdirs or depth 0
+// among them, which only turn the subfolders off) the stored MaxDepth: none
+// when it is empty, and after a note when it is no depth.
 std::optional<std::size_t> ChooseMaxDepth(std::optional<bool> subdirs,
                                           std::optional<std::size_t> depth,
                                           const StoredSettings& stored, std::ostream& err);

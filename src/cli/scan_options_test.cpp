@@ -260,10 +260,13 @@ TEST_F(ScanOptionsTest, SavedValuesAreTheNextRunsDefaults) {
   EXPECT_EQ(Addresses(testing::RunInProcess({"export"}).out),
             (std::vector<std::string>{"http://b.example/", "http://c.example/", "http://a.example/",
                                       "http://sub.example/"}));
-  // --no-subdirs leaves the stored depth for when subfolders are on again.
-  ASSERT_EQ(testing::RunInProcess({"generate", "--no-subdirs", "--save"}).status, 0);
-  EXPECT_EQ(Stored(kMaxDepthName), "1");
-  EXPECT_EQ(Addresses(testing::RunInProcess({"export"}).out), kNewest);
+  // --no-subdirs, and --max-depth 0 as it, leave the stored depth for when
+  // the subfolders are on again.
+  for (const char* off : {"--no-subdirs", "--max-depth=0"}) {
+    ASSERT_EQ(testing::RunInProcess({"generate", off, "--save"}).status, 0) << off;
+    EXPECT_EQ(Stored(kMaxDepthName), "1") << off;
+    EXPECT_EQ(Addresses(testing::RunInProcess({"export"}).out), kNewest) << off;
+  }
   ASSERT_EQ(
       testing::RunInProcess({"generate", "--subdirs", "--exclude", "", "--sort", "name", "--save"})
           .status,

@@ -373,13 +373,15 @@ TEST_F(WatchRunTest, WritesOnlyWhatChangedApartFromTheTime) {
 TEST_F(WatchRunTest, LeavesOutExcludedAndTooDeepFoldersAndSortsTheExport) {
   AddShortcut(tree_ + "/Keep/kept.url", "http://kept.example/");
   AddShortcut(tree_ + "/Keep/Deep/deep.url", "http://deep.example/");
+  AddShortcut(tree_ + "/Keep/Deep/Deeper/deeper.url", "http://deeper.example/");
+  AddShortcut(tree_ + "/Keep/Other/other.url", "http://other.example/");
   AddShortcut(tree_ + "/Skip/skipped.url", "http://skipped.example/");
   AddShortcut(tree_ + "/second.url", "http://second.example/");
   std::filesystem::last_write_time(
       testing::NativePath(tree_ + "/first.url"),
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
-  options_.page.exclude = std::vector<std::string>{"skip"};
-  options_.page.max_depth = 1;
+  options_.page.exclude = std::vector<std::string>{"skip", "keep/OTHER"};
+  options_.page.max_depth = 2;
   options_.page.sort = LinkOrder::kNewest;
   std::set<std::string> listed;
   fs_.before_listing = [&](const std::string& folder) {
@@ -389,12 +391,14 @@ TEST_F(WatchRunTest, LeavesOutExcludedAndTooDeepFoldersAndSortsTheExport) {
     }
   };
   ASSERT_EQ(Watch({WatchWait::kChange, WatchWait::kTimeout}), 0) << err_.str();
-  const std::set<std::string> walked = {tree_, root_ / "tree/Keep"};
+  const std::set<std::string> walked = {tree_, root_ / "tree/Keep", root_ / "tree/Keep/Deep"};
   EXPECT_EQ(listed, walked);
   EXPECT_EQ(watched_, walked);
   EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(page_)), 1u) << out_.str();
   const std::string page = ReadFile(page_), exported = ReadFile(export_);
-  for (const char* left_out : {"skipped.example", "later.example", "deep.example"}) {
+  EXPECT_TRUE(Contains(page, "deep.example")) << page;
+  for (const char* left_out :
+       {"skipped.example", "later.example", "deeper.example", "other.example"}) {
     EXPECT_FALSE(Contains(page, left_out)) << left_out;
     EXPECT_FALSE(Contains(exported, left_out)) << left_out;
   }
