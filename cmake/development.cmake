@@ -110,6 +110,8 @@ target_link_libraries(read_tests PRIVATE PkgConfig::PLIST)
 
 linkloom_test(walk_tests LABEL unit USES walk SOURCES
   src/walk/text_blocks_test.cpp
+  src/walk/name_pattern_test.cpp
+  src/walk/link_order_test.cpp
   src/walk/scanner_test.cpp
 )
 
@@ -161,6 +163,8 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/check_progress_test.cpp
   src/cli/fetch_icons_test.cpp
   src/cli/kinds_option_test.cpp
+  src/cli/scan_options_test.cpp
+  src/cli/modern_options_test.cpp
   src/cli/style_option_test.cpp
   src/cli/export_test.cpp
   src/cli/export_clients_test.cpp

@@ -89,6 +89,8 @@ target_link_libraries(read_tests PRIVATE linkloom_libplist)
 
 linkloom_windows_test(walk_tests LABEL unit USES walk SOURCES
   src/walk/text_blocks_test.cpp
+  src/walk/name_pattern_test.cpp
+  src/walk/link_order_test.cpp
 )
 
 linkloom_windows_test(render_tests LABEL unit USES render SOURCES

@@ -94,6 +94,7 @@ _arguments() {
   local term; local -a found
   for term in "$@"; do
     term=${term#\(*\)}
+    term=${term#\*}  # an option that may be given again
     [[ $term == -* && $term != -C ]] && found+=(${term%%[\[=:+]*})
   done
   (( calls += 1 ))

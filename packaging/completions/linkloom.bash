@@ -1,5 +1,6 @@
 # bash completion for linkloom: commands, each command's options, the values
-# of --format, --kinds and --style, and folders or files where they fit.
+# of --format, --kinds, --style, --sort and --columns, and folders or files
+# where they fit.
 
 _linkloom() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -10,16 +11,20 @@ _linkloom() {
     esac
   done
 
-  local generate_options="-o --output --subdirs --no-subdirs --kinds --title --picture
-    --bgcolor --text-color --link-color --vlink-color --target --no-target --index
-    --no-index --table --no-table --style --jobs --save -q --quiet -h --help"
+  local generate_options="-o --output --subdirs --no-subdirs --max-depth --kinds --exclude
+    --title --picture --bgcolor --text-color --link-color --vlink-color --target --no-target
+    --index --no-index --table --no-table --style --sort --columns --css --jobs --save -q
+    --quiet -h --help"
   local options
   case $command in
     generate) options=$generate_options ;;
-    export) options="--format -o --output --subdirs --no-subdirs --kinds --jobs -q --quiet -h --help" ;;
+    export)
+      options="--format -o --output --subdirs --no-subdirs --max-depth --kinds --exclude --sort
+        --jobs -q --quiet -h --help"
+      ;;
     check)
-      options="--subdirs --no-subdirs --kinds --duplicates-only --jobs --per-host --timeout
-        --format -o --output -h --help"
+      options="--subdirs --no-subdirs --max-depth --kinds --exclude --duplicates-only --jobs
+        --per-host --timeout --format -o --output -h --help"
       ;;
     watch) options="$generate_options --export --format" ;;
     settings) options="-h --help" ;;
@@ -27,7 +32,7 @@ _linkloom() {
   esac
 
   case $prev in
-    -o | --output | --export | --picture)
+    -o | --output | --export | --picture | --css)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
@@ -43,6 +48,14 @@ _linkloom() {
       COMPREPLY=($(compgen -W "classic modern" -- "$cur"))
       return
       ;;
+    --sort)
+      COMPREPLY=($(compgen -W "name newest oldest" -- "$cur"))
+      return
+      ;;
+    --columns)
+      COMPREPLY=($(compgen -W "auto 1 2 3 4" -- "$cur"))
+      return
+      ;;
     --kinds)
       # A comma-separated list: complete the kind after the last comma.
       local done_part="" kind_part=$cur
@@ -55,7 +68,7 @@ _linkloom() {
       return 0
       ;;
     --title | --bgcolor | --text-color | --link-color | --vlink-color | --jobs | --per-host | \
-      --timeout)
+      --timeout | --max-depth | --exclude)
       return
       ;;
   esac

@@ -92,8 +92,9 @@ int RunCheck(const CheckOptions& options, Terminal terminal) {
   const StoredSettings stored = ReadStoredSettings(terminal.err);
   SystemFileSystem fs;
   ScanRequest request;
-  if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, 1, stored,
-                                  kChooseFolder, fs, terminal.err, &request);
+  const ScanGiven given{options.folder,  options.subdirs,   options.kinds,
+                        options.exclude, options.max_depth, 1};
+  if (const int status = PlanScan(given, stored, kChooseFolder, fs, terminal.err, &request);
       status != 0) {
     return status;
   }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 
@@ -13,8 +15,10 @@ struct CheckOptions {
   std::optional<std::string> folder;
   std::optional<std::string> output;  // "-", or none, for standard output
   std::optional<bool> subdirs;
-  std::optional<std::string> kinds;  // as --kinds gave it, already checked
-  bool duplicates_only = false;      // no network request at all
+  std::optional<std::string> kinds;                 // as --kinds gave it, already checked
+  std::optional<std::vector<std::string>> exclude;  // every --exclude, empty ones left out
+  std::optional<std::size_t> max_depth;             // --max-depth
+  bool duplicates_only = false;                     // no network request at all
   bool json = false;
   int jobs = 16;
   int per_host = 2;

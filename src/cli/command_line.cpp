@@ -14,6 +14,8 @@
 #include "cli/export.h"
 #include "cli/generate.h"
 #include "cli/kinds_option.h"
+#include "cli/modern_options.h"
+#include "cli/scan_options.h"
 #include "cli/style_option.h"
 #include "cli/usage.h"
 #include "cli/watch.h"
@@ -84,7 +86,12 @@ void AddGenerateOptions(CLI::App* generate, GenerateOptions& options) {
   AddText(generate, "-o,--output", options.output);
   AddSwitch(generate, "subdirs", options.subdirs);
   AddKindsOption(*generate, options.kinds);
+  AddExcludeOption(*generate, options.exclude);
+  AddMaxDepthOption(*generate, options.max_depth);
   AddStyleOption(*generate, options.style);
+  AddSortOption(*generate, options.sort);
+  AddColumnsOption(*generate, options.columns);
+  AddCssOption(*generate, options.css);
   AddReaders(generate, options.jobs);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
@@ -133,6 +140,9 @@ CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
   AddFormatOption(command, options.format);
   AddSwitch(command, "subdirs", options.subdirs);
   AddKindsOption(*command, options.kinds);
+  AddExcludeOption(*command, options.exclude);
+  AddMaxDepthOption(*command, options.max_depth);
+  AddSortOption(*command, options.sort);
   AddReaders(command, options.jobs);
   command->add_flag("-q,--quiet", options.quiet);
   return command;
@@ -161,6 +171,8 @@ CLI::App* AddCheck(CLI::App& app, CheckOptions& options) {
   command->get_option("--output")->check(kFileName);
   AddSwitch(command, "subdirs", options.subdirs);
   AddKindsOption(*command, options.kinds);
+  AddExcludeOption(*command, options.exclude);
+  AddMaxDepthOption(*command, options.max_depth);
   command->add_flag("--duplicates-only", options.duplicates_only);
   AddCount(command, "--jobs", options.jobs);
   AddCount(command, "--per-host", options.per_host);
@@ -229,12 +241,16 @@ int RunCommandLine(int argc, const char* const* argv, Terminal terminal) {
 }
 
 int FinishStandardOutput(int status) {
+  // A text larger than the output's buffer (a help text) meets a failure
+  // while it is written: the reason the system gave then is the one to tell,
+  // as the flush below finds the error already set and tries nothing.
+  const int earlier = std::ferror(stdout) != 0 ? errno : 0;
   errno = 0;
   std::cout.flush();
   const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   // A command that failed has said why already.
   if (!lost || status != 0) return status;
-  const int error = errno != 0 ? errno : EIO;
+  const int error = errno != 0 ? errno : earlier != 0 ? earlier : EIO;
   std::cerr << "linkloom: cannot write to standard output: " << std::strerror(error) << '\n';
   return kExitNotWritten;
 }

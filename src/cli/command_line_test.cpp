@@ -494,7 +494,7 @@ TEST_F(CommandLineTest, EachHelpDescribesItsOwnCommand) {
        {"standard output", "/dev/stdout", "--save could not store"}},
       {{"export", "--help"}, {"threads: read the shortcut files"}, {"the page was written"}},
       {{"check", "--help"}, {"requests, not threads"}, {"the page was written"}},
-      {{"settings", "--help"}, {"then Kinds and", "  1  they could not be written"}, {}},
+      {{"settings", "--help"}, {"then Kinds,", "  1  they could not be written"}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -574,7 +574,12 @@ TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
                              {"SubDir", "0"},
                              {"Save", "1"},
                              {"Kinds", "url"},
-                             {"Style", "classic"}}));
+                             {"Style", "classic"},
+                             {"Sort", "name"},
+                             {"Exclude", ""},
+                             {"MaxDepth", ""},
+                             {"Columns", "auto"},
+                             {"Css", ""}}));
 
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome again = testing::RunInProcess({"generate"});
@@ -675,7 +680,8 @@ TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
   EXPECT_TRUE(Contains(listed.out, "\nTitle=Mine\\nTarget=1\n"));
   EXPECT_TRUE(Contains(listed.out, "\nFilename=a\\tb.htm\n"));
   EXPECT_TRUE(Contains(listed.out, "\nTarget=0\n"));
-  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 18);  // with Kinds and Style
+  // With Kinds, Style, Sort, Exclude, MaxDepth, Columns and Css.
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 23);
 
   const Outcome missing = testing::RunInProcess({"generate", "gone\x1B[2J", "-o", out_ + "/page"});
   EXPECT_EQ(missing.status, 2);

@@ -7,6 +7,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/kinds_option.h"
+#include "cli/scan_options.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "render/terminal_text.h"
@@ -71,16 +72,21 @@ int UseStoredFolder(const StoredSettings& stored, std::string_view setting, std:
   return kExitUsage;
 }
 
-int PlanScan(const std::optional<std::string>& folder, std::optional<bool> subdirs,
-             const std::optional<std::string>& kinds, unsigned jobs, const StoredSettings& stored,
-             std::string_view choose, FileSystem& fs, std::ostream& err, ScanRequest* scan) {
-  scan->subfolders = subdirs ? *subdirs : stored.Get("SubDir") == "1";
-  scan->jobs = jobs;
-  const int status = folder ? UseGivenShortcutFolder(*folder, fs, err, &scan->folder)
-                            : UseStoredFolder(stored, "URL Directory", "shortcut folder", choose,
-                                              fs, err, &scan->folder);
+int PlanScan(const ScanGiven& given, const StoredSettings& stored, std::string_view choose,
+             FileSystem& fs, std::ostream& err, ScanRequest* scan) {
+  if (const int status = RefuseDepthWithSubdirs(given.subdirs, given.max_depth, err); status != 0) {
+    return status;
+  }
+  const std::optional<bool> subfolders = GivenSubfolders(given.subdirs, given.max_depth);
+  scan->subfolders = subfolders ? *subfolders : stored.Get("SubDir") == "1";
+  scan->jobs = given.jobs;
+  const int status = given.folder ? UseGivenShortcutFolder(*given.folder, fs, err, &scan->folder)
+                                  : UseStoredFolder(stored, "URL Directory", "shortcut folder",
+                                                    choose, fs, err, &scan->folder);
   if (status != 0) return status;
-  scan->kinds = ChooseKinds(kinds, stored, err);
+  scan->kinds = ChooseKinds(given.kinds, stored, err);
+  scan->exclude = ChooseExclude(given.exclude, stored, err);
+  scan->max_depth = ChooseMaxDepth(given.subdirs, given.max_depth, stored, err);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "platform/file_system.h"
@@ -48,13 +49,25 @@ int UseStoredFolder(const StoredSettings& stored, std::string_view setting, std:
                     std::string_view choose, FileSystem& fs, std::ostream& err,
                     std::string* folder);
 
+// What the command line gives the scan of a command that only reads the
+// settings (export, check); what it does not give comes from them.
+struct ScanGiven {
+  std::optional<std::string> folder;
+  std::optional<bool> subdirs;
+  std::optional<std::string> kinds;
+  std::optional<std::vector<std::string>> exclude;
+  std::optional<std::size_t> max_depth;
+  unsigned jobs = 0;
+};
+
 // The scan of a command that only reads the settings (export, check): the
-// folder, subfolders and kinds given over the stored ones, read by `jobs`
-// readers. Returns 0, or kExitUsage after saying on `err` why the folder
-// cannot be used (and how to `choose` another for a stored one).
-int PlanScan(const std::optional<std::string>& folder, std::optional<bool> subdirs,
-             const std::optional<std::string>& kinds, unsigned jobs, const StoredSettings& stored,
-             std::string_view choose, FileSystem& fs, std::ostream& err, ScanRequest* scan);
+// folder, subfolders, depth, kinds and exclude patterns given over the
+// stored ones (notes on `err` for stored ones that cannot be used). Returns
+// 0, or kExitUsage after saying on `err` why the folder cannot be used (and
+// how to `choose` another for a stored one), or why the options given
+// cannot go together.
+int PlanScan(const ScanGiven& given, const StoredSettings& stored, std::string_view choose,
+             FileSystem& fs, std::ostream& err, ScanRequest* scan);
 
 // The stored settings of a command that only reads them (export, check):
 // nothing is made, written or set aside; the store's notices go to `err`.

@@ -10,6 +10,7 @@
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "cli/scan_options.h"
 #include "render/export_walk.h"
 #include "render/render.h"
 #include "render/terminal_text.h"
@@ -23,9 +24,10 @@ namespace {
 // generation; an export names its own.
 constexpr std::string_view kChooseFolder = "linkloom export FOLDER";
 
-// Scans and writes the export to `output`, and reports it.
-int Export(const ExportOptions& options, const ScanRequest& request, FileTime generated,
-           const std::string& output, FileSystem& fs, Terminal terminal) {
+// Scans, puts each folder's shortcuts in `order` and writes the export to
+// `output`, and reports it.
+int Export(const ExportOptions& options, const ScanRequest& request, LinkOrder order,
+           FileTime generated, const std::string& output, FileSystem& fs, Terminal terminal) {
   const PageTarget target = PageTargetOf(output);
   const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
   const std::string name =
@@ -40,9 +42,9 @@ int Export(const ExportOptions& options, const ScanRequest& request, FileTime ge
     }
   }
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  const ScanResult scan =
-      Scan(request, fs, [&progress](std::size_t read) { progress.Update(read); });
+  ScanResult scan = Scan(request, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
+  OrderLinks(order, &scan.catalog);
   const auto render = [&](const ByteSink& sink) {
     RenderBookmarks(options.format, scan.catalog, generated, sink);
   };
@@ -78,12 +80,14 @@ int RunExport(const ExportOptions& options, Terminal terminal) {
   const StoredSettings stored = ReadStoredSettings(terminal.err);
   SystemFileSystem fs;
   ScanRequest request;
-  if (const int status = PlanScan(options.folder, options.subdirs, options.kinds, options.jobs,
-                                  stored, kChooseFolder, fs, terminal.err, &request);
+  const ScanGiven given{options.folder,  options.subdirs,   options.kinds,
+                        options.exclude, options.max_depth, options.jobs};
+  if (const int status = PlanScan(given, stored, kChooseFolder, fs, terminal.err, &request);
       status != 0) {
     return status;
   }
-  return Export(options, request, ExportTime(fixed_time), options.output.value_or("-"), fs,
+  const LinkOrder order = ChooseSort(options.sort, stored, terminal.err);
+  return Export(options, request, order, ExportTime(fixed_time), options.output.value_or("-"), fs,
                 terminal);
 }
 

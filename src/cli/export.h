@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "render/render.h"
+#include "walk/link_order.h"
 
 namespace linkloom {
 
@@ -15,8 +18,11 @@ struct ExportOptions {
   std::optional<std::string> output;  // "-", or none, for standard output
   BookmarkFormat format = BookmarkFormat::kNetscape;
   std::optional<bool> subdirs;
-  std::optional<std::string> kinds;  // as --kinds gave it, already checked
-  unsigned jobs = 0;                 // --jobs: the reader threads; 0, one per processor
+  std::optional<std::string> kinds;                 // as --kinds gave it, already checked
+  std::optional<std::vector<std::string>> exclude;  // every --exclude, empty ones left out
+  std::optional<std::size_t> max_depth;             // --max-depth
+  std::optional<LinkOrder> sort;                    // --sort
+  unsigned jobs = 0;  // --jobs: the reader threads; 0, one per processor
   bool quiet = false;
 };
 

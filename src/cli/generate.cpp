@@ -6,8 +6,10 @@
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
 #include "cli/kinds_option.h"
+#include "cli/modern_options.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "cli/scan_options.h"
 #include "cli/style_option.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
@@ -15,6 +17,7 @@
 #include "render/page_name.h"
 #include "render/render.h"
 #include "render/terminal_text.h"
+#include "walk/name_pattern.h"
 
 namespace linkloom {
 namespace {
@@ -62,11 +65,12 @@ void PlanOptions(const GenerateOptions& options, const StoredSettings& stored, P
       {&options.visited_link_color, "Visited Link Color"},
   };
   for (const auto& [given, name] : texts) plan->after.Set(name, TextOf(*given, stored, name));
+  const std::optional<bool> subfolders = GivenSubfolders(options.subdirs, options.max_depth);
   const std::pair<const std::optional<bool>*, std::string_view> checks[] = {
       {&options.target, "Target"},
       {&options.index, "Name List"},
       {&options.table, "Build Table"},
-      {&options.subdirs, "SubDir"},
+      {&subfolders, "SubDir"},
       {nullptr, "Save"},
   };
   for (const auto& [given, name] : checks) {
@@ -116,6 +120,69 @@ void WarnOfUnusableColours(const PageOptions& options, std::ostream& err) {
   }
 }
 
+// The text a value of kOwnValueNames keeps when the run has no use for it:
+// the stored one, else `fallback`.
+std::string KeptText(const StoredSettings& stored, std::string_view name,
+                     std::string_view fallback) {
+  return stored.Get(name).value_or(std::string(fallback));
+}
+
+// The order, the patterns and the depth of the walk into *plan, with their
+// texts for --save. Returns 0, or kExitUsage after saying why on `err`.
+int PlanWalk(const GenerateOptions& options, const StoredSettings& stored, bool exporting,
+             std::ostream& err, PagePlan* plan) {
+  if (const int status = RefuseDepthWithSubdirs(options.subdirs, options.max_depth, err);
+      status != 0) {
+    return status;
+  }
+  plan->scan.exclude = ChooseExclude(options.exclude, stored, err);
+  plan->after.Set(kExcludeName, PatternLines(plan->scan.exclude));
+  plan->scan.max_depth = ChooseMaxDepth(options.subdirs, options.max_depth, stored, err);
+  plan->after.Set(kMaxDepthName, MaxDepthText(plan->scan.max_depth));
+  const bool ordered = plan->style == PageStyle::kModern || exporting || options.sort;
+  plan->sort = ordered ? ChooseSort(options.sort, stored, err) : LinkOrder::kName;
+  plan->after.Set(kSortName, ordered ? std::string(LinkOrderName(plan->sort))
+                                     : KeptText(stored, kSortName, "name"));
+  return 0;
+}
+
+// The modern page's columns and style sheet into *plan, with their texts
+// for --save; the classic page keeps the stored ones unread. Returns 0, or
+// kExitUsage for a --css file that cannot be used.
+int PlanExtras(const GenerateOptions& options, const StoredSettings& stored, FileSystem& fs,
+               std::ostream& err, PagePlan* plan) {
+  const bool modern = plan->style == PageStyle::kModern;
+  if (modern || options.columns) {
+    plan->extras.columns = ChooseColumns(options.columns, stored, err);
+    plan->after.Set(kColumnsName, std::string(PageColumnsName(plan->extras.columns)));
+  } else {
+    plan->after.Set(kColumnsName, KeptText(stored, kColumnsName, "auto"));
+  }
+  std::string css_path;
+  if (const int status =
+          ChooseStyleSheet(options.css, stored, modern, fs, err, &css_path, &plan->extras.css);
+      status != 0) {
+    return status;
+  }
+  plan->after.Set(kCssName, css_path);
+  return 0;
+}
+
+// Warns of each option given that the classic page leaves out.
+void WarnOfClassicLeftOut(const GenerateOptions& options, bool exporting, std::ostream& err) {
+  if (options.sort && !exporting) {
+    err << "linkloom: warning: --sort orders the modern page and the exports; the classic page "
+           "keeps name order\n";
+  }
+  if (options.columns) {
+    err << "linkloom: warning: --columns lays out the modern page; the classic page leaves it "
+           "out\n";
+  }
+  if (options.css && !options.css->empty()) {
+    err << "linkloom: warning: --css styles the modern page; the classic page leaves it out\n";
+  }
+}
+
 // Where the page went, as the messages name it.
 struct PageName {
   std::string text;       // "PATH", or "the page to standard output"
@@ -161,9 +228,9 @@ int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSessi
     }
   }
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  const ScanResult scan =
-      Scan(plan.scan, fs, [&progress](std::size_t read) { progress.Update(read); });
+  ScanResult scan = Scan(plan.scan, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
+  OrderPlannedLinks(plan, &scan.catalog);
   const std::string created = CreatedText(plan);
   const auto render = [&](const ByteSink& sink) {
     RenderPlannedPage(plan, scan.catalog, created, sink);
@@ -182,7 +249,7 @@ int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSessi
 }  // namespace
 
 int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileSystem& fs,
-             const DriveTable& drives, std::ostream& err, PagePlan* plan) {
+             const DriveTable& drives, std::ostream& err, PagePlan* plan, bool exporting) {
   plan->after = StoredSettings();
   for (const std::string_view name : kSettingNames) {
     if (const std::optional<std::string> text = stored.Get(name)) plan->after.Set(name, *text);
@@ -191,6 +258,11 @@ int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileS
   plan->style = ChooseStyle(options.style, stored, err);
   plan->scan.jobs = options.jobs;
   PlanOptions(options, stored, plan);
+  if (const int status = PlanWalk(options, stored, exporting, err, plan); status != 0) {
+    return status;
+  }
+  if (const int status = PlanExtras(options, stored, fs, err, plan); status != 0) return status;
+  if (plan->style == PageStyle::kClassic) WarnOfClassicLeftOut(options, exporting, err);
   plan->target = PageTargetOf(options.output);
 
   std::string shortcut_folder, output_folder, name;
@@ -246,9 +318,13 @@ int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileS
   return 0;
 }
 
+void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog) {
+  if (plan.style == PageStyle::kModern) OrderLinks(plan.sort, catalog);
+}
+
 void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,
                        const ByteSink& sink) {
-  RenderPage(plan.style, plan.options, catalog, created, sink);
+  RenderPage(plan.style, plan.options, catalog, created, sink, plan.extras);
 }
 
 std::string CreatedText(const PagePlan& plan) {
@@ -256,10 +332,14 @@ std::string CreatedText(const PagePlan& plan) {
 }
 
 Status SaveChoices(SettingsSession& settings, const PagePlan& plan) {
-  const Status fields = settings.Save(plan.after, plan.unchanged);
-  const Status stored_kinds = settings.SaveKinds(*plan.after.Get(kKindsName));
-  const Status stored_style = settings.SaveStyle(*plan.after.Get(kStyleName));
-  return !fields.ok() ? fields : !stored_kinds.ok() ? stored_kinds : stored_style;
+  Status outcome = settings.Save(plan.after, plan.unchanged);
+  for (const std::string_view name : kOwnValueNames) {
+    const std::optional<std::string> text = plan.after.Get(name);
+    if (!text) continue;
+    const Status saved = settings.SaveValue(name, *text);
+    if (outcome.ok()) outcome = saved;
+  }
+  return outcome;
 }
 
 int RunGenerate(const GenerateOptions& options, Terminal terminal) {

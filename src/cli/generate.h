@@ -16,6 +16,7 @@
 #include "render/page_lines.h"
 #include "settings/settings.h"
 #include "settings/settings_session.h"
+#include "walk/link_order.h"
 #include "walk/scan.h"
 
 namespace linkloom {
@@ -26,9 +27,14 @@ struct GenerateOptions {
   std::optional<std::string> folder;
   std::optional<std::string> output;
   std::optional<bool> subdirs, target, index, table;
-  std::optional<std::string> kinds;  // the --kinds list, checked by the parser
-  std::optional<PageStyle> style;    // --style
-  unsigned jobs = 0;                 // --jobs: the reader threads; 0, one per processor
+  std::optional<std::string> kinds;                 // the --kinds list, checked by the parser
+  std::optional<PageStyle> style;                   // --style
+  std::optional<LinkOrder> sort;                    // --sort
+  std::optional<std::vector<std::string>> exclude;  // every --exclude, empty ones left out
+  std::optional<std::size_t> max_depth;             // --max-depth
+  std::optional<PageColumns> columns;               // --columns
+  std::optional<std::string> css;                   // --css as given; empty for no style sheet
+  unsigned jobs = 0;  // --jobs: the reader threads; 0, one per processor
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
   bool quiet = false;
@@ -41,36 +47,53 @@ struct PagePlan {
   ScanRequest scan;
   PageStyle style = PageStyle::kClassic;
   PageOptions options;
+  // The order of each folder's shortcuts on the modern page and in the
+  // export (see OrderPlannedLinks); the classic page keeps name order.
+  LinkOrder sort = LinkOrder::kName;
+  // The modern page's columns and the text of the user's style sheet, read
+  // when the plan was made; the classic page leaves them out.
+  ModernPageExtras extras;
   PageTarget target = PageTarget::kFile;
   // The page's path (the command line's name rule applied) for a file; the
   // device or pipe for a stream; empty for standard output.
   std::string output;
   // SOURCE_DATE_EPOCH: the page's time stamp, when set.
   std::optional<std::int64_t> fixed_time;
-  // The settings as they stand with the options applied, Kinds and Style
-  // included: what --save stores. For a page that goes to a stream, the
-  // output folder, its drive and the file name stay as stored.
+  // The settings as they stand with the options applied, Kinds, Style and
+  // the other values of kOwnValueNames included: what --save stores. For a page that goes to a
+  // stream, the output folder, its drive and the file name stay as stored.
   StoredSettings after;
   std::vector<std::string_view> unchanged;  // the settings --save leaves alone
 };
 
 // The plan of a run from `options` over `stored`: the folders given or
 // stored (a stored one that is gone, or a shortcut folder that cannot be
-// read, stops it), the kinds and the style (warnings on `err` for stored
-// ones that cannot be used), the page's options and name. Returns 0, or the
-// exit status after saying on `err` why the run cannot go on: an empty file
-// name gives the window's message and 2.
+// read, stops it), the kinds, the style, the order, the exclude patterns
+// and the depth, and for the modern page its columns and style sheet
+// (notes on `err` for stored ones that cannot be used; a --css file that
+// cannot be used stops it), the page's options and name. A --sort, --columns
+// or --css given that the page written leaves out (the classic page, with no
+// export when `exporting` is unset) is warned about. Returns 0, or the exit
+// status after saying on `err` why the run cannot go on: an empty file name
+// gives the window's message and 2.
 int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileSystem& fs,
-             const DriveTable& drives, std::ostream& err, PagePlan* plan);
+             const DriveTable& drives, std::ostream& err, PagePlan* plan, bool exporting = false);
 
-// The page of `scan` as `plan` says, its time stamp `created`.
+// Puts each folder's shortcuts of `catalog`, scanned as `plan` says, in the
+// plan's order, when the page is the modern one; the classic page keeps the
+// order of the walk. (An export is ordered with OrderLinks(plan.sort, ...).)
+void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog);
+
+// The page of `scan` as `plan` says, its time stamp `created`; the modern
+// page with the plan's extras.
 void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,
                        const ByteSink& sink);
 
 // The time stamp's text of a page written now as `plan` says.
 std::string CreatedText(const PagePlan& plan);
 
-// What --save stores after a run: the plan's settings, Kinds and Style.
+// What --save stores after a run: the plan's settings and each value of
+// kOwnValueNames.
 // Returns the first failure; each part is stored all the same.
 Status SaveChoices(SettingsSession& settings, const PagePlan& plan);
 

@@ -85,7 +85,8 @@ int OpenSession(const WatchOptions& options, const std::string& export_path,
   const StoredSettings stored = session->settings->Load();
   session->plan.fixed_time = fixed_time;
   const DriveTable drives;
-  if (const int status = PlanPage(options.page, stored, fs, drives, err, &session->plan);
+  if (const int status = PlanPage(options.page, stored, fs, drives, err, &session->plan,
+                                  options.export_file.has_value());
       status != 0) {
     return status;
   }
@@ -243,14 +244,19 @@ class Watching {
         setup_.stamp ? std::optional(setup_.stamp()) : plan().fixed_time;
     ScanRequest request = plan().scan;
     request.skipped = own;
-    const ScanResult scan = Scan(request, fs());
+    ScanResult scan = Scan(request, fs());
     if (!scan.entered()) return RootGone(root);
+    OrderPlannedLinks(plan(), &scan.catalog);
     if (root_gone_) {
       terminal_.err << "linkloom: the shortcut folder " << EscapedPath(root) << " is back"
                     << std::endl;
       root_gone_ = false;
     }
     const bool page_written = UpdatePage(scan.catalog, SystemClock(stamp).LocalDateTime());
+    // The classic page keeps the walk's order; the export takes the plan's.
+    if (options_.export_file && plan().style != PageStyle::kModern) {
+      OrderLinks(plan().sort, &scan.catalog);
+    }
     const std::optional<BookmarkCounts> exported =
         options_.export_file ? UpdateExport(scan.catalog, ExportTime(stamp)) : std::nullopt;
     if (page_written || exported) PrintWarnings(scan.problems, scan.no_address, terminal_.err);

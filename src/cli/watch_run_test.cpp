@@ -235,11 +235,13 @@ TEST(WatchFallbackTest, RescansWhenTheSystemsLimitIsReached) {
 // folders to watch, which it counts.
 class ScriptedWatch : public FolderWatch {
  public:
-  ScriptedWatch(std::vector<WatchWait> script, std::size_t* runs)
-      : script_(std::move(script)), runs_(runs) {}
-  Status Watch(const std::set<std::string>&, std::size_t* added) override {
+  ScriptedWatch(std::vector<WatchWait> script, std::size_t* runs,
+                std::set<std::string>* watched = nullptr)
+      : script_(std::move(script)), runs_(runs), watched_(watched) {}
+  Status Watch(const std::set<std::string>& folders, std::size_t* added) override {
     if (added != nullptr) *added = 0;
     ++*runs_;
+    if (watched_ != nullptr) *watched_ = folders;
     return Status();
   }
   void KnowSubfolders(std::set<std::string>) override {}
@@ -257,6 +259,7 @@ class ScriptedWatch : public FolderWatch {
   std::vector<WatchWait> script_;
   std::size_t next_ = 0;
   std::size_t* runs_;
+  std::set<std::string>* watched_;
 };
 
 // A tree, a page and an export in a temporary folder, watched in this
@@ -278,7 +281,7 @@ class WatchRunTest : public ::testing::Test {
   // Watches with `script` as the waits, and gives the exit status.
   int Watch(std::vector<WatchWait> script) {
     setup_.open_watch = [&](const std::vector<std::string>&, std::unique_ptr<FolderWatch>* watch) {
-      *watch = std::make_unique<ScriptedWatch>(std::move(script), &runs_);
+      *watch = std::make_unique<ScriptedWatch>(std::move(script), &runs_, &watched_);
       return Status();
     };
     return WatchWith(options_, Terminal{out_, err_, false}, setup_);
@@ -293,6 +296,7 @@ class WatchRunTest : public ::testing::Test {
   WatchOptions options_;
   WatchSetup setup_;
   std::size_t runs_ = 0, stamps_ = 0;
+  std::set<std::string> watched_;  // the folders the last run watched
   std::ostringstream out_, err_;
 };
 
@@ -361,6 +365,46 @@ TEST_F(WatchRunTest, WritesOnlyWhatChangedApartFromTheTime) {
     EXPECT_TRUE(Contains(ReadFile(export_), "http://added.example/")) << row.what;
     ASSERT_TRUE(std::filesystem::remove(testing::NativePath(tree_ + "/added.url")));
   }
+}
+
+// Folders left out by a pattern or lying below --max-depth are neither
+// walked nor watched, so what changes in them starts nothing; the export
+// takes --sort, while the classic page keeps name order.
+TEST_F(WatchRunTest, LeavesOutExcludedAndTooDeepFoldersAndSortsTheExport) {
+  AddShortcut(tree_ + "/Keep/kept.url", "http://kept.example/");
+  AddShortcut(tree_ + "/Keep/Deep/deep.url", "http://deep.example/");
+  AddShortcut(tree_ + "/Keep/Deep/Deeper/deeper.url", "http://deeper.example/");
+  AddShortcut(tree_ + "/Keep/Other/other.url", "http://other.example/");
+  AddShortcut(tree_ + "/Skip/skipped.url", "http://skipped.example/");
+  AddShortcut(tree_ + "/second.url", "http://second.example/");
+  std::filesystem::last_write_time(
+      testing::NativePath(tree_ + "/first.url"),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  options_.page.exclude = std::vector<std::string>{"skip", "keep/OTHER"};
+  options_.page.max_depth = 2;
+  options_.page.sort = LinkOrder::kNewest;
+  std::set<std::string> listed;
+  fs_.before_listing = [&](const std::string& folder) {
+    listed.insert(folder);
+    if (folder == tree_ && listed.size() > 1) {
+      AddShortcut(tree_ + "/Skip/later.url", "http://later.example/");
+    }
+  };
+  ASSERT_EQ(Watch({WatchWait::kChange, WatchWait::kTimeout}), 0) << err_.str();
+  const std::set<std::string> walked = {tree_, root_ / "tree/Keep", root_ / "tree/Keep/Deep"};
+  EXPECT_EQ(listed, walked);
+  EXPECT_EQ(watched_, walked);
+  EXPECT_EQ(CountOf(out_.str(), "Wrote " + EscapedPath(page_)), 1u) << out_.str();
+  const std::string page = ReadFile(page_), exported = ReadFile(export_);
+  EXPECT_TRUE(Contains(page, "deep.example")) << page;
+  for (const char* left_out :
+       {"skipped.example", "later.example", "deeper.example", "other.example"}) {
+    EXPECT_FALSE(Contains(page, left_out)) << left_out;
+    EXPECT_FALSE(Contains(exported, left_out)) << left_out;
+  }
+  EXPECT_LT(page.find("first.example"), page.find("second.example"));
+  EXPECT_LT(exported.find("second.example"), exported.find("first.example"));
+  EXPECT_EQ(err_.str(), "");
 }
 
 }  // namespace

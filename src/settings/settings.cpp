@@ -101,7 +101,7 @@ StoredSettings LoadStoredSettings(RegistryAccess& registry, const FolderDefaults
     }
   }
   StoredSettings settings(std::move(loaded));
-  for (const std::string_view name : {kKindsName, kStyleName}) {
+  for (const std::string_view name : kOwnValueNames) {
     QueryOutcome outcome = registry.QueryValue(kSettings, std::string(name), Routing::kNowhere, {});
     if (outcome.read.ok()) {
       settings.Set(name, std::move(outcome.text));
@@ -152,24 +152,22 @@ Status UpdateRegistry(RegistryAccess& registry, Fields& fields,
   return SaveSettings(registry, SettingsOf(fields), unchanged);
 }
 
-namespace {
-
-// Reads one of the values kept beside the settings into *text; empty when
-// it cannot be read.
 Status ReadOwnValue(RegistryAccess& registry, std::string_view name, std::string* text) {
   QueryOutcome outcome = registry.QueryValue(kSettings, std::string(name), Routing::kNowhere, {});
   *text = outcome.read.ok() ? std::move(outcome.text) : std::string();
   return outcome.read;
 }
 
-}  // namespace
+Status SaveOwnValue(RegistryAccess& registry, std::string_view name, const std::string& text) {
+  return registry.SetKeyValue(kSettings, std::string(name), text, kRegString);
+}
 
 Status ReadKinds(RegistryAccess& registry, std::string* text) {
   return ReadOwnValue(registry, kKindsName, text);
 }
 
 Status SaveKinds(RegistryAccess& registry, const std::string& text) {
-  return registry.SetKeyValue(kSettings, std::string(kKindsName), text, kRegString);
+  return SaveOwnValue(registry, kKindsName, text);
 }
 
 Status ReadStyle(RegistryAccess& registry, std::string* text) {
@@ -177,7 +175,7 @@ Status ReadStyle(RegistryAccess& registry, std::string* text) {
 }
 
 Status SaveStyle(RegistryAccess& registry, const std::string& text) {
-  return registry.SetKeyValue(kSettings, std::string(kStyleName), text, kRegString);
+  return SaveOwnValue(registry, kStyleName, text);
 }
 
 }  // namespace linkloom

@@ -28,6 +28,28 @@ inline constexpr std::string_view kKindsName = "Kinds";
 // One more such value: the style of the page ("classic" or "modern"). The
 // command line's --save alone writes it; the window only reads it.
 inline constexpr std::string_view kStyleName = "Style";
+// More such values, each written by --save alone and only read by the
+// window. Sort: the order of each folder's shortcuts on the modern page and
+// in the exports ("name", "newest" or "oldest").
+inline constexpr std::string_view kSortName = "Sort";
+// Exclude: the shell patterns of what the walks leave out, one a line
+// (LF between them; empty for none). A line break is the one separator no
+// pattern needs: commas, semicolons and spaces may all stand in file
+// names, and the command line refuses a pattern holding a line break.
+inline constexpr std::string_view kExcludeName = "Exclude";
+// MaxDepth: how many levels of subfolders the walks go down, with
+// subfolders on, in decimal digits; empty for the whole tree.
+inline constexpr std::string_view kMaxDepthName = "MaxDepth";
+// Columns: the modern page's columns ("auto", "1", "2", "3" or "4").
+inline constexpr std::string_view kColumnsName = "Columns";
+// Css: the absolute path of the user's style sheet for the modern page,
+// read at each run; empty for none.
+inline constexpr std::string_view kCssName = "Css";
+
+// Every value kept beside the sixteen settings, in the order they are read
+// and listed.
+inline constexpr std::array<std::string_view, 7> kOwnValueNames = {
+    kKindsName, kStyleName, kSortName, kExcludeName, kMaxDepthName, kColumnsName, kCssName};
 
 // One setting: its value name, its field, the way a read value reaches the
 // field, and its first-start default.
@@ -62,8 +84,8 @@ inline constexpr std::array<std::string_view, 16> kSettingNames = {
     "SubDir",           "Save"};
 
 // Every value the settings key holds, as its text: the sixteen settings in
-// table order, then Kinds and Style when stored; nothing for a setting that
-// could not be read.
+// table order, then those of kOwnValueNames that are stored; nothing for a
+// setting that could not be read.
 class StoredSettings {
  public:
   StoredSettings() = default;
@@ -75,8 +97,8 @@ class StoredSettings {
   void Set(std::string_view name, std::string text);
   const SettingTexts& values() const { return values_; }
 
-  // Why Kinds or Style is stored but could not be read; nothing when it
-  // was read or is not stored.
+  // Why one of kOwnValueNames is stored but could not be read; nothing
+  // when it was read or is not stored.
   std::optional<std::string> WhyUnreadable(std::string_view name) const;
   void SetUnreadable(std::string_view name, std::string reason);
 
@@ -129,5 +151,9 @@ Status SaveKinds(RegistryAccess& registry, const std::string& text);
 // The same pair for the stored Style text.
 Status ReadStyle(RegistryAccess& registry, std::string* text);
 Status SaveStyle(RegistryAccess& registry, const std::string& text);
+
+// The same pair for any of kOwnValueNames, by its name.
+Status ReadOwnValue(RegistryAccess& registry, std::string_view name, std::string* text);
+Status SaveOwnValue(RegistryAccess& registry, std::string_view name, const std::string& text);
 
 }  // namespace linkloom

@@ -114,31 +114,24 @@ Status SettingsSession::SaveWith(const std::function<Status(RegistryAccess&)>& s
                             "the settings store " + name_ + " did not take " + saved.reason());
 }
 
-Status SettingsSession::ReadKinds(std::string* text) {
+Status SettingsSession::ReadKinds(std::string* text) { return ReadValue(kKindsName, text); }
+
+Status SettingsSession::SaveKinds(const std::string& text) { return SaveValue(kKindsName, text); }
+
+Status SettingsSession::ReadStyle(std::string* text) { return ReadValue(kStyleName, text); }
+
+Status SettingsSession::SaveStyle(const std::string& text) { return SaveValue(kStyleName, text); }
+
+Status SettingsSession::ReadValue(std::string_view name, std::string* text) {
   text->clear();
   if (!registry_) return StoreStatus(kErrorFileNotFound);
-  return linkloom::ReadKinds(*registry_, text);
+  return ReadOwnValue(*registry_, name, text);
 }
 
-Status SettingsSession::SaveKinds(const std::string& text) {
-  return SaveOwnValue(kKindsName, text, linkloom::SaveKinds);
-}
-
-Status SettingsSession::ReadStyle(std::string* text) {
-  text->clear();
-  if (!registry_) return StoreStatus(kErrorFileNotFound);
-  return linkloom::ReadStyle(*registry_, text);
-}
-
-Status SettingsSession::SaveStyle(const std::string& text) {
-  return SaveOwnValue(kStyleName, text, linkloom::SaveStyle);
-}
-
-Status SettingsSession::SaveOwnValue(std::string_view name, const std::string& text,
-                                     Status (*save)(RegistryAccess&, const std::string&)) {
+Status SettingsSession::SaveValue(std::string_view name, const std::string& text) {
   if (!unsaved_.ok()) return unsaved_;
   if (!registry_) return Status::Error("no settings store could be opened");
-  const Status saved = save(*registry_, text);
+  const Status saved = SaveOwnValue(*registry_, name, text);
   if (saved.ok()) return saved;
   return Status::StoreError(saved.code(), "the settings store " + name_ + " did not take " +
                                               std::string(name) + ": " + saved.reason());
@@ -156,10 +149,9 @@ StoredSettings SettingsSession::ReadAll() {
     texts.emplace_back(name, read ? std::optional(ValueAsText(value)) : std::nullopt);
   }
   store_->CloseKey(key);
-  for (const auto& [name, read] : {std::pair{kKindsName, &SettingsSession::ReadKinds},
-                                   std::pair{kStyleName, &SettingsSession::ReadStyle}}) {
+  for (const std::string_view name : kOwnValueNames) {
     std::string text;
-    if ((this->*read)(&text).ok()) texts.emplace_back(name, text);
+    if (ReadValue(name, &text).ok()) texts.emplace_back(name, text);
   }
   return StoredSettings(std::move(texts));
 }

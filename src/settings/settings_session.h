@@ -57,8 +57,8 @@ class SettingsSession {
   Status SaveFrom(Fields& fields);
 
   // Every value as it is stored now, no default put in: the sixteen in table
-  // order (nothing for one that cannot be read), then Kinds and Style where
-  // they are stored.
+  // order (nothing for one that cannot be read), then those of
+  // kOwnValueNames that are stored.
   StoredSettings ReadAll();
 
   // Reads the stored Kinds text (see kKindsName) into *text. Fails with
@@ -73,14 +73,15 @@ class SettingsSession {
   Status ReadStyle(std::string* text);
   Status SaveStyle(const std::string& text);
 
+  // The same pair for any of kOwnValueNames, by its name.
+  Status ReadValue(std::string_view name, std::string* text);
+  Status SaveValue(std::string_view name, const std::string& text);
+
  private:
   void OpenToSave();
   void OpenToRead();
   // Works on a fresh store held in memory.
   void UseScratchStore();
-  // Stores one of the values kept beside the settings through `save`.
-  Status SaveOwnValue(std::string_view name, const std::string& text,
-                      Status (*save)(RegistryAccess&, const std::string&));
 
   FolderDefaults Defaults() const;
   // Stores through `save`, as Save does.

@@ -266,5 +266,34 @@ TEST_F(SettingsTest, StyleIsReadAndWrittenOnlyOnItsOwn) {
   EXPECT_EQ(SaveStyle(*registry_, "classic").code(), kErrorAccessDenied);
 }
 
+// The values beside the settings each keep their own text, a multi-line
+// one whole, and the loaded settings hold every one stored, in their order,
+// after the sixteen; one never stored is not among them.
+TEST_F(SettingsTest, EveryOwnValueIsKeptApartAndLoadedAfterTheSixteen) {
+  Load();
+  const std::pair<std::string_view, std::string> saved[] = {
+      {kCssName, "/home/me/my.css"}, {kExcludeName, "Old\n*.tmp.url"},
+      {kSortName, "newest"},         {kMaxDepthName, "2"},
+      {kColumnsName, "3"},
+  };
+  for (const auto& [name, text] : saved) ASSERT_TRUE(SaveOwnValue(*registry_, name, text).ok());
+  ASSERT_TRUE(UpdateRegistry(*registry_, *fields_).ok());
+  Reopen();
+  const StoredSettings stored = LoadStoredSettings(*registry_, defaults_);
+  std::vector<std::string> names;
+  for (const auto& [name, text] : stored.values()) names.push_back(name);
+  ASSERT_EQ(names.size(), kSettingNames.size() + 5);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + kSettingNames.size(), names.end()),
+            (std::vector<std::string>{"Sort", "Exclude", "MaxDepth", "Columns", "Css"}));
+  for (const auto& [name, text] : saved) {
+    EXPECT_EQ(stored.Get(name), text) << name;
+    std::string read;
+    EXPECT_TRUE(ReadOwnValue(*registry_, name, &read).ok()) << name;
+    EXPECT_EQ(read, text) << name;
+  }
+  EXPECT_EQ(stored.Get(kKindsName), std::nullopt);
+  EXPECT_EQ(StoredValues().count("Exclude"), 0u);  // not one of the sixteen
+}
+
 }  // namespace
 }  // namespace linkloom

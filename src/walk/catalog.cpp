@@ -1,5 +1,6 @@
 #include "walk/catalog.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace linkloom {
@@ -49,6 +50,16 @@ void Catalog::MarkEntered(std::size_t index, FileTime modified) {
   Entry& folder = entries_.at(index);
   folder.entered = true;
   folder.modified = modified;
+}
+
+void Catalog::SortLinks(const std::function<bool(const Entry&, const Entry&)>& before) {
+  auto is_link = [](const Entry& entry) { return entry.kind == EntryKind::kLink; };
+  for (auto run = std::find_if(entries_.begin(), entries_.end(), is_link); run != entries_.end();
+       run = std::find_if(run, entries_.end(), is_link)) {
+    const auto end = std::find_if_not(run, entries_.end(), is_link);
+    std::stable_sort(run, end, before);
+    run = end;
+  }
 }
 
 void Catalog::Clear() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,12 @@ class Catalog {
   // Records that the folder `index` was walked, last modified at `modified`.
   void MarkEntered(std::size_t index, FileTime modified);
   void Clear();
+
+  // Orders each run of shortcuts that follow one another in the catalog
+  // (a folder's own, which come before its subfolders) by `before`,
+  // stably: shortcuts it holds equal keep their order. Nothing leaves its
+  // run, so the folders and every parent index stay as they are.
+  void SortLinks(const std::function<bool(const Entry&, const Entry&)>& before);
 
   // The number of entries, the scanned folder included (0 before Start).
   std::size_t size() const { return entries_.size(); }

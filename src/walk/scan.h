@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drives.h"
@@ -19,6 +21,11 @@ namespace linkloom {
 struct ScanRequest {
   std::string folder;  // the shortcut folder, absolute
   bool subfolders = true;
+  // With subfolders, how far down the walk goes (see Scanner::set_max_depth);
+  // none: the whole tree.
+  std::optional<std::size_t> max_depth;
+  // What the walk leaves out (see Scanner::set_exclude).
+  std::vector<std::string> exclude;
   ShortcutKinds kinds = kDefaultShortcutKinds;
   unsigned jobs = 1;  // how the files are read (see Scanner::set_jobs)
   // Files neither read nor put into the catalog (see Scanner::set_skipped).
@@ -38,6 +45,11 @@ struct ScanResult {
   // Whether the scanned folder itself could be entered.
   bool entered() const { return catalog.size() > 0 && catalog[0].entered; }
 };
+
+// The depth written as `text` in plain decimal digits (no sign, space or
+// other character), up to kMostDepth; nothing for anything else.
+inline constexpr std::size_t kMostDepth = 1000000;
+std::optional<std::size_t> ParseDepth(std::string_view text);
 
 // Walks `request.folder` through `fs` into a result; `progress`, when set,
 // is told the number of shortcut files read so far after each one. A folder

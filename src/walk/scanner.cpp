@@ -6,6 +6,7 @@
 
 #include "platform/descriptors.h"
 #include "platform/encoding.h"
+#include "walk/name_pattern.h"
 
 namespace linkloom {
 namespace {
@@ -106,6 +107,7 @@ void Scanner::SearchTheDirs(std::string& strPath) {
   EndWithSeparator(strPath);
   // Only a root keeps its separator.
   path_ = strPath.size() > RootLength(strPath) ? strPath.substr(0, strPath.size() - 1) : strPath;
+  root_size_ = path_.size();
   levels_.clear();
   entered_.clear();
   last_folders_ = std::make_unique<LastFolders>();
@@ -220,8 +222,12 @@ void Scanner::Enter(std::shared_ptr<WalkFolder> folder, const std::string& name,
   const Status listed = fs_.ListFolder(*folder, path_, endings_, &listing_);
   if (!listed.ok()) Problem(problem_path, listed.reason());
   if (drives_ != nullptr) last_folders_->Entered(drives_->DriveOf(path_), path_);
+  // The levels below are this folder's depth: those of the folders above it.
+  const bool deepest = max_depth_ && levels_.size() >= *max_depth_;
+  if (!subfolders_ || deepest) listing_.subfolders.clear();
+  if (!exclude_.empty()) LeaveOutExcluded(&listing_);
   ReadShortcuts(folder, serial, listing_.shortcut_files);
-  if (!subfolders_ || listing_.subfolders.empty()) return;
+  if (listing_.subfolders.empty()) return;
   const FolderId id = folder->id();
   levels_.push_back(
       {std::move(folder), id, serial, name, std::move(listing_.subfolders), 0, path_.size()});
@@ -256,6 +262,25 @@ void Scanner::ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size
   steps_.push_back({Step::Kind::kShortcuts, serial, path_, {}, {}, files.size()});
   ++folders_waiting_;
   read_ahead_->Add(folder, path_, std::move(files));
+}
+
+// Takes the entries that an exclude pattern matches out of `listing`, the
+// one of the folder at path_.
+void Scanner::LeaveOutExcluded(FolderListing* listing) const {
+  // The folder's path from the scanned one, with "/" between its names on
+  // every system, and a "/" at its end unless it is the scanned folder.
+  std::string relative = path_.substr(std::min(root_size_, path_.size()));
+  while (!relative.empty() && IsPathSeparator(relative.front())) relative.erase(0, 1);
+  std::replace_if(relative.begin(), relative.end(), IsPathSeparator, '/');
+  if (!relative.empty()) relative += '/';
+  const std::size_t folder_size = relative.size();
+  const auto excluded = [&](const std::string& name) {
+    relative.resize(folder_size);
+    relative += name;
+    return MatchesAnyPattern(exclude_, relative);
+  };
+  std::erase_if(listing->shortcut_files, excluded);
+  std::erase_if(listing->subfolders, excluded);
 }
 
 // Whether the file `name` of `folder`, the one at path_, is to be skipped.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -56,6 +57,16 @@ class Scanner {
 
   // Whether the subfolders are walked too; they are until set.
   void set_subfolders(bool subfolders) { subfolders_ = subfolders; }
+  // With subfolders, how far down the walk goes: 0, the scanned folder
+  // alone; 1, its subfolders too, but none of theirs; and so on. No limit
+  // until set.
+  void set_max_depth(std::optional<std::size_t> depth) { max_depth_ = depth; }
+  // Shell patterns (see MatchesAnyPattern) of the shortcut files and
+  // subfolders the walk leaves out, matched against each one's path from
+  // the scanned folder ("/" between names) and against its name: a file
+  // left out is not read, a folder left out gets no entry and is not
+  // entered. None until set.
+  void set_exclude(std::vector<std::string> patterns) { exclude_ = std::move(patterns); }
   // The drive table whose current folders the walk moves (the window's); none
   // until set.
   void set_drives(DriveTable* drives) { drives_ = drives; }
@@ -93,6 +104,7 @@ class Scanner {
   void ReadShortcuts(const std::shared_ptr<WalkFolder>& folder, std::size_t serial,
                      std::vector<std::string>& names);
   bool Skipped(const WalkFolder& folder, const std::string& name) const;
+  void LeaveOutExcluded(FolderListing* listing) const;
   void TakeShortcut(std::size_t index, const std::string& name, ShortcutKind kind,
                     const ShortcutText& text);
   // What the walk finds, for the catalog: at once when reading one file
@@ -113,6 +125,8 @@ class Scanner {
   Catalog& catalog_;
   DriveTable* drives_ = nullptr;
   bool subfolders_ = true;
+  std::optional<std::size_t> max_depth_;
+  std::vector<std::string> exclude_;
   ShortcutKinds kinds_;
   std::vector<std::string> endings_;  // the file name extensions of kinds_
   std::vector<ScanProblem> problems_;
@@ -135,7 +149,8 @@ class Scanner {
   // being scanned, the path of the latter, and every folder entered.
   std::vector<Level> levels_;
   std::string path_;
-  std::string file_path_;  // one buffer for every shortcut file's path
+  std::size_t root_size_ = 0;  // the length of the scanned folder's path in path_
+  std::string file_path_;      // one buffer for every shortcut file's path
   std::unordered_set<FolderId, FolderIdHash> entered_;
   std::unique_ptr<LastFolders> last_folders_;
   FolderListing listing_;

@@ -9,6 +9,7 @@
 
 #include "testing/memory_file_system.h"
 #include "testing/test_support.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 namespace {
@@ -72,6 +73,8 @@ class ScannerFixture : public ::testing::Test, protected Tree {
     const std::string root = folder.empty() ? dir_.path() : dir_ / folder;
     Scanner scanner(fs_, catalog_, kinds_);
     scanner.set_subfolders(subfolders_);
+    scanner.set_max_depth(max_depth_);
+    scanner.set_exclude(exclude_);
     scanner.set_drives(&drives_);
     scanner.set_jobs(jobs_);
     scanner.set_skipped(skipped_);
@@ -94,6 +97,8 @@ class ScannerFixture : public ::testing::Test, protected Tree {
 
   DriveTable drives_;
   bool subfolders_ = true;
+  std::optional<std::size_t> max_depth_;
+  std::vector<std::string> exclude_;
   Catalog catalog_;
   ShortcutKinds kinds_ = kDefaultShortcutKinds;
   unsigned jobs_ = 1;
@@ -207,6 +212,98 @@ TEST_F(ScannerTest, WithoutSubdirectoriesOnlyTheFolderItself) {
 
 // Each drive's current folder ends at the last folder scanned on it, a
 // folder deeper or shallower than the one before it on that drive included.
+TEST(ScanDepthTest, ADepthIsPlainDigits) {
+  const std::pair<const char*, std::optional<std::size_t>> rows[] = {
+      {"0", 0},        {"7", 7},
+      {"007", 7},      {"1000000", 1000000},
+      {"1000001", {}}, {"", {}},
+      {"-1", {}},      {"+1", {}},
+      {" 1", {}},      {"1 ", {}},
+      {"1.5", {}},     {"0x10", {}},
+      {"1e3", {}},     {"99999999999999999999999", {}},
+  };
+  for (const auto& [text, depth] : rows) EXPECT_EQ(ParseDepth(text), depth) << text;
+}
+
+// A tree three folders deep, for the depth and the exclude patterns: the
+// entries as the scan lists them, each folder's name followed by "/".
+class ScannerLimitTest : public ScannerTest {
+ protected:
+  ScannerLimitTest() {
+    for (const char* file :
+         {"top.url", "Old.url", "a/one.url", "a/Old/two.url", "a/b/three.url", "a/b/c/four.url",
+          "Work/Old/five.url", "Work/keep.url", "Work/draft.tmp.url"}) {
+      fs_.AddFile(dir_ / file, Shortcut("http://x.example/"));
+    }
+  }
+
+  // Scanned one file after another and reading ahead, which must agree.
+  std::vector<std::string> Names() {
+    std::vector<std::string> names[2];
+    for (const unsigned jobs : {1u, 4u}) {
+      jobs_ = jobs;
+      Scan();
+      for (std::size_t i = 1; i < catalog_.size(); ++i) {
+        const bool folder = catalog_[i].kind == EntryKind::kSection;
+        names[jobs == 4].push_back(std::string(catalog_[i].name) + (folder ? "/" : ""));
+        // Whatever gets an entry below the scanned folder is entered.
+        if (folder) {
+          EXPECT_TRUE(catalog_[i].entered) << catalog_[i].name;
+        }
+      }
+    }
+    EXPECT_EQ(names[0], names[1]);
+    return names[0];
+  }
+};
+
+// Depth 0 is the scanned folder alone, as without subfolders; each step
+// lists one level more; no subfolders at all wins over any depth.
+TEST_F(ScannerLimitTest, MaxDepthStopsTheWalkThatManyLevelsDown) {
+  using NameList = std::vector<std::string>;
+  const NameList level0 = {"Old.url", "top.url"};
+  const NameList level1 = {"Old.url", "top.url",       "a/",      "one.url",
+                           "Work/",   "draft.tmp.url", "keep.url"};
+  const NameList level2 = {"Old.url",   "top.url", "a/",      "one.url", "b/",
+                           "three.url", "Old/",    "two.url", "Work/",   "draft.tmp.url",
+                           "keep.url",  "Old/",    "five.url"};
+  NameList whole = level2;
+  whole.insert(whole.begin() + 6, {"c/", "four.url"});
+  const std::pair<std::optional<std::size_t>, NameList> rows[] = {
+      {0, level0}, {1, level1}, {2, level2}, {3, whole}, {50, whole}, {std::nullopt, whole}};
+  for (const auto& [depth, expected] : rows) {
+    max_depth_ = depth;
+    EXPECT_EQ(Names(), expected) << (depth ? std::to_string(*depth) : "none");
+  }
+  subfolders_ = false;
+  max_depth_ = 2;
+  EXPECT_EQ(Names(), level0);
+}
+
+// A pattern leaves out files and folders by their path from the scanned
+// folder or by their name, in any letter case; a folder left out is not
+// entered (what lies below it is never read) and gets no section.
+TEST_F(ScannerLimitTest, ExcludedFilesAndFoldersAreLeftOutAndNotEntered) {
+  fs_.FailEntering(dir_ / "a/b");  // entering it would be a problem
+  struct Row {
+    std::vector<std::string> patterns;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {{"old", "B", "*.TMP.url"},  // "old" is not "Old.url"
+       {"Old.url", "top.url", "a/", "one.url", "Work/", "keep.url"}},
+      {{"Work/Old", "a/[a-c]"},
+       {"Old.url", "top.url", "a/", "one.url", "Old/", "two.url", "Work/", "draft.tmp.url",
+        "keep.url"}},
+      {{"*/*", "*.url"}, {"a/", "Work/"}},
+  };
+  for (const Row& row : rows) {
+    exclude_ = row.patterns;
+    EXPECT_EQ(Names(), row.expected) << ::testing::PrintToString(row.patterns);
+    EXPECT_TRUE(problems_.empty()) << ::testing::PrintToString(row.patterns);
+  }
+}
+
 TEST_F(ScannerTest, MakesTheLastFolderScannedOnEachDriveItsCurrentFolder) {
   fs_.AddFile(dir_ / "x/1/a.url", Shortcut("http://a/"));
   fs_.AddFolder(dir_ / "x/2/deep");

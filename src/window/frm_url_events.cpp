@@ -2,6 +2,8 @@
 
 #include "platform/ascii.h"
 #include "read/shortcut_kinds.h"
+#include "walk/name_pattern.h"
+#include "walk/scan.h"
 
 namespace linkloom {
 namespace {
@@ -40,6 +42,31 @@ PageStyle StoredStyle(SettingsSession& settings) {
   return PageStyleNamed(text).value_or(PageStyle::kClassic);
 }
 
+// Each value below is the one the command line's --save stored, read
+// quietly: nothing stored, or a value that cannot be used, gives the
+// default, as for the kinds and the style.
+std::string StoredText(SettingsSession& settings, std::string_view name) {
+  std::string text;
+  return settings.ReadValue(name, &text).ok() ? text : std::string();
+}
+
+LinkOrder StoredSort(SettingsSession& settings) {
+  return LinkOrderNamed(StoredText(settings, kSortName)).value_or(LinkOrder::kName);
+}
+
+std::optional<std::size_t> StoredMaxDepth(SettingsSession& settings) {
+  return ParseDepth(StoredText(settings, kMaxDepthName));
+}
+
+PageColumns StoredColumns(SettingsSession& settings) {
+  return PageColumnsNamed(StoredText(settings, kColumnsName)).value_or(PageColumns::kAuto);
+}
+
+std::string StoredStyleSheet(SettingsSession& settings) {
+  std::string path = StoredText(settings, kCssName);
+  return IsAbsolutePath(path) ? path : std::string();
+}
+
 }  // namespace
 
 FrmUrlEvents::FrmUrlEvents(FileSystem& fs, DriveTable& drives, MessageBoxService& message_boxes,
@@ -53,6 +80,11 @@ void FrmUrlEvents::Form_Load() {
   settings_.LoadInto(fields_);
   generator_.set_kinds(StoredKinds(settings_));
   generator_.set_style(StoredStyle(settings_));
+  generator_.set_sort(StoredSort(settings_));
+  generator_.set_exclude(PatternsOfLines(StoredText(settings_, kExcludeName)));
+  generator_.set_max_depth(StoredMaxDepth(settings_));
+  generator_.set_columns(StoredColumns(settings_));
+  generator_.set_style_sheet(StoredStyleSheet(settings_));
   generator_.set_jobs(0);  // read ahead on a thread for each processor, as the command line does
 }
 

@@ -33,8 +33,10 @@ class FrmUrlEvents {
 
   // Start-up, once the window is centred: each folder list follows its drive
   // list, then the settings load, whose drives may move the folder lists at
-  // once, and the kinds of shortcut file and the page's style stored by the
-  // command line are read for the runs. Nothing here shows a message.
+  // once, and the values the command line stored beside them (the kinds of
+  // shortcut file, the page's style, the order, the exclude patterns, the
+  // depth, the columns and the style sheet) are read for the runs. Nothing
+  // here shows a message.
   void Form_Load();
 
   // A text field got the focus: 50 characters from the caret are selected.

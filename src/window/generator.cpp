@@ -1,5 +1,6 @@
 #include "window/generator.h"
 
+#include "render/style_sheet.h"
 #include "window/page_writer.h"
 
 namespace linkloom {
@@ -50,8 +51,12 @@ void Generator::ScanInto(RunReport* report) {
   request.kinds = kinds_;
   request.jobs = jobs_;
   request.skipped = skipped_;
+  request.exclude = exclude_;
+  request.max_depth = max_depth_;
   request.drives = &drives_;
   scan_ = linkloom::Scan(request, fs_, progress_);
+  // Only the modern page is ordered; the classic page keeps the walk's.
+  if (style_ == PageStyle::kModern) OrderLinks(sort_, &scan_.catalog);
   ListLinks(scan_.catalog, &links_);
   report->links = scan_.links;
   report->sections = scan_.sections;
@@ -60,7 +65,13 @@ void Generator::ScanInto(RunReport* report) {
 }
 
 void Generator::WriteInto(FileSystem& fs, Clock& clock, RunReport* report) {
-  const PageResult page = BuildHTML(fields_, scan_.catalog, style_, fs, drives_, clock, name_rule_);
+  ModernPageExtras extras;
+  if (style_ == PageStyle::kModern) {
+    extras.columns = columns_;
+    if (!style_sheet_.empty()) (void)ReadStyleSheet(fs, style_sheet_, &extras.css);
+  }
+  const PageResult page =
+      BuildHTML(fields_, scan_.catalog, style_, fs, drives_, clock, name_rule_, extras);
   report->page_written = page.status.ok();
   report->page_path = page.path;
   report->write_error = page.status.reason();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "render/link_list.h"
 #include "render/modern_page.h"
 #include "walk/catalog.h"
+#include "walk/link_order.h"
 #include "walk/scan.h"
 #include "walk/scanner.h"
 #include "window/page_writer.h"
@@ -70,6 +72,21 @@ class Generator {
   void set_name_rule(PageNameRule rule) { name_rule_ = rule; }
   // Files the next scans leave out (see Scanner::set_skipped); none until set.
   void set_skipped(std::vector<FileInFolder> files) { skipped_ = std::move(files); }
+  // The order of each folder's shortcuts on the modern page the next runs
+  // write (the classic page keeps name order); name order until set.
+  void set_sort(LinkOrder sort) { sort_ = sort; }
+  // The patterns the next scans leave out (see Scanner::set_exclude); none
+  // until set.
+  void set_exclude(std::vector<std::string> patterns) { exclude_ = std::move(patterns); }
+  // How far down the next scans go when chkSubDir is checked (see
+  // Scanner::set_max_depth); the whole tree until set.
+  void set_max_depth(std::optional<std::size_t> depth) { max_depth_ = depth; }
+  // The modern page's columns; as many as fit until set.
+  void set_columns(PageColumns columns) { columns_ = columns; }
+  // The user's style sheet (an absolute path; empty for none), read afresh
+  // for each modern page written; one that cannot be read is quietly left
+  // out. None until set.
+  void set_style_sheet(std::string path) { style_sheet_ = std::move(path); }
 
  private:
   // Shows why the command cannot run when the file name is empty.
@@ -89,6 +106,11 @@ class Generator {
   PageStyle style_ = PageStyle::kClassic;
   PageNameRule name_rule_ = PageNameRule::kAppendHtm;
   std::vector<FileInFolder> skipped_;
+  LinkOrder sort_ = LinkOrder::kName;
+  std::vector<std::string> exclude_;
+  std::optional<std::size_t> max_depth_;
+  PageColumns columns_ = PageColumns::kAuto;
+  std::string style_sheet_;
 };
 
 }  // namespace linkloom

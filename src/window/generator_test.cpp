@@ -175,5 +175,40 @@ TEST_F(GeneratorDiskTest, AFailedWriteKeepsTheOldPageAndRestoresThePointer) {
             1);
 }
 
+// The values the window reads from the store: the patterns and the depth
+// shape every scan (the depth only with chkSubDir checked); the order only
+// the modern page's, the classic page keeping the walk's.
+TEST_F(GeneratorTest, TheStoredValuesShapeTheScanAndOrderOnlyTheModernPage) {
+  AddFile(dir_ / "in/z.url", "URL=http://z.example/\r\n");
+  AddFile(dir_ / "in/sub/deeper/d.url", "URL=http://d.example/\r\n");
+  fs_.SetModified(dir_ / "in/a.url", FileTime{100, 0});
+  fs_.SetModified(dir_ / "in/z.url", FileTime{200, 0});
+  generator_.set_sort(LinkOrder::kNewest);
+  generator_.set_exclude({"note.url"});
+  generator_.set_max_depth(1);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (std::size_t i = 1; i < generator_.catalog().size(); ++i) {
+      found.emplace_back(generator_.catalog()[i].name);
+    }
+    return found;
+  };
+  ASSERT_TRUE(generator_.Run().page_written);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.url", "z.url", "sub", "b.url"}));
+  const std::string classic = *fs_.Contents(dir_ / "out/links.htm");
+  EXPECT_LT(classic.find("http://a.example/"), classic.find("http://z.example/"));
+
+  generator_.set_style(PageStyle::kModern);
+  ASSERT_TRUE(generator_.Run().page_written);
+  EXPECT_EQ(names(), (std::vector<std::string>{"z.url", "a.url", "sub", "b.url"}));
+  const std::string modern = *fs_.Contents(dir_ / "out/links.htm");
+  EXPECT_LT(modern.find("http://z.example/"), modern.find("http://a.example/"));
+
+  ASSERT_TRUE(fields_.chkSubDir.SetValue(0).ok());
+  generator_.set_max_depth(std::nullopt);
+  ASSERT_TRUE(generator_.Run().page_written);
+  EXPECT_EQ(names(), (std::vector<std::string>{"z.url", "a.url"}));
+}
+
 }  // namespace
 }  // namespace linkloom

@@ -28,7 +28,8 @@ PageOptions ReadPageOptions(const Fields& fields) {
 }
 
 PageResult BuildHTML(Fields& fields, const Catalog& catalog, PageStyle style, FileSystem& fs,
-                     DriveTable& drives, Clock& clock, PageNameRule rule) {
+                     DriveTable& drives, Clock& clock, PageNameRule rule,
+                     const ModernPageExtras& extras) {
   const std::string& folder = fields.dirHTML.Path();
   FolderId id;
   if (fs.EnterableFolder(folder, &id).ok()) drives.SetCurrentFolder(folder);
@@ -39,7 +40,7 @@ PageResult BuildHTML(Fields& fields, const Catalog& catalog, PageStyle style, Fi
   result.path = JoinPath(folder, name);
   const PageOptions options = ReadPageOptions(fields);
   result.status = WriteFileWith(fs, result.path, [&](const ByteSink& sink) {
-    RenderPage(style, options, catalog, clock.LocalDateTime(), sink);
+    RenderPage(style, options, catalog, clock.LocalDateTime(), sink, extras);
   });
   return result;
 }

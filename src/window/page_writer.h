@@ -25,11 +25,12 @@ struct PageResult {
   Status status;     // why the page was not written; the old page is then untouched
 };
 
-// Writes the page of `catalog` in `style` in place of any old one. Gives the
-// file name field ".htm" when `rule` asks for it and makes the output folder
-// current on its drive, whether or not the page can be written.
+// Writes the page of `catalog` in `style` in place of any old one, the
+// modern page with `extras`. Gives the file name field ".htm" when `rule`
+// asks for it and makes the output folder current on its drive, whether or
+// not the page can be written.
 PageResult BuildHTML(Fields& fields, const Catalog& catalog, PageStyle style, FileSystem& fs,
-                     DriveTable& drives, Clock& clock,
-                     PageNameRule rule = PageNameRule::kAppendHtm);
+                     DriveTable& drives, Clock& clock, PageNameRule rule = PageNameRule::kAppendHtm,
+                     const ModernPageExtras& extras = {});
 
 }  // namespace linkloom
