@@ -163,6 +163,7 @@ linkloom_test(cli_tests LABEL cli USES cli SOURCES
   src/cli/check_progress_test.cpp
   src/cli/fetch_icons_test.cpp
   src/cli/kinds_option_test.cpp
+  src/cli/link_marking_test.cpp
   src/cli/scan_options_test.cpp
   src/cli/modern_options_test.cpp
   src/cli/style_option_test.cpp

@@ -13,14 +13,14 @@ _linkloom() {
 
   local generate_options="-o --output --subdirs --no-subdirs --max-depth --kinds --exclude
     --title --picture --bgcolor --text-color --link-color --vlink-color --target --no-target
-    --index --no-index --table --no-table --style --sort --columns --css --jobs --save -q
-    --quiet -h --help"
+    --index --no-index --table --no-table --style --sort --columns --css --fetch-icons
+    --no-fetch-icons --health --jobs --save -q --quiet -h --help"
   local options
   case $command in
     generate) options=$generate_options ;;
     export)
       options="--format -o --output --subdirs --no-subdirs --max-depth --kinds --exclude --sort
-        --jobs -q --quiet -h --help"
+        --fetch-icons --no-fetch-icons --jobs -q --quiet -h --help"
       ;;
     check)
       options="--subdirs --no-subdirs --max-depth --kinds --exclude --duplicates-only --jobs
@@ -32,7 +32,7 @@ _linkloom() {
   esac
 
   case $prev in
-    -o | --output | --export | --picture | --css)
+    -o | --output | --export | --picture | --css | --health)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;

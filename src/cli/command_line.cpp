@@ -92,6 +92,8 @@ void AddGenerateOptions(CLI::App* generate, GenerateOptions& options) {
   AddSortOption(*generate, options.sort);
   AddColumnsOption(*generate, options.columns);
   AddCssOption(*generate, options.css);
+  AddFetchIconsOption(*generate, options.fetch_icons);
+  AddHealthOption(*generate, options.health);
   AddReaders(generate, options.jobs);
   AddText(generate, "--title", options.title);
   AddText(generate, "--picture", options.picture);
@@ -143,6 +145,7 @@ CLI::App* AddExport(CLI::App& app, ExportOptions& options) {
   AddExcludeOption(*command, options.exclude);
   AddMaxDepthOption(*command, options.max_depth);
   AddSortOption(*command, options.sort);
+  AddFetchIconsOption(*command, options.fetch_icons);
   AddReaders(command, options.jobs);
   command->add_flag("-q,--quiet", options.quiet);
   return command;

@@ -579,7 +579,8 @@ TEST_F(CommandLineTest, SaveStoresEveryFieldAndTheNextRunUsesThem) {
                              {"Exclude", ""},
                              {"MaxDepth", ""},
                              {"Columns", "auto"},
-                             {"Css", ""}}));
+                             {"Css", ""},
+                             {"Icons", "cache"}}));
 
   std::filesystem::remove(out_ + "/page.htm");
   const Outcome again = testing::RunInProcess({"generate"});
@@ -680,8 +681,8 @@ TEST_F(CommandLineTest, PathsAndValuesArePrintedEscaped) {
   EXPECT_TRUE(Contains(listed.out, "\nTitle=Mine\\nTarget=1\n"));
   EXPECT_TRUE(Contains(listed.out, "\nFilename=a\\tb.htm\n"));
   EXPECT_TRUE(Contains(listed.out, "\nTarget=0\n"));
-  // With Kinds, Style, Sort, Exclude, MaxDepth, Columns and Css.
-  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 23);
+  // With Kinds, Style, Sort, Exclude, MaxDepth, Columns, Css and Icons.
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 24);
 
   const Outcome missing = testing::RunInProcess({"generate", "gone\x1B[2J", "-o", out_ + "/page"});
   EXPECT_EQ(missing.status, 2);

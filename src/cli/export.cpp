@@ -6,12 +6,17 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
+#include "cli/fetch_icons.h"
 #include "cli/kinds_option.h"
+#include "cli/link_marking.h"
+#include "cli/modern_options.h"
 #include "cli/page_output.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/scan_options.h"
+#include "platform/default_folder.h"
 #include "render/export_walk.h"
+#include "render/icon_cache.h"
 #include "render/render.h"
 #include "render/terminal_text.h"
 #include "settings/settings_session.h"
@@ -24,10 +29,32 @@ namespace {
 // generation; an export names its own.
 constexpr std::string_view kChooseFolder = "linkloom export FOLDER";
 
-// Scans, puts each folder's shortcuts in `order` and writes the export to
-// `output`, and reports it.
+// The links' icons for an export that carries them, the sites asked first
+// for those the cache lacks when `fetch` is set. Returns 0, or the exit
+// status after Ctrl+C ended the fetch.
+int FindIcons(const ExportOptions& options, const Catalog& catalog, bool fetch, FileSystem& fs,
+              Terminal terminal, LinkMarks* marks) {
+  if (options.format == BookmarkFormat::kMarkdown) return 0;
+  MarkingOptions marking;
+  marking.icons = true;
+  marking.cache_folder = CacheFolder();
+  if (fetch) {
+    IconFetchOptions fetching;
+    fetching.cache_folder = IconCacheFolder(marking.cache_folder);
+    fetching.now = ExportTime(std::nullopt);
+    if (FetchIcons(catalog, fetching, terminal).interrupted) {
+      terminal.err << "linkloom: interrupted while fetching icons; nothing was written\n";
+      return kExitInterrupted;
+    }
+  }
+  return MarkLinks(catalog, marking, fs, terminal.err, marks);
+}
+
+// Scans, puts each folder's shortcuts in `order` and writes the export, with
+// the links' icons, to `output`, and reports it.
 int Export(const ExportOptions& options, const ScanRequest& request, LinkOrder order,
-           FileTime generated, const std::string& output, FileSystem& fs, Terminal terminal) {
+           bool fetch_icons, FileTime generated, const std::string& output, FileSystem& fs,
+           Terminal terminal) {
   const PageTarget target = PageTargetOf(output);
   const std::string path = target == PageTarget::kStandardOutput ? std::string() : Absolute(output);
   const std::string name =
@@ -45,8 +72,13 @@ int Export(const ExportOptions& options, const ScanRequest& request, LinkOrder o
   ScanResult scan = Scan(request, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   OrderLinks(order, &scan.catalog);
+  LinkMarks marks;
+  if (const int status = FindIcons(options, scan.catalog, fetch_icons, fs, terminal, &marks);
+      status != 0) {
+    return status;
+  }
   const auto render = [&](const ByteSink& sink) {
-    RenderBookmarks(options.format, scan.catalog, generated, sink);
+    RenderBookmarks(options.format, scan.catalog, generated, sink, &marks);
   };
   Status written;
   if (stream) {
@@ -87,8 +119,10 @@ int RunExport(const ExportOptions& options, Terminal terminal) {
     return status;
   }
   const LinkOrder order = ChooseSort(options.sort, stored, terminal.err);
-  return Export(options, request, order, ExportTime(fixed_time), options.output.value_or("-"), fs,
-                terminal);
+  const bool fetch_icons = options.format != BookmarkFormat::kMarkdown &&
+                           ChooseFetchIcons(options.fetch_icons, stored, terminal.err);
+  return Export(options, request, order, fetch_icons, ExportTime(fixed_time),
+                options.output.value_or("-"), fs, terminal);
 }
 
 }  // namespace linkloom

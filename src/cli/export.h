@@ -22,6 +22,7 @@ struct ExportOptions {
   std::optional<std::vector<std::string>> exclude;  // every --exclude, empty ones left out
   std::optional<std::size_t> max_depth;             // --max-depth
   std::optional<LinkOrder> sort;                    // --sort
+  std::optional<bool> fetch_icons;                  // --fetch-icons, --no-fetch-icons
   unsigned jobs = 0;  // --jobs: the reader threads; 0, one per processor
   bool quiet = false;
 };

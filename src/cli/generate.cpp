@@ -5,7 +5,9 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
+#include "cli/fetch_icons.h"
 #include "cli/kinds_option.h"
+#include "cli/link_marking.h"
 #include "cli/modern_options.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -13,7 +15,9 @@
 #include "cli/style_option.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
+#include "platform/default_folder.h"
 #include "platform/encoding.h"
+#include "render/icon_cache.h"
 #include "render/page_name.h"
 #include "render/render.h"
 #include "render/terminal_text.h"
@@ -165,6 +169,9 @@ int PlanExtras(const GenerateOptions& options, const StoredSettings& stored, Fil
     return status;
   }
   plan->after.Set(kCssName, css_path);
+  plan->fetch_icons = ChooseFetchIcons(options.fetch_icons, stored, err);
+  plan->after.Set(kIconsName, std::string(IconsText(plan->fetch_icons)));
+  plan->health = options.health;
   return 0;
 }
 
@@ -180,6 +187,14 @@ void WarnOfClassicLeftOut(const GenerateOptions& options, bool exporting, std::o
   }
   if (options.css && !options.css->empty()) {
     err << "linkloom: warning: --css styles the modern page; the classic page leaves it out\n";
+  }
+  if (options.fetch_icons == true && !exporting) {
+    err << "linkloom: warning: --fetch-icons gets icons for the modern page and the exports; the "
+           "classic page shows none\n";
+  }
+  if (options.health) {
+    err << "linkloom: warning: --health marks the links of the modern page; the classic page "
+           "leaves it out\n";
   }
 }
 
@@ -231,9 +246,14 @@ int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSessi
   ScanResult scan = Scan(plan.scan, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   OrderPlannedLinks(plan, &scan.catalog);
+  LinkMarks marks;
+  if (const int status = MarkPlannedLinks(plan, scan.catalog, false, true, fs, terminal, &marks);
+      status != 0) {
+    return status;
+  }
   const std::string created = CreatedText(plan);
   const auto render = [&](const ByteSink& sink) {
-    RenderPlannedPage(plan, scan.catalog, created, sink);
+    RenderPlannedPage(plan, scan.catalog, created, sink, &marks);
   };
   Status written;
   if (stream) {
@@ -322,9 +342,34 @@ void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog) {
   if (plan.style == PageStyle::kModern) OrderLinks(plan.sort, catalog);
 }
 
+int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
+                     FileSystem& fs, Terminal terminal, LinkMarks* marks) {
+  const bool modern = plan.style == PageStyle::kModern;
+  MarkingOptions marking;
+  marking.icons = modern || exporting;
+  marking.cache_folder = CacheFolder();
+  if (modern) marking.health_report = plan.health;
+  if (marking.icons && fetch && plan.fetch_icons) {
+    IconFetchOptions fetching;
+    fetching.cache_folder = IconCacheFolder(marking.cache_folder);
+    fetching.now = ExportTime(std::nullopt);
+    if (FetchIcons(catalog, fetching, terminal).interrupted) {
+      terminal.err << "linkloom: interrupted while fetching icons; nothing was written\n";
+      return kExitInterrupted;
+    }
+  }
+  return MarkLinks(catalog, marking, fs, terminal.err, marks);
+}
+
 void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,
-                       const ByteSink& sink) {
-  RenderPage(plan.style, plan.options, catalog, created, sink, plan.extras);
+                       const ByteSink& sink, const LinkMarks* marks) {
+  if (marks == nullptr) {
+    RenderPage(plan.style, plan.options, catalog, created, sink, plan.extras);
+    return;
+  }
+  ModernPageExtras extras = plan.extras;
+  extras.marks = marks;
+  RenderPage(plan.style, plan.options, catalog, created, sink, extras);
 }
 
 std::string CreatedText(const PagePlan& plan) {

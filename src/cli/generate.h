@@ -12,6 +12,7 @@
 #include "cli/page_output.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
+#include "render/link_marks.h"
 #include "render/modern_page.h"
 #include "render/page_lines.h"
 #include "settings/settings.h"
@@ -34,6 +35,8 @@ struct GenerateOptions {
   std::optional<std::size_t> max_depth;             // --max-depth
   std::optional<PageColumns> columns;               // --columns
   std::optional<std::string> css;                   // --css as given; empty for no style sheet
+  std::optional<bool> fetch_icons;                  // --fetch-icons, --no-fetch-icons
+  std::optional<std::string> health;                // --health: a saved check report
   unsigned jobs = 0;  // --jobs: the reader threads; 0, one per processor
   std::optional<std::string> title, picture;
   std::optional<std::string> background_color, text_color, link_color, visited_link_color;
@@ -53,6 +56,10 @@ struct PagePlan {
   // The modern page's columns and the text of the user's style sheet, read
   // when the plan was made; the classic page leaves them out.
   ModernPageExtras extras;
+  // Whether the sites are asked for the icons the cache lacks, and the
+  // saved check report whose findings the modern page shows.
+  bool fetch_icons = false;
+  std::optional<std::string> health;
   PageTarget target = PageTarget::kFile;
   // The page's path (the command line's name rule applied) for a file; the
   // device or pipe for a stream; empty for standard output.
@@ -84,10 +91,20 @@ int PlanPage(const GenerateOptions& options, const StoredSettings& stored, FileS
 // order of the walk. (An export is ordered with OrderLinks(plan.sort, ...).)
 void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog);
 
+// What the page and the export of a run show beside each link of
+// `catalog`, into *marks: for the modern page and an export (`exporting`),
+// the icons, the sites asked first for those the cache lacks when the plan
+// says so and `fetch` allows; for the modern page, the plan's health
+// report. Nothing for the classic page alone. Returns 0, or the exit status
+// after saying why on terminal.err: a health report that cannot be used,
+// or Ctrl+C while the icons were fetched.
+int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
+                     FileSystem& fs, Terminal terminal, LinkMarks* marks);
+
 // The page of `scan` as `plan` says, its time stamp `created`; the modern
-// page with the plan's extras.
+// page with the plan's extras and `marks` (none when null).
 void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,
-                       const ByteSink& sink);
+                       const ByteSink& sink, const LinkMarks* marks = nullptr);
 
 // The time stamp's text of a page written now as `plan` says.
 std::string CreatedText(const PagePlan& plan);

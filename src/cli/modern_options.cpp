@@ -35,6 +35,37 @@ PageColumns ChooseColumns(const std::optional<PageColumns>& given, const StoredS
       PageColumns::kAuto, "is not auto, 1, 2, 3 or 4", "laying out as many columns as fit", err);
 }
 
+void AddFetchIconsOption(CLI::App& command, std::optional<bool>& fetch) {
+  command
+      .add_flag_function("--fetch-icons,!--no-fetch-icons",
+                         [&fetch](std::int64_t count) { fetch = count > 0; })
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+std::string_view IconsText(bool fetch) { return fetch ? "fetch" : "cache"; }
+
+bool ChooseFetchIcons(const std::optional<bool>& given, const StoredSettings& stored,
+                      std::ostream& err) {
+  if (given) return *given;
+  return StoredChoice(
+      stored, kIconsName,
+      [](const std::string& text) -> std::optional<bool> {
+        if (text == "fetch") return true;
+        if (text == "cache") return false;
+        return std::nullopt;
+      },
+      false, "is not cache or fetch", "taking icons from the cache alone", err);
+}
+
+void AddHealthOption(CLI::App& command, std::optional<std::string>& report) {
+  command
+      .add_option_function<std::string>("--health",
+                                        [&report](const std::string& text) { report = text; })
+      ->check(CLI::Validator(
+          [](std::string& text) { return text.empty() ? "needs a file name" : std::string(); },
+          "REPORT"));
+}
+
 namespace {
 
 // The stored Css path, after a note when it cannot be used; empty for none.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "render/modern_page.h"
@@ -37,6 +38,22 @@ PageColumns ChooseColumns(const std::optional<PageColumns>& given, const StoredS
 // A stored one that cannot be used gets a note, and the page none. Returns
 // 0 otherwise. With `read` unset (the classic page) the stored path is taken
 // as it stands, unread and unchecked.
+// Adds `--fetch-icons` and `--no-fetch-icons` to `command`; the last given wins.
+void AddFetchIconsOption(CLI::App& command, std::optional<bool>& fetch);
+
+// Whether a run asks the sites for their icons: as `given`, else as the
+// stored Icons says ("fetch" or "cache"), else not (after a note for a
+// stored value that cannot be used).
+bool ChooseFetchIcons(const std::optional<bool>& given, const StoredSettings& stored,
+                      std::ostream& err);
+
+// The stored Icons text of `fetch`.
+std::string_view IconsText(bool fetch);
+
+// Adds `--health REPORT` to `command`: a report saved by
+// `check --format json`, whose dead and moved links the modern page marks.
+void AddHealthOption(CLI::App& command, std::optional<std::string>& report);
+
 int ChooseStyleSheet(const std::optional<std::string>& given, const StoredSettings& stored,
                      bool read, FileSystem& fs, std::ostream& err, std::string* path,
                      std::string* css);

@@ -252,13 +252,22 @@ class Watching {
                     << std::endl;
       root_gone_ = false;
     }
-    const bool page_written = UpdatePage(scan.catalog, SystemClock(stamp).LocalDateTime());
+    // The marks are the catalog's as it is ordered when they are made: the
+    // modern page's order, or, after the classic page, the export's.
+    const bool modern = plan().style == PageStyle::kModern;
+    LinkMarks marks;
+    if (modern) {
+      if (const int status = Mark(scan.catalog, &marks); status != 0) return status;
+    }
+    const bool page_written =
+        UpdatePage(scan.catalog, SystemClock(stamp).LocalDateTime(), modern ? &marks : nullptr);
     // The classic page keeps the walk's order; the export takes the plan's.
-    if (options_.export_file && plan().style != PageStyle::kModern) {
+    if (options_.export_file && !modern) {
       OrderLinks(plan().sort, &scan.catalog);
+      if (const int status = Mark(scan.catalog, &marks); status != 0) return status;
     }
     const std::optional<BookmarkCounts> exported =
-        options_.export_file ? UpdateExport(scan.catalog, ExportTime(stamp)) : std::nullopt;
+        options_.export_file ? UpdateExport(scan.catalog, ExportTime(stamp), marks) : std::nullopt;
     if (page_written || exported) PrintWarnings(scan.problems, scan.no_address, terminal_.err);
     if (page_written) Wrote(EscapedPath(plan().output), scan.links, scan.sections, "section");
     if (exported) Wrote(EscapedPath(export_path_), exported->links, exported->folders, "folder");
@@ -269,18 +278,30 @@ class Watching {
     return 0;
   }
 
-  // Writes the page of `catalog`, stamped `created`, when, without its time
-  // stamp, it is not what was written last, or when it is no longer there.
-  // Returns whether it was written.
-  bool UpdatePage(const Catalog& catalog, const std::string& created) {
+  // What the page and the export show beside each link of `catalog`; the
+  // sites are asked for icons at the first walk alone, so that a site that
+  // does not answer costs no time at each change. Returns 0 or the exit
+  // status (MarkPlannedLinks).
+  int Mark(const Catalog& catalog, LinkMarks* marks) {
+    const bool fetch = !icons_fetched_;
+    icons_fetched_ = true;
+    return MarkPlannedLinks(plan(), catalog, options_.export_file.has_value(), fetch, fs(),
+                            terminal_, marks);
+  }
+
+  // Writes the page of `catalog`, stamped `created`, with `marks`, when,
+  // without its time stamp, it is not what was written last, or when it is no
+  // longer there. Returns whether it was written.
+  bool UpdatePage(const Catalog& catalog, const std::string& created, const LinkMarks* marks) {
     std::string key;
-    RenderPlannedPage(plan(), catalog, std::string(),
-                      [&key](std::string_view bytes) { key.append(bytes); });
+    RenderPlannedPage(
+        plan(), catalog, std::string(), [&key](std::string_view bytes) { key.append(bytes); },
+        marks);
     if (key == page_.written && page_.failure.empty() && PathExists(plan().output)) {
       return false;
     }
     const Status status = WriteFileWith(fs(), plan().output, [&](const ByteSink& sink) {
-      RenderPlannedPage(plan(), catalog, created, sink);
+      RenderPlannedPage(plan(), catalog, created, sink, marks);
     });
     if (!status.ok()) {
       Failed(page_, plan().output, status.reason());
@@ -293,15 +314,17 @@ class Watching {
   // Writes the export of `catalog`, stamped `time`, when its content,
   // written with no time, is not what was written last, or when the file is
   // gone. Returns its counts when it was written.
-  std::optional<BookmarkCounts> UpdateExport(const Catalog& catalog, FileTime time) {
+  std::optional<BookmarkCounts> UpdateExport(const Catalog& catalog, FileTime time,
+                                             const LinkMarks& marks) {
     std::string key;
-    RenderBookmarks(options_.export_format, catalog, FileTime{},
-                    [&key](std::string_view bytes) { key.append(bytes); });
+    RenderBookmarks(
+        options_.export_format, catalog, FileTime{},
+        [&key](std::string_view bytes) { key.append(bytes); }, &marks);
     if (key == export_.written && export_.failure.empty() && PathExists(export_path_)) {
       return std::nullopt;
     }
     const Status status = WriteFileWith(fs(), export_path_, [&](const ByteSink& sink) {
-      RenderBookmarks(options_.export_format, catalog, time, sink);
+      RenderBookmarks(options_.export_format, catalog, time, sink, &marks);
     });
     if (!status.ok()) {
       Failed(export_, export_path_, status.reason());
@@ -367,6 +390,7 @@ class Watching {
   std::optional<Steady::time_point> due_;  // when the next run is due; none: at a change
   KeptFile page_, export_;
   bool root_gone_ = false;
+  bool icons_fetched_ = false;  // the sites were asked for icons at the first walk
 };
 
 }  // namespace

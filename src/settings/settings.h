@@ -45,11 +45,17 @@ inline constexpr std::string_view kColumnsName = "Columns";
 // Css: the absolute path of the user's style sheet for the modern page,
 // read at each run; empty for none.
 inline constexpr std::string_view kCssName = "Css";
+// Icons: where the icons of the modern page and the exports come from:
+// "cache" (the shortcuts' own icon files and the icon cache) or "fetch"
+// (those, after asking the sites for what the cache lacks or has kept too
+// long).
+inline constexpr std::string_view kIconsName = "Icons";
 
 // Every value kept beside the sixteen settings, in the order they are read
 // and listed.
-inline constexpr std::array<std::string_view, 7> kOwnValueNames = {
-    kKindsName, kStyleName, kSortName, kExcludeName, kMaxDepthName, kColumnsName, kCssName};
+inline constexpr std::array<std::string_view, 8> kOwnValueNames = {
+    kKindsName,    kStyleName,   kSortName, kExcludeName,
+    kMaxDepthName, kColumnsName, kCssName,  kIconsName};
 
 // One setting: its value name, its field, the way a read value reaches the
 // field, and its first-start default.
