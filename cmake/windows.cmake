@@ -158,10 +158,13 @@ linkloom_windows_test(folder_watch_tests LABEL watch USES platform SOURCES
 # run it as a program and signal it stay Linux's (watch_test.cpp), and so do
 # the messages that name inotify's limits.
 linkloom_windows_test(watch_tests LABEL watch USES cli SOURCES
+  src/cli/check_module_win32.cpp
   src/cli/watch_run_test.cpp
   LINUX_ONLY
   WatchFallbackTest.RescansWhenTheSystemsLimitIsReached
 )
+# The page's icons may be fetched, which is part of the executable here.
+target_link_libraries(watch_tests PRIVATE linkloom_check_command)
 
 # The command line run in this process and as a program, from the same
 # sources as Linux's; `linkloom check` is part of the command line here, as
