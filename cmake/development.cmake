@@ -125,6 +125,7 @@ linkloom_test(render_tests LABEL unit USES render SOURCES
   src/render/readable_text_test.cpp
   src/render/page_lines_test.cpp
   src/render/modern_page_test.cpp
+  src/render/modern_page_extras_test.cpp
   src/render/export_walk_test.cpp
   src/render/export_netscape_test.cpp
   src/render/export_json_test.cpp
@@ -335,6 +336,12 @@ add_dependencies(bench_smoke_tests linkloom ${linkloom_bench_programs})
 add_test(NAME bench_smoke_tests COMMAND bench_smoke_tests)
 set_tests_properties(bench_smoke_tests PROPERTIES LABELS bench TIMEOUT 120
   ENVIRONMENT "LINKLOOM=$<TARGET_FILE:linkloom>;LINKLOOM_BENCH_DIR=${LINKLOOM_BENCH_DIR}")
+# The modern page's size and filter in Chromium, on a small tree, without
+# the targets (bench/page_bench.js).
+add_test(NAME page_bench_smoke COMMAND ${LINKLOOM_NODE} ${CMAKE_SOURCE_DIR}/bench/page_bench.js
+         --linkloom $<TARGET_FILE:linkloom> --make-tree $<TARGET_FILE:bench_make_tree>
+         --links 300 --keystrokes 4)
+set_tests_properties(page_bench_smoke PROPERTIES LABELS bench TIMEOUT 120)
 add_test(NAME micro_bench_smoke COMMAND linkloom_micro_bench --benchmark_min_time=0.01)
 set_tests_properties(micro_bench_smoke PROPERTIES LABELS bench TIMEOUT 60
   FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
@@ -346,6 +353,8 @@ add_custom_target(bench
           --window $<TARGET_FILE:linkloom_window_bench>
           --slow-server $<TARGET_FILE:bench_slow_server> --work ${LINKLOOM_BENCH_WORK}
           --sizes 10000,100000 --runs 5 --check-targets
+  COMMAND ${LINKLOOM_NODE} ${CMAKE_SOURCE_DIR}/bench/page_bench.js --linkloom $<TARGET_FILE:linkloom>
+          --make-tree $<TARGET_FILE:bench_make_tree> --check-targets
   DEPENDS linkloom ${linkloom_bench_programs}
   COMMENT "Measuring linkloom generate against the I/O floor, export against generate, and check"
   USES_TERMINAL VERBATIM)

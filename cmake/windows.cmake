@@ -103,6 +103,7 @@ linkloom_windows_test(render_tests LABEL unit USES render SOURCES
   src/render/readable_text_test.cpp
   src/render/page_lines_test.cpp
   src/render/modern_page_test.cpp
+  src/render/modern_page_extras_test.cpp
   src/render/export_walk_test.cpp
   src/render/export_netscape_test.cpp
   src/render/export_json_test.cpp

@@ -85,23 +85,25 @@ TEST(ModernPageTest, TheExampleTreeAsNestedSectionsOfLinkLists) {
   EXPECT_EQ(
       Between(page, "<main>\n", "</main>\n"),
       "<ul class=\"links\">\n"
-      "<li class=\"link\"><a href=\"http://alpha.example/?a=1&amp;b=2\" rel=\"noopener\">"
-      "<span class=\"title\">Alpha</span><span class=\"host\">alpha.example</span></a></li>\n"
-      "<li class=\"link\"><span class=\"title\">Blank</span>"
-      "<span class=\"host\">no address</span></li>\n"
+      "<li class=h0><a href=\"http://alpha.example/?a=1&amp;b=2\">Alpha</a>\n"
+      "<li class=h1><span>Blank</span>\n"
       "</ul>\n"
       "<details open class=\"section\" id=\"News &amp; &lt;Views&gt;\"><summary><h2>News &amp; "
       "&lt;Views&gt;</h2></summary>\n"
       "<ul class=\"links\">\n"
-      "<li class=\"link\"><a href=\"ftp://daily.example/\" rel=\"noopener\"><span "
-      "class=\"title\">Daily &quot;Quote&quot;</span><span "
-      "class=\"host\">daily.example</span></a></li>\n"
+      "<li class=h2><a href=\"ftp://daily.example/\">Daily &quot;Quote&quot;</a>\n"
       "</ul>\n"
       "<details open class=\"section\" id=\"Empty\"><summary><h3>Empty</h3></summary>\n"
       "</details>\n"
       "</details>\n"
       "<details open class=\"section\" id=\"Z\"><summary><h2>Z</h2></summary>\n"
       "</details>\n");
+  // Each host is written once, in the style, with its tile's letter.
+  const std::string style = Between(page, "<style>", "</style>");
+  EXPECT_NE(style.find(".h0{--h:\"alpha.example\";--l:\"A\"}\n.h1{--h:\"no address\";--l:\"N\"}\n"
+                       ".h2{--h:\"daily.example\";--l:\"D\"}\n"),
+            std::string::npos)
+      << style;
   EXPECT_EQ(page.substr(page.size() - 26), "</script>\n</body>\n</html>\n");
   EXPECT_EQ(page.find('\r'), std::string::npos);
   EXPECT_NE(page.substr(0, 3), "\xEF\xBB\xBF");
@@ -154,7 +156,7 @@ TEST(ModernPageTest, OutsideTextStaysText) {
                  : c == '&'  ? "&amp;"
                              : std::string(1, c);
     }
-    EXPECT_NE(page.find("<span class=\"title\">" + escaped + "</span>"), std::string::npos) << text;
+    EXPECT_NE(page.find("\">" + escaped + "</a>\n"), std::string::npos) << text;
     EXPECT_NE(page.find(">" + escaped + "</h"), std::string::npos) << text;
   }
   // Each attribute value holds no quote, so no attribute ends early.
@@ -162,7 +164,10 @@ TEST(ModernPageTest, OutsideTextStaysText) {
     EXPECT_FALSE(IsScriptAddress(Unescape(href))) << href;
     EXPECT_EQ(href.find('\''), std::string::npos) << href;
   }
-  EXPECT_EQ(Count(page, "script address, not a link"), std::size(kScriptAddresses));
+  // Script addresses are shown as none to follow: no link, and a host text
+  // saying why, written once for all of them.
+  EXPECT_EQ(Count(page, "script address, not a link"), 1u);
+  EXPECT_EQ(Count(page, "><span>Script</span>\n"), std::size(kScriptAddresses));
 }
 
 // The modern and the classic page give each section the same anchor, and
@@ -203,19 +208,22 @@ TEST(ModernPageTest, SectionsHaveTheClassicPagesAnchors) {
   EXPECT_EQ(AttributeValues(page, "id"),
             (std::vector<std::string>{"filter", "filter-count", "Home", "Linux", "Work", "Linux-2",
                                       "Linux-2-2", "top-2", "a &quot;b&quot; &lt;c&gt; &amp; d"}));
-  EXPECT_EQ(Between(page, "<nav class=\"toc\" aria-label=\"Sections\">\n", "</nav>\n"),
-            "<ul>\n"
-            "<li><a href=\"#Home\">Home</a>\n<ul>\n"
-            "<li><a href=\"#Linux\">Linux</a></li>\n"
-            "</ul></li>\n"
-            "<li><a href=\"#Work\">Work</a>\n<ul>\n"
-            "<li><a href=\"#Linux-2\">Linux</a></li>\n"
-            "<li><a href=\"#Linux-2-2\">Linux-2</a></li>\n"
-            "</ul></li>\n"
-            "<li><a href=\"#top-2\">top</a></li>\n"
-            "<li><a href=\"#a &quot;b&quot; &lt;c&gt; &amp; d\">a &quot;b&quot; &lt;c&gt; &amp; "
-            "d</a></li>\n"
-            "</ul>\n");
+  EXPECT_EQ(
+      Between(page,
+              "<nav class=\"toc\" aria-label=\"Sections\"><details><summary>Contents</summary>\n",
+              "</details></nav>\n"),
+      "<ul>\n"
+      "<li><a href=\"#Home\">Home</a>\n<ul>\n"
+      "<li><a href=\"#Linux\">Linux</a></li>\n"
+      "</ul></li>\n"
+      "<li><a href=\"#Work\">Work</a>\n<ul>\n"
+      "<li><a href=\"#Linux-2\">Linux</a></li>\n"
+      "<li><a href=\"#Linux-2-2\">Linux-2</a></li>\n"
+      "</ul></li>\n"
+      "<li><a href=\"#top-2\">top</a></li>\n"
+      "<li><a href=\"#a &quot;b&quot; &lt;c&gt; &amp; d\">a &quot;b&quot; &lt;c&gt; &amp; "
+      "d</a></li>\n"
+      "</ul>\n");
 }
 
 // Every id the page gives its own elements is one of kPageOwnIds, and a
@@ -261,11 +269,11 @@ TEST(ModernPageTest, ControlAndBidiCharactersNeverReachThePage) {
   PageOptions options;
   options.index = true;
   const std::string page = Page(options, tree.catalog());
-  EXPECT_NE(page.find("<li class=\"link\"><a href=\"http://h%E2%80%AE.example/%1B%7F\" "
-                      "rel=\"noopener\"><span class=\"title\">red[31m exe.txt</span><span "
-                      "class=\"host\">h.example</span></a></li>"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("<li class=h0><a href=\"http://h%E2%80%AE.example/%1B%7F\">red[31m exe.txt</a>"),
+      std::string::npos)
       << page;
+  EXPECT_NE(page.find(".h0{--h:\"h.example\";--l:\"H\"}"), std::string::npos);
   EXPECT_NE(page.find("<li><a href=\"#two lines\">two lines</a></li>"), std::string::npos);
   EXPECT_NE(page.find("id=\"two lines\"><summary><h2>two lines</h2>"), std::string::npos);
   for (const char* raw : {"\x1B", "\x7F", "\r", "\t", "\xC2\x85", "\xE2\x80\xAE", "\xE2\x81\xA6"}) {
@@ -296,13 +304,13 @@ TEST(ModernPageTest, LayoutOptions) {
     EXPECT_EQ(Count(page, "<details"), 0u) << c.name;
     EXPECT_EQ(Count(page, "<nav"), 0u) << c.name;
     EXPECT_EQ(Count(page, "<ul class=\"links\">"), 1u) << c.name;
-    EXPECT_EQ(Count(page, "<li class=\"link\"><a href="), 3u) << c.name;
-    EXPECT_EQ(Count(page, "\" rel=\"noopener\" target=\"_top\">"), c.target ? 3u : 0u) << c.name;
+    EXPECT_EQ(Count(page, "><a href="), 3u) << c.name;
+    EXPECT_EQ(Count(page, "\" target=\"_top\">"), c.target ? 3u : 0u) << c.name;
     EXPECT_EQ(Count(page, "target="), c.target ? 3u : 0u) << c.name;
-    for (const char* host : {">one.example:8080<", ">mailto<", ">www.three.example<"}) {
+    for (const char* host : {"\"one.example:8080\"", "\"mailto\"", "\"www.three.example\""}) {
       EXPECT_EQ(Count(page, host), 1u) << c.name << " " << host;
     }
-    EXPECT_EQ(Count(page, "secret<"), 0u) << c.name;
+    EXPECT_EQ(Count(page, "secret"), 1u) << c.name;  // in the address alone, not its host
   }
 }
 

@@ -472,7 +472,7 @@ TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
       {"header", {}},
       {"h1", {}},
       {"p", {"class"}},
-      {"div", {"class"}},
+      {"div", {"class", "hidden"}},
       {"input", {"type", "id", "aria-label", "placeholder", "autocomplete", "spellcheck"}},
       {"output", {"id", "for", "aria-live"}},
       {"nav", {"class", "aria-label"}},
@@ -480,8 +480,8 @@ TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
       {"ul", {"class"}},
       {"li", {"class"}},
       {"a", {"href", "rel", "target"}},
-      {"span", {"class"}},
-      {"details", {"open", "class", "id"}},
+      {"span", {}},
+      {"details", {"open", "class", "id"}},  // the contents' without class or id
       {"summary", {}},
       {"h2", {}},
       {"h3", {}},
@@ -503,18 +503,22 @@ TEST(ModernPageInBrowserTest, TheDocumentIsThePagesOwnAndReadsBackAsHeld) {
     if (e.name == "a" && href != nullptr && e.Attribute("target") != nullptr) {
       hrefs.push_back(*href);
       EXPECT_EQ(*e.Attribute("target"), "_top");
-      EXPECT_EQ(*e.Attribute("rel"), "noopener");
     } else if (e.name == "a" && href != nullptr && href->starts_with("#")) {
       index_hrefs.push_back(href->substr(1));
     }
-    if (e.name == "span" && class_name != nullptr && *class_name == "title") {
-      titles.push_back(e.text);
+    // A link's item is classed by its host ("h0", ...); its text is the
+    // title (and the line end after it, the item's end tag being left
+    // out), the host coming from the style.
+    if (e.name == "li" && class_name != nullptr && class_name->starts_with("h")) {
+      titles.push_back(e.text.ends_with('\n') ? e.text.substr(0, e.text.size() - 1) : e.text);
     }
-    if (e.name == "details") section_ids.push_back(*e.Attribute("id"));
+    if (e.name == "details" && class_name != nullptr && *class_name == "section") {
+      section_ids.push_back(*e.Attribute("id"));
+    }
     if (const std::string* id = e.Attribute("id")) {
       EXPECT_TRUE(ids.insert(*id).second) << "two elements of id \"" << *id << "\"";
     }
-    if (e.name == "div") {
+    if (e.name == "div" && class_name != nullptr && *class_name == "filter") {
       EXPECT_EQ(e.Attribute("hidden"), nullptr) << "the script did not run";
     }
     if (e.name == "output") {

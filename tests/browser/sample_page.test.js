@@ -7,7 +7,29 @@ const assert = require('node:assert/strict');
 const { describe, it, before, after } = require('node:test');
 const support = require('./support');
 
+const fs = require('node:fs');
+const path = require('node:path');
+
 const { kViewports } = support;
+
+// A favourites-shaped tree: 87 shortcuts in 30 folders, down to 6 levels.
+function makeNestedTree(work) {
+  const root = path.join(work.root, 'nested');
+  let made = 0;
+  for (let branch = 0; branch < 5; branch++) {
+    let folder = root;
+    for (let level = 0; level < 6; level++) {
+      folder = path.join(folder, `Topic ${branch}-${level}`);
+      fs.mkdirSync(folder, { recursive: true });
+      const count = branch * 6 + level < 27 ? 3 : 2;
+      for (let k = 0; k < count && made < 87; k++, made++) {
+        fs.writeFileSync(path.join(folder, `Site ${made}.url`),
+          `[InternetShortcut]\r\nURL=https://site${made % 23}.example/page/${made}\r\n`);
+      }
+    }
+  }
+  return root;
+}
 
 describe('the modern page of the sample', () => {
   let work;
@@ -86,7 +108,7 @@ describe('the modern page of the sample', () => {
     const selector = `details.section[id="${id}"] > summary`;
     const visibleInside = () => page.evaluate((sectionId) => {
       const section = document.getElementById(sectionId);
-      return [...section.querySelectorAll('li.link')].filter((li) => li.checkVisibility()).length;
+      return [...section.querySelectorAll('ul.links > li')].filter((li) => li.checkVisibility()).length;
     }, id);
     const all = await visibleInside();
     assert.ok(all > 0, `#${id} shows no link`);
@@ -127,6 +149,12 @@ describe('the modern page of the sample', () => {
 
     // A nested section whose enclosing section is folded: following its link
     // must open the way to it and bring it into view.
+    // On a phone the contents are one folded section, above the links.
+    assert.equal(await page.$eval('nav.toc > details', (details) => details.open), false,
+      'the contents are open on a phone');
+    await page.click('nav.toc > details > summary');
+    assert.equal(await page.$eval('nav.toc > details', (details) => details.open), true,
+      'the contents did not open from their summary');
     const nested = toc.filter((entry) => entry.parentHref).pop();
     assert.ok(nested, 'the sample has no nested section');
     const id = nested.href.slice(1);
@@ -151,11 +179,40 @@ describe('the modern page of the sample', () => {
     await page.close();
   });
 
+  // At 1280 x 900 the first links show without scrolling, with the contents
+  // (sticky, scrolling on their own) beside the links; on a phone they fold.
+  it('shows the first links on the first screen, with the contents beside them', async () => {
+    const viewport = { width: 1280, height: 900, deviceScaleFactor: 1 };
+    const nested = support.generatePage(work, makeNestedTree(work), 'nested.htm', ['--index']);
+    for (const [name, url] of Object.entries({ plain: pages.plain, index: pages.index, nested })) {
+      const page = await support.openPage(browser, url, { viewport });
+      const first = await page.$eval('ul.links > li', (li) => {
+        const box = li.getBoundingClientRect();
+        return { top: box.top, bottom: box.bottom, height: window.innerHeight };
+      });
+      assert.ok(first.top >= 0 && first.bottom <= first.height,
+        `${name} page: the first link is at ${first.top.toFixed(0)}..${first.bottom.toFixed(0)} px of ${first.height}`);
+      if (name !== 'plain') {
+        const toc = await page.evaluate(() => {
+          const nav = document.querySelector('nav.toc');
+          const main = document.querySelector('main');
+          return { open: nav.firstElementChild.open, right: nav.getBoundingClientRect().right,
+            mainLeft: main.getBoundingClientRect().left, position: getComputedStyle(nav).position,
+            overflow: getComputedStyle(nav).overflowY, fits: nav.getBoundingClientRect().height <= window.innerHeight };
+        });
+        assert.equal(toc.open, true, `${name} page: the contents are folded on a wide screen`);
+        assert.ok(toc.right <= toc.mainLeft, `${name} page: the contents are not beside the links`);
+        assert.deepEqual([toc.position, toc.overflow, toc.fits], ['sticky', 'auto', true], `${name} page: contents`);
+      }
+      await page.close();
+    }
+  });
+
   it('shows everything and hides the filter with scripts off', async () => {
     const page = await support.openPage(browser, pages.index, { javaScript: false });
     const state = await page.evaluate(() => ({
-      links: document.querySelectorAll('li.link').length,
-      visible: [...document.querySelectorAll('li.link')].filter((li) => li.checkVisibility()).length,
+      links: document.querySelectorAll('ul.links > li').length,
+      visible: [...document.querySelectorAll('ul.links > li')].filter((li) => li.checkVisibility()).length,
       folded: [...document.querySelectorAll('details.section')].filter((section) => !section.open).length,
       filterShown: document.querySelector('div.filter').checkVisibility(),
       inputShown: document.getElementById('filter').checkVisibility(),
@@ -192,7 +249,7 @@ describe('the modern page of the sample', () => {
         const columns = await page.evaluate(() => {
           const lists = [...document.querySelectorAll('ul.links')];
           const longest = lists.reduce((a, b) => (b.children.length > a.children.length ? b : a));
-          return new Set([...longest.querySelectorAll(':scope > li.link')]
+          return new Set([...longest.querySelectorAll(':scope > li')]
             .map((li) => Math.round(li.getBoundingClientRect().left))).size;
         });
         if (name === 'table') {

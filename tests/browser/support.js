@@ -165,19 +165,20 @@ async function openPage(browser, url, { viewport = kViewports.desktop, javaScrip
 // sections it is in; also what the filter's count says.
 async function linkState(page) {
   return page.evaluate(() => {
-    const links = [...document.querySelectorAll('li.link')].map((li) => {
+    const links = [...document.querySelectorAll('ul.links > li')].map((li) => {
       const folders = [];
       for (let section = li.closest('details.section'); section;
         section = section.parentElement.closest('details.section')) {
         const heading = section.querySelector(':scope > summary');
         folders.push(heading ? heading.textContent.trim() : '');
       }
-      const anchor = li.querySelector('a');
-      const title = li.querySelector('span.title');
+      // A link is the item's first child: an <a>, or a <span> without an
+      // address; its title is that child's first node.
+      const link = li.firstElementChild;
       return {
         shown: li.closest('[hidden]') === null,
-        title: title ? title.textContent : '',
-        address: anchor ? anchor.getAttribute('href') : '',
+        title: link && link.firstChild ? link.firstChild.textContent : '',
+        address: link && link.tagName === 'A' ? link.getAttribute('href') : '',
         folders,
       };
     });
@@ -190,12 +191,12 @@ async function linkState(page) {
 // page order of all `li.link`) of the links anywhere inside it.
 async function sectionState(page) {
   return page.evaluate(() => {
-    const all = [...document.querySelectorAll('li.link')];
+    const all = [...document.querySelectorAll('ul.links > li')];
     return [...document.querySelectorAll('details.section')].map((section) => ({
       id: section.id,
       hidden: section.hasAttribute('hidden'),
       open: section.open,
-      links: [...section.querySelectorAll('li.link')].map((li) => all.indexOf(li)),
+      links: [...section.querySelectorAll('ul.links > li')].map((li) => all.indexOf(li)),
     }));
   });
 }
@@ -270,11 +271,11 @@ async function overflow(page) {
   return page.evaluate(() => {
     const width = document.documentElement.clientWidth;
     const outside = [];
-    for (const element of document.querySelectorAll('li.link, li.link *')) {
+    for (const element of document.querySelectorAll('ul.links > li, ul.links > li *')) {
       const box = element.getBoundingClientRect();
       if (box.width === 0 && box.height === 0) continue;
       if (box.left < -0.5 || box.right > width + 0.5) {
-        const li = element.closest('li.link');
+        const li = element.closest('ul.links > li');
         outside.push(`${element.tagName.toLowerCase()}${element.className ? '.' + element.className : ''} of ` +
           `"${li.textContent.slice(0, 60)}": ${box.left.toFixed(1)}..${box.right.toFixed(1)} (viewport ${width})`);
       }

@@ -1,0 +1,194 @@
+// The modern page's extras: columns, the user's style sheet, icons and what
+// a saved check found of the links.
+
+#include <gtest/gtest.h>
+
+#include "platform/sha256.h"
+#include "render/modern_page.h"
+#include "walk/catalog_builder.h"
+
+namespace linkloom {
+namespace {
+
+using testing::CatalogBuilder;
+
+std::string Page(const Catalog& catalog, const ModernPageExtras& extras,
+                 const PageOptions& options = {}) {
+  std::string page;
+  WriteModernPage(
+      options, catalog, "now", [&](std::string_view bytes) { page.append(bytes); }, extras);
+  return page;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close,
+                    std::size_t from = 0) {
+  const std::size_t start = text.find(open, from);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(close, start + open.size());
+  return end == std::string::npos ? ""
+                                  : text.substr(start + open.size(), end - start - open.size());
+}
+
+std::string Policy(const std::string& page) {
+  return Between(page, "<meta http-equiv=\"Content-Security-Policy\" content=\"", "\">");
+}
+
+TEST(ModernPageExtrasTest, ColumnsSetTheClassOfMain) {
+  struct Case {
+    PageColumns columns;
+    bool table;
+    const char* main;
+  };
+  const Case cases[] = {{PageColumns::kAuto, false, "<main>"},
+                        {PageColumns::kAuto, true, "<main class=\"columns-2\">"},
+                        {PageColumns::kOne, true, "<main class=\"cols-1\">"},
+                        {PageColumns::kTwo, false, "<main class=\"cols-2\">"},
+                        {PageColumns::kThree, false, "<main class=\"cols-3\">"},
+                        {PageColumns::kFour, false, "<main class=\"cols-4\">"}};
+  CatalogBuilder tree;
+  tree.Link(0, "a.url", "http://a.example/");
+  for (const Case& c : cases) {
+    PageOptions options;
+    options.table = c.table;
+    ModernPageExtras extras;
+    extras.columns = c.columns;
+    EXPECT_EQ(Count(Page(tree.catalog(), extras, options), c.main), 1u)
+        << PageColumnsName(c.columns) << (c.table ? " with a table" : "");
+  }
+  for (const char* name : {"auto", "1", "2", "3", "4"}) {
+    ASSERT_TRUE(PageColumnsNamed(name).has_value()) << name;
+    EXPECT_EQ(PageColumnsName(*PageColumnsNamed(name)), name);
+  }
+  EXPECT_FALSE(PageColumnsNamed("5").has_value());
+  EXPECT_FALSE(PageColumnsNamed("").has_value());
+}
+
+// The user's style sheet is its own element after the page's, allowed by
+// the hash of exactly what is written, and no "<" of it reaches the page.
+TEST(ModernPageExtrasTest, TheUsersStyleSheetCannotLeaveItsElement) {
+  struct Case {
+    std::string_view css;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"body{color:red}", "body{color:red}"},
+      {"</style><script>alert(1)</script>", "\\3C /style>\\3C script>alert(1)\\3C /script>"},
+      {"a::before{content:\"<b>\"}", "a::before{content:\"\\3C b>\"}"},
+      {"a{}\r\nb{}\rc{}", "a{}\nb{}\nc{}"},
+      {std::string_view("x\0y", 3), "xy"},
+      {"p{content:\"\xFF\"}", "p{content:\"\xEF\xBF\xBD\"}"},
+  };
+  for (const Case& c : cases) {
+    ModernPageExtras extras;
+    extras.css = std::string(c.css);
+    const std::string page = Page(CatalogBuilder().catalog(), extras);
+    const std::size_t own = page.find("</style>\n");
+    const std::string user = Between(page, "<style>", "</style>\n", own);
+    EXPECT_EQ(user, c.written) << c.css;
+    EXPECT_EQ(Count(page, "<style>"), 2u) << c.css;
+    EXPECT_EQ(Count(page, "<script"), 1u) << c.css;
+    EXPECT_NE(Policy(page).find("&#39;sha256-" + Sha256Base64(user) + "&#39;; script-src"),
+              std::string::npos)
+        << c.css;
+  }
+  EXPECT_EQ(Count(Page(CatalogBuilder().catalog(), {}), "<style>"), 1u);
+}
+
+// Each icon is written once, as a rule of its class, however many links
+// share it; only a page that shows an icon allows data: images.
+TEST(ModernPageExtrasTest, EachIconOnceAndImagesOnlyWithIcons) {
+  CatalogBuilder tree;
+  std::vector<std::size_t> links;
+  for (int i = 0; i < 300; ++i) {
+    links.push_back(
+        tree.Link(0, "l" + std::to_string(i) + ".url",
+                  "https://site" + std::to_string(i % 3) + ".example/" + std::to_string(i)));
+  }
+  LinkMarks marks;
+  const std::string red = "data:image/png;base64,cmVk", blue = "data:image/png;base64,Ymx1ZQ==";
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    if (i % 3 != 2) marks.SetIcon(links[i], i % 3 == 0 ? red : blue);
+  }
+  ModernPageExtras extras;
+  extras.marks = &marks;
+  const std::string page = Page(tree.catalog(), extras);
+  EXPECT_EQ(Count(page, red), 1u);
+  EXPECT_EQ(Count(page, blue), 1u);
+  EXPECT_EQ(Count(page, ".i0{--i:url(\"" + red + "\");--l:\"\"}"), 1u);
+  EXPECT_EQ(Count(page, "<li class=\"h0 i0\">"), 100u);
+  EXPECT_EQ(Count(page, "<li class=\"h1 i1\">"), 100u);
+  EXPECT_EQ(Count(page, "<li class=h2>"), 100u);  // no icon: the host's letter
+  EXPECT_NE(Policy(page).find("; img-src data:;"), std::string::npos) << Policy(page);
+
+  LinkMarks unused;  // icons of no link on the page
+  unused.SetIcon(9999, red);
+  extras.marks = &unused;
+  const std::string without = Page(tree.catalog(), extras);
+  EXPECT_EQ(Count(without, "img-src"), 0u);
+  EXPECT_EQ(Count(without, red), 0u);
+}
+
+// Dead links are struck through with their verdict on hover and a mark a
+// screen reader reads; moved ones show where they went, as a link unless it
+// names a script; a choice of health comes with any health.
+TEST(ModernPageExtrasTest, DeadAndMovedLinks) {
+  CatalogBuilder tree;
+  const std::size_t dead = tree.Link(0, "Gone.url", "http://gone.example/");
+  const std::size_t moved = tree.Link(0, "Moved.url", "http://old.example/");
+  const std::size_t hostile = tree.Link(0, "Hostile.url", "http://h.example/");
+  tree.Link(0, "Well.url", "http://well.example/");
+  LinkMarks marks;
+  marks.SetHealth(dead, {LinkHealth::State::kDead, "404 Not Found", "2026-12-01", ""});
+  marks.SetHealth(moved,
+                  {LinkHealth::State::kMoved, "301 <Moved>", "", "https://new.example/?a&b"});
+  marks.SetHealth(hostile, {LinkHealth::State::kMoved, "", "", "javascript:alert(1)\"><x>"});
+  ModernPageExtras extras;
+  extras.marks = &marks;
+  const std::string page = Page(tree.catalog(), extras);
+  EXPECT_NE(page.find("<li class=\"h0 d\"><a href=\"http://gone.example/\" title=\"404 Not Found, "
+                      "checked 2026-12-01\"><s>Gone</s> <span class=\"badge\">dead</span></a>\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(
+      page.find("<li class=\"h1 m\"><a href=\"http://old.example/\" title=\"301 &lt;Moved&gt;\">"
+                "Moved</a><span class=\"moved\">moved to <a href=\"https://new.example/?a&amp;b\">"
+                "https://new.example/?a&amp;b</a></span>\n"),
+      std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<li class=\"h2 m\"><a href=\"http://h.example/\">Hostile</a><span "
+                      "class=\"moved\">moved to javascript:alert(1)&quot;&gt;&lt;x&gt;</span>\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<li class=h3><a href=\"http://well.example/\">Well</a>\n"),
+            std::string::npos);
+  EXPECT_EQ(Count(page, "<select aria-label=\"Show links\">"), 1u);
+  EXPECT_EQ(Count(Page(tree.catalog(), {}), "<select"), 0u);
+}
+
+// A long run of links is written as lists of kLinksPerList, which the
+// browser lays out only near the screen; the links stay in page order.
+TEST(ModernPageExtrasTest, LongRunsOfLinksAreSplitIntoLists) {
+  for (const std::size_t count : {59u, 60u, 61u, 150u}) {
+    CatalogBuilder tree;
+    for (std::size_t i = 0; i < count; ++i) {
+      tree.Link(0, "l" + std::to_string(1000 + i) + ".url", "http://x.example/");
+    }
+    const std::string page = Page(tree.catalog(), {});
+    EXPECT_EQ(Count(page, "<ul class=\"links\">"), (count + 59) / 60) << count;
+    EXPECT_EQ(Count(page, "</ul>"), (count + 59) / 60) << count;
+    EXPECT_EQ(Count(page, "<li class=h0>"), count);
+    const std::string first = Between(page, "<ul class=\"links\">\n", "</ul>");
+    EXPECT_EQ(Count(first, "<li"), std::min<std::size_t>(count, 60)) << count;
+  }
+}
+
+}  // namespace
+}  // namespace linkloom
