@@ -124,6 +124,43 @@ TEST_F(CheckTest, EachAnswerGetsItsVerdict) {
   EXPECT_GE(time_of(throttled[1]) - time_of(throttled[0]), 0.9);
 }
 
+// The report a check saves marks the modern page's dead and moved links,
+// with the time of the check; the well ones and the folder stay as they are.
+TEST_F(CheckTest, ASavedReportMarksTheDeadAndMovedLinksOfTheModernPage) {
+  AddShortcut("well", server_.Address("/ok"));
+  AddShortcut("gone", server_.Address("/gone404"));
+  AddShortcut("moved", server_.Address("/moved301"));
+  const testing::ScopedEnvironment fixed({{"SOURCE_DATE_EPOCH", "1797206400"}});
+  const std::string report = root_ / "report.json";
+  const Outcome checked = RunCheckCommand({tree_, "--format", "json", "-o", report});
+  ASSERT_EQ(checked.status, 1) << checked.err;
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(report))["checked"], "2026-12-14T00:00:00Z");
+
+  const std::string page = root_ / "page.htm";
+  const Outcome generated = testing::RunInProcess(
+      {"generate", tree_, "-o", page, "--style", "modern", "--health", report});
+  ASSERT_EQ(generated.status, 0) << generated.err;
+  const std::string html = ReadFile(page);
+  // The line of the link titled `title`; empty when there is none.
+  const auto link_of = [&html](const std::string& title) {
+    const std::size_t at = html.find(">" + title + "</");
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = html.rfind('\n', at) + 1;
+    return html.substr(start, html.find('\n', at) - start);
+  };
+  EXPECT_NE(link_of("gone").find("dead (HTTP 404)"), std::string::npos) << link_of("gone");
+  EXPECT_NE(link_of("gone").find("2026-12-14T00:00:00Z"), std::string::npos);
+  EXPECT_NE(link_of("gone").find("<span class=\"badge\">dead</span>"), std::string::npos);
+  EXPECT_NE(link_of("moved").find("moved to <a href=\"" + server_.Address("/ok") + "\""),
+            std::string::npos)
+      << link_of("moved");
+  ASSERT_NE(link_of("well"), "") << html;
+  EXPECT_EQ(link_of("well").find("badge"), std::string::npos) << link_of("well");
+  EXPECT_EQ(link_of("well").find("moved"), std::string::npos);
+  EXPECT_EQ(ReadFile(tree_ + "/gone.url"),
+            "[InternetShortcut]\r\nURL=" + server_.Address("/gone404") + "\r\n");
+}
+
 TEST_F(CheckTest, NoCredentialsAreSentOrShownAndTheAgentIsNamed) {
   const std::string port = std::to_string(server_.ports()[0]);
   AddShortcut("password", "http://user:secret@127.0.0.1:" + port + "/ok");

@@ -104,6 +104,10 @@ TEST_F(LinkMarkingTest, FetchingIconsIsStoredBySaveAndAStoredValueThatIsNoChoice
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_TRUE(Contains(testing::RunInProcess({"settings"}).out, "\nIcons=cache\n"));
 
+  const std::string page = ReadFile(out_ + "/page.htm");
+  EXPECT_TRUE(Contains(page, "data:image/gif;base64,R0lGODlhLW93bg==")) << "the shortcut's own";
+  EXPECT_TRUE(Contains(page, "data:image/gif;base64,R0lGODlhLWNhY2hlZA==")) << "the cache's";
+
   const struct {
     const char* stored;
     bool fetch;
