@@ -208,12 +208,17 @@ linkloom_test(browser_tests LABEL browser TIMEOUT 300 USES window SOURCES
 # so the sample's and the 10,000-shortcut page's run side by side; the larger
 # one, the slowest test of the label, starts first.
 find_program(LINKLOOM_NODE node REQUIRED)
+# A modern page with icons and dead and moved links, written through
+# LinkMarks directly, for the tests and the screenshots.
+add_executable(modern_page_marks src/render/modern_page_marks_main.cpp)
+target_link_libraries(modern_page_marks PRIVATE linkloom_render linkloom_testing)
+linkloom_warnings(modern_page_marks)
 set(LINKLOOM_BROWSER_TESTS ${CMAKE_SOURCE_DIR}/tests/browser)
-foreach(page IN ITEMS sample large)
+foreach(page IN ITEMS sample large marks)
   add_test(NAME modern_${page}_page_in_chromium
            COMMAND ${LINKLOOM_NODE} --test ${LINKLOOM_BROWSER_TESTS}/${page}_page.test.js)
   set_tests_properties(modern_${page}_page_in_chromium PROPERTIES LABELS browser TIMEOUT 300
-    ENVIRONMENT "LINKLOOM=$<TARGET_FILE:linkloom>;LINKLOOM_MAKE_TREE=$<TARGET_FILE:bench_make_tree>;LINKLOOM_SAMPLE=${CMAKE_SOURCE_DIR}/examples/favorites")
+    ENVIRONMENT "LINKLOOM=$<TARGET_FILE:linkloom>;LINKLOOM_MAKE_TREE=$<TARGET_FILE:bench_make_tree>;LINKLOOM_MARKS_PAGE=$<TARGET_FILE:modern_page_marks>;LINKLOOM_SAMPLE=${CMAKE_SOURCE_DIR}/examples/favorites")
 endforeach()
 set_tests_properties(modern_large_page_in_chromium PROPERTIES COST 1000)
 
@@ -262,8 +267,8 @@ add_custom_target(screenshots
           $<TARGET_FILE:linkloom_screenshots> ${LINKLOOM_SCREENSHOT_HOME} ${CMAKE_SOURCE_DIR}/docs
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${LINKLOOM_SCREENSHOT_HOME}
   COMMAND ${LINKLOOM_NODE} ${LINKLOOM_BROWSER_TESTS}/screenshots.js $<TARGET_FILE:linkloom>
-          ${CMAKE_SOURCE_DIR}/examples/favorites ${CMAKE_SOURCE_DIR}/docs
-  DEPENDS linkloom_screenshots linkloom
+          ${CMAKE_SOURCE_DIR}/examples/favorites ${CMAKE_SOURCE_DIR}/docs $<TARGET_FILE:modern_page_marks>
+  DEPENDS linkloom_screenshots linkloom modern_page_marks
   COMMENT "Rendering the window's tabs to docs/tab-*.png and the modern page to docs/modern-*.png"
   VERBATIM)
 

@@ -9,9 +9,13 @@ namespace linkloom::modern_page {
 // link to a section opens every section around it; the contents beside the
 // links are open on a wide screen and folded on a narrow one.
 //
-// The texts are read once. A keystroke only compares strings and changes
-// the hidden attribute where it must change; the lists and sections out of
-// view are laid out by the browser only when they come near it.
+// The texts are read once. While a filter is set, <main> is "filtering" and
+// shows only the links marked "hit": a keystroke compares strings and moves
+// the mark where it must change: a search marks the links that match, not
+// the thousands that do not, and emptying the box shows every link by one
+// class (the marks it takes away then change no link's look).
+// Sections and lists without a match are hidden; those out of view are laid
+// out by the browser only when they come near it.
 const std::string_view kScript =
     "(function(){\n"
     "var box=document.getElementById('filter'),count=document.getElementById('filter-count'),"
@@ -27,15 +31,19 @@ const std::string_view kScript =
     "for(var e=li.parentElement;e;e=e.parentElement){var k=place.get(e);"
     "if(k!==undefined){up.push(k);if(names[k])parts.push(names[k]);}}\n"
     "return {li:li,text:parts.join('\\u0000').toLowerCase(),up:up,"
-    "mark:c.contains('d')?'d':c.contains('m')?'m':'',shown:true};});\n"
+    "mark:c.contains('d')?'d':c.contains('m')?'m':'',hit:false};});\n"
+    "var main=document.querySelector('main');\n"
     "function apply(){\n"
-    "var q=box.value.trim().toLowerCase(),want=health?health.value:'',n=0,"
+    "var q=box.value.trim().toLowerCase(),want=health?health.value:'',all=!q&&!want,n=0,"
     "hit=new Uint8Array(groups.length),i,j;\n"
-    "for(i=0;i<links.length;i++){var l=links[i],ok=(!q||l.text.indexOf(q)>=0)&&"
-    "(!want||(l.mark!==''&&want.indexOf(l.mark)>=0));\n"
+    "main.classList.toggle('filtering',!all);\n"
+    "if(all){n=links.length;for(i=0;i<links.length;i++)if(links[i].hit){links[i].hit=false;"
+    "links[i].li.classList.remove('hit');}}\n"
+    "else for(i=0;i<links.length;i++){var l=links[i],"
+    "ok=(!q||l.text.indexOf(q)>=0)&&(!want||(l.mark!==''&&want.indexOf(l.mark)>=0));\n"
     "if(ok){n++;for(j=0;j<l.up.length;j++)hit[l.up[j]]=1;}\n"
-    "if(ok!==l.shown){l.shown=ok;l.li.hidden=!ok;}}\n"
-    "for(i=0;i<groups.length;i++){var show=(!q&&!want)||hit[i]===1;"
+    "if(ok!==l.hit){l.hit=ok;l.li.classList.toggle('hit',ok);}}\n"
+    "for(i=0;i<groups.length;i++){var show=all||hit[i]===1;"
     "if(groups[i].hidden===show)groups[i].hidden=!show;}\n"
     "count.textContent=n+' of '+links.length+(links.length===1?' link':' links');}\n"
     "function reveal(){var id;try{id=decodeURIComponent(location.hash.slice(1));}"

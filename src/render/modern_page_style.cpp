@@ -61,6 +61,7 @@ const std::string_view kLayout =
     "(100% - 1.8rem)/4)),1fr))}\n"
     "@media (max-width:36rem){main:not(.columns-2) .links{grid-template-columns:minmax(0,1fr)}}\n"
     ".columns-2 .links{grid-template-columns:repeat(2,minmax(0,1fr))}\n"
+    ".filtering .links>li:not(.hit){display:none}\n"
     ".links>li{min-width:0;content-visibility:auto;contain-intrinsic-size:auto 2.6rem}\n"
     ".links>li>:first-child{display:block;position:relative;min-height:2.5rem;padding:.3rem "
     ".3rem .3rem 2.2rem;line-height:1.3;overflow-wrap:anywhere;text-decoration:none}\n"

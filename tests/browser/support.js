@@ -28,6 +28,7 @@ const programs = {
   get linkloom() { return required('LINKLOOM'); },
   get makeTree() { return required('LINKLOOM_MAKE_TREE'); },
   get sample() { return required('LINKLOOM_SAMPLE'); },
+  get marksPage() { return required('LINKLOOM_MARKS_PAGE'); },
   chromium: process.env.LINKLOOM_CHROMIUM || '/usr/bin/chromium',
 };
 
@@ -160,8 +161,8 @@ async function openPage(browser, url, { viewport = kViewports.desktop, javaScrip
   return page;
 }
 
-// The links as the page shows them: per `li.link`, whether it is shown (no
-// `hidden` on it or around it), its title, its address and the names of the
+// The links as the page shows them: per item of a list of links, whether it
+// is shown (neither it nor what is around it is left out of the layout), its title, its address and the names of the
 // sections it is in; also what the filter's count says.
 async function linkState(page) {
   return page.evaluate(() => {
@@ -176,7 +177,7 @@ async function linkState(page) {
       // address; its title is that child's first node.
       const link = li.firstElementChild;
       return {
-        shown: li.closest('[hidden]') === null,
+        shown: li.checkVisibility(),
         title: link && link.firstChild ? link.firstChild.textContent : '',
         address: link && link.tagName === 'A' ? link.getAttribute('href') : '',
         folders,
@@ -188,7 +189,7 @@ async function linkState(page) {
 }
 
 // Each section: its id, whether it carries `hidden`, and the positions (in
-// page order of all `li.link`) of the links anywhere inside it.
+// page order of all links) of the links anywhere inside it.
 async function sectionState(page) {
   return page.evaluate(() => {
     const all = [...document.querySelectorAll('ul.links > li')];
@@ -320,6 +321,7 @@ async function axeViolations(page, { skipped = [] } = {}) {
 
 module.exports = {
   programs,
+  run,
   makeWorkFolder,
   generatePage,
   makeTree,
