@@ -193,8 +193,12 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   int targets = 0;
   for (auto it = std::sregex_iterator(output.begin(), output.end(), target);
        it != std::sregex_iterator(); ++it, ++targets) {
-    const bool met = Number((*it)[2]) <= Number((*it)[3]);
-    EXPECT_EQ((*it)[4] == "met", met) << (*it)[0];
+    const double figure = Number((*it)[2]);
+    const double most = Number((*it)[3]);
+    // A figure printed to three places as the bound itself may lie on
+    // either side of it.
+    if (std::abs(figure - most) <= 0.0005) continue;
+    EXPECT_EQ((*it)[4] == "met", figure <= most) << (*it)[0];
   }
   EXPECT_EQ(targets, 9) << output;
   EXPECT_EQ(output.find("target cold"), std::string::npos) << output;
