@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "read/shortcut.h"
 #include "render/modern_page.h"
@@ -22,8 +23,10 @@ std::string ShownHost(std::string_view address) {
 }
 
 // The tile's letter of a host: its first character, a lower-case ASCII
-// letter in upper case.
+// letter in upper case; past a leading "www.", which so many hosts share
+// that its "W" would tell them apart from nothing.
 std::string TileLetter(std::string_view host) {
+  if (host.size() > 4 && EqualsIgnoringAsciiCase(host.substr(0, 4), "www.")) host.remove_prefix(4);
   const std::size_t length = host.empty() ? 0 : Utf8SequenceLength(host);
   if (length == 0) return "";
   std::string letter(host.substr(0, length));

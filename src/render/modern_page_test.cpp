@@ -256,6 +256,25 @@ TEST(ModernPageTest, FoldersNamedAfterThePagesOwnIdsGetNumbers) {
   }
 }
 
+// A link's tile shows the first letter of its host, past a "www." that
+// would give most tiles the same letter.
+TEST(ModernPageTest, ATilesLetterIsTheHostsFirstPastWww) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"https://www.python.org/", "P"},
+      {"http://WWW.Example.com/", "E"},
+      {"http://www/", "W"},
+      {"http://wwwx.example/", "W"},
+      {"http://\xC3\xA9t\xC3\xA9.example/", "\xC3\xA9"},
+      {"http://4chan.example/", "4"},
+  };
+  for (const auto& [address, letter] : rows) {
+    CatalogBuilder tree;
+    tree.Link(0, "A.url", address);
+    const std::string page = Page(PageOptions(), tree.catalog());
+    EXPECT_NE(page.find(std::string(";--l:\"") + letter + "\"}"), std::string::npos) << address;
+  }
+}
+
 // No control character or bidirectional formatting character of a name or
 // an address reaches the page: names show without them (a break between
 // words as a space), addresses keep them percent-encoded.
