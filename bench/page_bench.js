@@ -1,6 +1,7 @@
 // `make bench`: the modern page of 10,000 shortcuts, flat (--no-subdirs) and
 // nested with --index, in Debian's Chromium: its size in bytes per link and
-// the filter's work for one keystroke.
+// the filter's work for one keystroke; and what icons from the icon cache
+// add to `generate --style modern` of the nested tree, in time and bytes.
 //
 //   node page_bench.js --linkloom L --make-tree M [--links N] [--keystrokes K]
 //                      [--check-targets]
@@ -22,9 +23,13 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
+const zlib = require('node:zlib');
+const { spawnSync } = require('node:child_process');
 const support = require('../tests/browser/support');
 
-const kTargets = { bytesPerPage: 1.2e6, keystrokeP90Ms: 16 };
+const kTargets = { bytesPerPage: 1.2e6, keystrokeP90Ms: 16, iconTimeRatio: 1.1, iconBytes: 2e6 };
+// generate runs of the icon measure, each with and without the cache, in turn.
+const kIconRuns = 7;
 // Letters that few of the tree maker's words hold: each keeps a few
 // thousand of 10,000 links, and Backspace after it brings back the rest.
 const kRareLetters = ['q', 'j', 'k', 'z', 'f', 'v', 'y', 'd', 'b', 'g'];
@@ -134,6 +139,96 @@ async function measureKeystrokes(browser, url, count, work) {
   return times;
 }
 
+// A 16 x 16 PNG of one colour, `seed` choosing it: about as small as a
+// site's icon gets, and a different one for each seed.
+function tinyPng(seed) {
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(body) >>> 0);
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(16, 0);
+  header.writeUInt32BE(16, 4);
+  header[8] = 8;  // bit depth
+  header[9] = 2;  // truecolour
+  const row = Buffer.alloc(1 + 16 * 3);
+  for (let x = 0; x < 16; x++) row.writeUIntBE((seed * 2654435761 + x * 40503) & 0xffffff, 1 + x * 3, 3);
+  const pixels = zlib.deflateSync(Buffer.concat(Array(16).fill(row)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Fills the icon cache of `cacheHome` with an icon of its own for each site
+// of the tree's shortcuts, as a run of --fetch-icons leaves it; returns the
+// number of sites.
+function fillIconCache(tree, cacheHome) {
+  const icons = path.join(cacheHome, 'linkloom', 'icons');
+  fs.mkdirSync(icons, { recursive: true });
+  const sites = new Set();
+  const walk = (folder) => {
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+      const file = path.join(folder, entry.name);
+      if (entry.isDirectory()) { walk(file); continue; }
+      const url = /\r\nURL=([^\r]+)/.exec(fs.readFileSync(file, 'latin1'));
+      if (!url) continue;
+      const address = new URL(url[1]);
+      const scheme = address.protocol.slice(0, -1);
+      sites.add(`${scheme}_${address.hostname}_${address.port || (scheme === 'https' ? 443 : 80)}`);
+    }
+  };
+  walk(tree);
+  let seed = 0;
+  for (const site of sites) fs.writeFileSync(path.join(icons, site), tinyPng(++seed));
+  return sites.size;
+}
+
+function median(values) {
+  return percentile(values, 50);
+}
+
+// One run of `generate --style modern` of `tree` to `page`, with the cache of
+// `cacheHome`; returns its time in ms.
+function timedGenerate(work, tree, page, cacheHome) {
+  const start = process.hrtime.bigint();
+  const result = spawnSync(process.env.LINKLOOM, ['generate', tree, '-o', page, '--style', 'modern', '-q'],
+    { env: { ...work.env, XDG_CACHE_HOME: cacheHome }, encoding: 'utf8' });
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  if (result.status !== 0) throw new Error(`page_bench: generate exited ${result.status}\n${result.stderr}`);
+  return ms;
+}
+
+// What the cache's icons add to the nested tree's page: time (medians of
+// runs with and without them, taken in turn) and bytes.
+function measureIcons(work, tree, links, checkTargets) {
+  const withIcons = path.join(work.root, 'cache-full');
+  const without = path.join(work.root, 'cache-empty');
+  fs.mkdirSync(without);
+  const sites = fillIconCache(tree, withIcons);
+  const pages = { with: path.join(work.root, 'icons.htm'), without: path.join(work.root, 'plain.htm') };
+  const times = { with: [], without: [] };
+  timedGenerate(work, tree, pages.with, withIcons);  // the tree and the cache in memory first
+  for (let run = 0; run < kIconRuns; run++) {
+    times.without.push(timedGenerate(work, tree, pages.without, without));
+    times.with.push(timedGenerate(work, tree, pages.with, withIcons));
+  }
+  const ratio = median(times.with) / median(times.without);
+  const added = fs.statSync(pages.with).size - fs.statSync(pages.without).size;
+  console.log(`page icons: ${links} links of ${sites} sites, an icon each from the cache`);
+  console.log(`page icons: generate ${median(times.with).toFixed(1)} ms with them, ` +
+    `${median(times.without).toFixed(1)} ms without (medians of ${kIconRuns}), ratio ${ratio.toFixed(3)}`);
+  console.log(`page icons: ${added} bytes added (${(added / sites).toFixed(1)} a site)`);
+  if (!checkTargets) return true;
+  const timeOk = ratio <= kTargets.iconTimeRatio;
+  const bytesOk = added <= kTargets.iconBytes;
+  console.log(`target page icons time ratio <= ${kTargets.iconTimeRatio}: ${timeOk ? 'met' : 'MISSED'}`);
+  console.log(`target page icons bytes added <= ${kTargets.iconBytes}: ${bytesOk ? 'met' : 'MISSED'}`);
+  return timeOk && bytesOk;
+}
+
 async function main() {
   const args = options(process.argv.slice(2));
   process.env.LINKLOOM = args.linkloom;
@@ -163,6 +258,7 @@ async function main() {
         ok = ok && bytesOk && p90Ok;
       }
     }
+    ok = measureIcons(work, trees.nested, args.links, args.checkTargets) && ok;
   } finally {
     await support.stopBrowser(browser);
     work.remove();

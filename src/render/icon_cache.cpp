@@ -78,8 +78,15 @@ std::optional<CachedIcon> ReadCachedIcon(FileSystem& fs, const std::string& fold
   if (!name) return std::nullopt;
   std::unique_ptr<WalkFolder> open;
   if (!fs.OpenFolder(folder, nullptr, &open).ok()) return std::nullopt;
+  return ReadCachedIconIn(fs, *open, folder, address);
+}
+
+std::optional<CachedIcon> ReadCachedIconIn(FileSystem& fs, const WalkFolder& open,
+                                           const std::string& folder, std::string_view address) {
+  const std::optional<std::string> name = IconCacheName(address);
+  if (!name) return std::nullopt;
   CachedIcon icon;
-  if (!fs.ReadFileIn(*open, JoinPath(folder, *name), kMostIconBytes, &icon.bytes, &icon.fetched)
+  if (!fs.ReadFileIn(open, JoinPath(folder, *name), kMostIconBytes, &icon.bytes, &icon.fetched)
            .ok()) {
     return std::nullopt;
   }

@@ -40,6 +40,11 @@ struct CachedIcon {
 std::optional<CachedIcon> ReadCachedIcon(FileSystem& fs, const std::string& folder,
                                          std::string_view address);
 
+// The same, from the cache folder `folder` opened as `open` (made by
+// `fs`'s OpenFolder), for a reader of many entries.
+std::optional<CachedIcon> ReadCachedIconIn(FileSystem& fs, const WalkFolder& open,
+                                           const std::string& folder, std::string_view address);
+
 // Whether `icon` was fetched less than kIconKeptSeconds before `now`.
 bool IsFresh(const CachedIcon& icon, FileTime now);
 

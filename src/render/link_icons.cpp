@@ -1,8 +1,10 @@
 #include "render/link_icons.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/path_text.h"
@@ -59,6 +61,15 @@ std::string FileAddressPath(std::string_view address) {
   return *path;
 }
 
+// Whether `path` starts at a drive ("C:\icons\a.ico", "C:a.ico") where
+// paths do not: a Windows shortcut's icon read on another system, which no
+// folder of this one holds.
+bool IsOtherSystemsDrivePath(std::string_view path) {
+  const char drive = AsciiLower(path.empty() ? '\0' : path[0]);
+  return path.size() >= 2 && drive >= 'a' && drive <= 'z' && path[1] == ':' &&
+         !IsAbsolutePath(path);
+}
+
 // Whether `path` is on another machine: a share ("\\server\share").
 bool IsNetworkPath(std::string_view path) {
   return path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
@@ -73,6 +84,8 @@ std::string LocalIconPath(std::string_view icon_file, std::string_view shortcut_
     path = FileAddressPath(icon_file);
   } else if (icon_file.find("://") != std::string_view::npos) {
     return {};
+  } else if (IsOtherSystemsDrivePath(icon_file)) {
+    return {};
   } else if (IsAbsolutePath(icon_file)) {
     path = icon_file;
   } else {
@@ -86,7 +99,12 @@ std::string LocalIconPath(std::string_view icon_file, std::string_view shortcut_
 
 namespace {
 
-// Reads icons once each, by path or by site.
+// Cache entries read at once: enough to keep the device busy, few enough
+// that a batch's bytes stay small.
+constexpr std::size_t kEntriesABatch = 64;
+
+// Reads icons once each: a shortcut's own icon file by its path, the
+// cache's by site, many entries at once.
 class IconReader {
  public:
   IconReader(FileSystem& fs, const std::string& cache_folder)
@@ -98,20 +116,45 @@ class IconReader {
     return found->second;
   }
 
-  const std::optional<std::string>& FromCache(std::string_view address) {
-    static const std::optional<std::string> kNone;
-    const std::optional<std::string> name = IconCacheName(address);
-    if (cache_folder_.empty() || !name) return kNone;
-    auto [found, added] = sites_.try_emplace(*name);
-    if (added) {
-      if (const std::optional<CachedIcon> cached = ReadCachedIcon(fs_, cache_folder_, address)) {
-        found->second = IconDataAddress(cached->bytes);
-      }
+  // Reads the cache's entries named `names` (kept until FromCache is done).
+  void ReadSites(const std::vector<std::string>& names) {
+    if (names.empty() || cache_folder_.empty() ||
+        !fs_.OpenFolder(cache_folder_, nullptr, &cache_).ok()) {
+      return;
     }
-    return found->second;
+    const std::unique_ptr<FileBatchReader> batch = fs_.NewBatchReader(kEntriesABatch);
+    std::vector<BatchFile> files;
+    for (std::size_t start = 0; start < names.size(); start += kEntriesABatch) {
+      files.clear();
+      for (std::size_t i = start; i < std::min(names.size(), start + kEntriesABatch); ++i) {
+        BatchFile& file = files.emplace_back();
+        file.name = names[i].c_str();
+        file.most_bytes = kMostIconBytes;
+      }
+      batch->Read(*cache_, files);
+      for (BatchFile& file : files) TakeSite(file);
+    }
+  }
+
+  // The icon ReadSites read for the site named `name`.
+  const std::optional<std::string>& FromCache(const std::string& name) const {
+    static const std::optional<std::string> kNone;
+    const auto found = sites_.find(name);
+    return found == sites_.end() ? kNone : found->second;
   }
 
  private:
+  // Keeps the icon of an entry the batch read, or reads it the ordinary
+  // way when it did not (the batch leaves alone what it cannot take whole).
+  void TakeSite(BatchFile& file) {
+    if (!file.read && !fs_.ReadFileIn(*cache_, JoinPath(cache_folder_, file.name), kMostIconBytes,
+                                      &file.bytes, nullptr)
+                           .ok()) {
+      return;
+    }
+    sites_[file.name] = IconDataAddress(file.bytes);
+  }
+
   std::optional<std::string> ReadIcon(const std::string& path) {
     std::unique_ptr<WalkFolder> folder;
     if (!fs_.OpenFolder(std::string(FolderOfPath(path)), nullptr, &folder).ok()) {
@@ -126,6 +169,15 @@ class IconReader {
   const std::string& cache_folder_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
   std::unordered_map<std::string, std::optional<std::string>> sites_;
+  std::unique_ptr<WalkFolder> cache_;
+};
+
+// Where a link's icon is to come from: its own file's, when it has one, else
+// its site's entry in the cache.
+struct IconSource {
+  std::size_t entry = 0;
+  const std::optional<std::string>* own = nullptr;  // null when none is named
+  std::optional<std::string> site;                  // the cache entry's name
 };
 
 }  // namespace
@@ -133,20 +185,40 @@ class IconReader {
 std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::string& cache_folder,
                           LinkMarks& marks) {
   IconReader reader(fs, cache_folder);
-  std::size_t given = 0;
+  std::vector<IconSource> sources;
+  std::vector<std::string> sites;
   for (std::size_t index = 1; index < catalog.size(); ++index) {
     const Catalog::Entry& entry = catalog[index];
     if (entry.kind != EntryKind::kLink || entry.address.empty()) continue;
-    const std::optional<std::string>* icon = nullptr;
-    if (const std::string path = LocalIconPath(entry.icon_file, catalog.PathOf(index));
-        !path.empty()) {
-      icon = &reader.FromFile(path);
+    IconSource source;
+    source.entry = index;
+    if (!entry.icon_file.empty()) {
+      if (const std::string path = LocalIconPath(entry.icon_file, catalog.PathOf(index));
+          !path.empty()) {
+        source.own = &reader.FromFile(path);
+      }
     }
-    if (icon == nullptr || !icon->has_value()) icon = &reader.FromCache(entry.address);
-    if (icon->has_value()) {
-      marks.SetIcon(index, **icon);
-      ++given;
+    if (source.own == nullptr || !source.own->has_value()) {
+      source.site = IconCacheName(entry.address);
+      if (source.site) sites.push_back(*source.site);
     }
+    sources.push_back(std::move(source));
+  }
+  std::sort(sites.begin(), sites.end());
+  sites.erase(std::unique(sites.begin(), sites.end()), sites.end());
+  reader.ReadSites(sites);
+  // Each icon read is numbered once: the reader keeps it in one place,
+  // whose address stands for it.
+  std::unordered_map<const std::optional<std::string>*, std::size_t> numbers;
+  std::size_t given = 0;
+  for (const IconSource& source : sources) {
+    const std::optional<std::string>* icon =
+        source.site ? &reader.FromCache(*source.site) : source.own;
+    if (icon == nullptr || !icon->has_value()) continue;
+    auto [number, added] = numbers.try_emplace(icon);
+    if (added) number->second = marks.AddIcon(**icon);
+    marks.SetIconNumber(source.entry, number->second);
+    ++given;
   }
   return given;
 }

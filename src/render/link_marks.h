@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace linkloom {
 
@@ -37,6 +38,10 @@ class LinkMarks {
   // Gives the link `entry` the icon `data_address` (a data: image); an icon
   // given to another link already is shared, not kept twice.
   void SetIcon(std::size_t entry, std::string data_address);
+  // The same in two steps, for many links of one icon: the icon's number
+  // (AddIcon), then the number given to each link (SetIconNumber).
+  std::size_t AddIcon(std::string data_address);
+  void SetIconNumber(std::size_t entry, std::size_t number);
   // The number of the icon of `entry` among the distinct icons, or nothing.
   std::optional<std::size_t> IconNumberOf(std::size_t entry) const;
   // The data: address of the icon numbered `number` (below icon_count()).
@@ -53,7 +58,8 @@ class LinkMarks {
  private:
   std::deque<std::string> icons_;  // grows without moving what it holds
   std::unordered_map<std::string_view, std::size_t> icon_numbers_;  // views into icons_
-  std::unordered_map<std::size_t, std::size_t> icon_of_entry_;
+  std::vector<std::size_t> icon_of_entry_;                          // by entry; kNoIcon for none
+  static constexpr std::size_t kNoIcon = static_cast<std::size_t>(-1);
   std::unordered_map<std::size_t, LinkHealth> health_;
 };
 

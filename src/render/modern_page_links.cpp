@@ -1,7 +1,6 @@
 #include "render/modern_page_links.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/ascii.h"
 #include "platform/encoding.h"
@@ -38,7 +37,7 @@ std::string TileLetter(std::string_view host) {
 
 LinkLooks::LinkLooks(const Catalog& catalog, const LinkMarks* marks)
     : marks_(marks), host_of_(catalog.size()) {
-  std::set<std::size_t> icons;
+  std::vector<bool> shown(marks_ == nullptr ? 0 : marks_->icon_count());
   for (std::size_t i = 1; i < catalog.size(); ++i) {
     if (catalog[i].kind != EntryKind::kLink) continue;
     std::string host = ShownHost(catalog[i].address);
@@ -46,9 +45,11 @@ LinkLooks::LinkLooks(const Catalog& catalog, const LinkMarks* marks)
     if (added) hosts_.push_back(found->first);
     host_of_[i] = found->second;
     if (marks_ == nullptr) continue;
-    if (const std::optional<std::size_t> icon = marks_->IconNumberOf(i)) icons.insert(*icon);
+    if (const std::optional<std::size_t> icon = marks_->IconNumberOf(i)) shown[*icon] = true;
   }
-  icons_.assign(icons.begin(), icons.end());
+  for (std::size_t number = 0; number < shown.size(); ++number) {
+    if (shown[number]) icons_.push_back(number);
+  }
 }
 
 std::string LinkLooks::Rules() const {
@@ -58,8 +59,17 @@ std::string LinkLooks::Rules() const {
              CssString(TileLetter(hosts_[number])) + "\"}\n";
   }
   for (const std::size_t number : icons_) {
-    rules += "." + IconClass(number) + "{--i:url(\"" + CssString(marks_->Icon(number)) +
-             "\");--l:\"\"}\n";
+    // A data: address in base64 holds nothing a CSS string must escape.
+    const std::string_view icon = marks_->Icon(number);
+    rules.append(".").append(IconClass(number)).append("{--i:url(\"");
+    if (icon.find_first_of("\"\\<>") == std::string_view::npos &&
+        std::none_of(icon.begin(), icon.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+      rules.append(icon);
+    } else {
+      rules.append(CssString(icon));
+    }
+    rules.append("\");--l:\"\"}\n");
   }
   return rules;
 }

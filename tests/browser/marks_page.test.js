@@ -45,8 +45,9 @@ describe('the modern page with icons and link health', () => {
           assert.equal(tile.letter, '"" / ""', `${tile.classes}: an icon with a letter`);
         } else {
           assert.equal(tile.image, 'none', `${tile.classes}: an image without an icon`);
-          // The host's first letter, hidden from screen readers (empty alternative).
-          const host = JSON.parse(tile.host);
+          // The host's first letter past a "www.", hidden from screen readers
+          // (empty alternative).
+          const host = JSON.parse(tile.host).replace(/^www\./i, '');
           assert.equal(tile.letter, `"${host[0].toUpperCase()}" / ""`, `${tile.classes}: tile of ${host}`);
         }
       }
@@ -74,7 +75,13 @@ describe('the modern page with icons and link health', () => {
       { text: 'moved to https://lwn.net/', links: ['https://lwn.net/'] },
       { text: 'moved to javascript:x()', links: [] },
     ]);
-    // A screen reader hears "dead" in the link's name.
+    // A screen reader hears "dead" in the link's name. The link is brought
+    // into view first: a list the browser has not laid out yet (out of view,
+    // content-visibility: auto) gives its links no names.
+    await page.evaluate(() => new Promise((resolve) => {
+      document.querySelector('li.d > a').scrollIntoView();
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
     const snapshot = await page.accessibility.snapshot();
     const names = [];
     const walk = (node) => {
