@@ -32,6 +32,9 @@ TEST(LinkIconsTest, OnlyALocalIcoPngOrGifFileIsEmbeddedFromAShortcut) {
       {"../../icons/b.gif", NormalPath(Home() + "/icons/b.gif")},
       {"a.bmp", ""},
       {"C:\\Windows\\System32\\shell32.dll", ""},
+      // A Windows drive's icon names no file where paths do not start at drives.
+      {"C:\\icons\\a.ico", PosixPaths() ? "" : "C:\\icons\\a.ico"},
+      {"d:a.ico", ""},  // relative to a drive's working folder: none to go by
       {"paper.ico.exe", ""},
       {file_address_root + home_in_address + "/icons/c.gif", NormalPath(Home() + "/icons/c.gif")},
       {"FILE://localhost" + std::string(PosixPaths() ? "" : "/C:") + home_in_address + "/x%20y.ico",
