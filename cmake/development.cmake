@@ -214,7 +214,7 @@ add_executable(modern_page_marks src/render/modern_page_marks_main.cpp)
 target_link_libraries(modern_page_marks PRIVATE linkloom_render linkloom_testing)
 linkloom_warnings(modern_page_marks)
 set(LINKLOOM_BROWSER_TESTS ${CMAKE_SOURCE_DIR}/tests/browser)
-foreach(page IN ITEMS sample large marks)
+foreach(page IN ITEMS sample large marks fetched)
   add_test(NAME modern_${page}_page_in_chromium
            COMMAND ${LINKLOOM_NODE} --test ${LINKLOOM_BROWSER_TESTS}/${page}_page.test.js)
   set_tests_properties(modern_${page}_page_in_chromium PROPERTIES LABELS browser TIMEOUT 300
