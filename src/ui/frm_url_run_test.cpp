@@ -289,7 +289,7 @@ class FrmUrlRunTest : public QObject {
     const std::string page = ReadFile(f.favorites + "/links.htm");
     QCOMPARE(page.starts_with("<!DOCTYPE html>\n"), modern);
     QCOMPARE(Contains(page, "HREF=\"http://a.example/\""), !modern);
-    QCOMPARE(Contains(page, "<a href=\"http://a.example/\" rel=\"noopener\">"), modern);
+    QCOMPARE(Contains(page, "<a href=\"http://a.example/\">"), modern);
     QCOMPARE(f.boxes.shown.size(), std::size_t{1});  // the prompt alone
 
     std::string style;

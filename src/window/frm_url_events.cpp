@@ -1,7 +1,9 @@
 #include "window/frm_url_events.h"
 
 #include "platform/ascii.h"
+#include "platform/default_folder.h"
 #include "read/shortcut_kinds.h"
+#include "render/icon_cache.h"
 #include "walk/name_pattern.h"
 #include "walk/scan.h"
 
@@ -85,6 +87,7 @@ void FrmUrlEvents::Form_Load() {
   generator_.set_max_depth(StoredMaxDepth(settings_));
   generator_.set_columns(StoredColumns(settings_));
   generator_.set_style_sheet(StoredStyleSheet(settings_));
+  generator_.set_icon_cache(IconCacheFolder(CacheFolder()));
   generator_.set_jobs(0);  // read ahead on a thread for each processor, as the command line does
 }
 

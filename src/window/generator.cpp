@@ -1,5 +1,6 @@
 #include "window/generator.h"
 
+#include "render/link_icons.h"
 #include "render/style_sheet.h"
 #include "window/page_writer.h"
 
@@ -66,9 +67,12 @@ void Generator::ScanInto(RunReport* report) {
 
 void Generator::WriteInto(FileSystem& fs, Clock& clock, RunReport* report) {
   ModernPageExtras extras;
+  LinkMarks marks;
   if (style_ == PageStyle::kModern) {
     extras.columns = columns_;
     if (!style_sheet_.empty()) (void)ReadStyleSheet(fs, style_sheet_, &extras.css);
+    FindLinkIcons(scan_.catalog, fs, icon_cache_, marks);
+    extras.marks = &marks;
   }
   const PageResult page =
       BuildHTML(fields_, scan_.catalog, style_, fs, drives_, clock, name_rule_, extras);

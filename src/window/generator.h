@@ -87,6 +87,10 @@ class Generator {
   // for each modern page written; one that cannot be read is quietly left
   // out. None until set.
   void set_style_sheet(std::string path) { style_sheet_ = std::move(path); }
+  // The icon cache the modern page's icons come from besides the shortcuts'
+  // own icon files (IconCacheFolder; empty for none); the window never asks
+  // a site for one. None until set.
+  void set_icon_cache(std::string folder) { icon_cache_ = std::move(folder); }
 
  private:
   // Shows why the command cannot run when the file name is empty.
@@ -111,6 +115,7 @@ class Generator {
   std::optional<std::size_t> max_depth_;
   PageColumns columns_ = PageColumns::kAuto;
   std::string style_sheet_;
+  std::string icon_cache_;
 };
 
 }  // namespace linkloom

@@ -210,5 +210,20 @@ TEST_F(GeneratorTest, TheStoredValuesShapeTheScanAndOrderOnlyTheModernPage) {
   EXPECT_EQ(names(), (std::vector<std::string>{"z.url", "a.url"}));
 }
 
+// The window's modern page shows the icons the cache holds; the classic
+// page none.
+TEST_F(GeneratorTest, TheModernPageTakesItsIconsFromTheCache) {
+  AddFolder(dir_ / "cache");
+  AddFile(dir_ / "cache/http_a.example_80", "GIF89a-a");
+  generator_.set_icon_cache(dir_ / "cache");
+  ASSERT_TRUE(generator_.Run().page_written);
+  EXPECT_EQ(fs_.Contents(dir_ / "out/links.htm")->find("data:image"), std::string::npos);
+
+  generator_.set_style(PageStyle::kModern);
+  ASSERT_TRUE(generator_.Run().page_written);
+  EXPECT_NE(fs_.Contents(dir_ / "out/links.htm")->find("data:image/gif;base64,R0lGODlhLWE="),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace linkloom
