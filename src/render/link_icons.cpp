@@ -77,8 +77,13 @@ bool IsNetworkPath(std::string_view path) {
 
 }  // namespace
 
-std::string LocalIconPath(std::string_view icon_file, std::string_view shortcut_path) {
-  if (icon_file.empty()) return {};
+namespace {
+
+// LocalIconPath, with the shortcut's path asked of `shortcut_path` only
+// when the icon file's path is relative to it.
+template <typename ShortcutPath>
+std::string LocalIconPathFrom(std::string_view icon_file, const ShortcutPath& shortcut_path) {
+  if (icon_file.empty() || !HasIconEnding(icon_file)) return {};
   std::string path;
   if (StartsWithIgnoringAsciiCase(icon_file, "file:")) {
     path = FileAddressPath(icon_file);
@@ -89,12 +94,18 @@ std::string LocalIconPath(std::string_view icon_file, std::string_view shortcut_
   } else if (IsAbsolutePath(icon_file)) {
     path = icon_file;
   } else {
-    path = JoinPath(FolderOfPath(shortcut_path), icon_file);
+    path = JoinPath(FolderOfPath(shortcut_path()), icon_file);
   }
   if (path.empty() || IsNetworkPath(path) || !IsAbsolutePath(path) || !HasIconEnding(path)) {
     return {};
   }
   return NormalPath(path);
+}
+
+}  // namespace
+
+std::string LocalIconPath(std::string_view icon_file, std::string_view shortcut_path) {
+  return LocalIconPathFrom(icon_file, [shortcut_path] { return shortcut_path; });
 }
 
 namespace {
@@ -177,7 +188,34 @@ class IconReader {
 struct IconSource {
   std::size_t entry = 0;
   const std::optional<std::string>* own = nullptr;  // null when none is named
-  std::optional<std::string> site;                  // the cache entry's name
+  std::optional<std::size_t> site;                  // the cache entry's, by number
+};
+
+// The cache entries' names of the links' sites, each once, numbered: a
+// site is named once for all the links that share its address's start.
+class SiteNames {
+ public:
+  std::optional<std::size_t> NumberOf(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    const std::string_view start =
+        scheme == std::string_view::npos
+            ? address
+            : address.substr(0, std::min(address.find_first_of("/?#", scheme + 3), address.size()));
+    const auto [found, added] = numbers_.try_emplace(start);
+    if (!added) return found->second;
+    if (std::optional<std::string> name = IconCacheName(address)) {
+      const auto [known, fresh] = by_name_.try_emplace(*name, names_.size());
+      if (fresh) names_.push_back(std::move(*name));
+      found->second = known->second;
+    }
+    return found->second;
+  }
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  std::unordered_map<std::string_view, std::optional<std::size_t>> numbers_;  // views of addresses
+  std::unordered_map<std::string, std::size_t> by_name_;
+  std::vector<std::string> names_;
 };
 
 }  // namespace
@@ -186,34 +224,30 @@ std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::str
                           LinkMarks& marks) {
   IconReader reader(fs, cache_folder);
   std::vector<IconSource> sources;
-  std::vector<std::string> sites;
+  SiteNames sites;
   for (std::size_t index = 1; index < catalog.size(); ++index) {
     const Catalog::Entry& entry = catalog[index];
     if (entry.kind != EntryKind::kLink || entry.address.empty()) continue;
     IconSource source;
     source.entry = index;
-    if (!entry.icon_file.empty()) {
-      if (const std::string path = LocalIconPath(entry.icon_file, catalog.PathOf(index));
-          !path.empty()) {
-        source.own = &reader.FromFile(path);
-      }
+    if (const std::string path =
+            LocalIconPathFrom(entry.icon_file, [&] { return catalog.PathOf(index); });
+        !path.empty()) {
+      source.own = &reader.FromFile(path);
     }
     if (source.own == nullptr || !source.own->has_value()) {
-      source.site = IconCacheName(entry.address);
-      if (source.site) sites.push_back(*source.site);
+      source.site = sites.NumberOf(entry.address);
     }
     sources.push_back(std::move(source));
   }
-  std::sort(sites.begin(), sites.end());
-  sites.erase(std::unique(sites.begin(), sites.end()), sites.end());
-  reader.ReadSites(sites);
+  reader.ReadSites(sites.names());
   // Each icon read is numbered once: the reader keeps it in one place,
   // whose address stands for it.
   std::unordered_map<const std::optional<std::string>*, std::size_t> numbers;
   std::size_t given = 0;
   for (const IconSource& source : sources) {
     const std::optional<std::string>* icon =
-        source.site ? &reader.FromCache(*source.site) : source.own;
+        source.site ? &reader.FromCache(sites.names()[*source.site]) : source.own;
     if (icon == nullptr || !icon->has_value()) continue;
     auto [number, added] = numbers.try_emplace(icon);
     if (added) number->second = marks.AddIcon(**icon);
