@@ -292,33 +292,16 @@ void IconCacheReadAhead::Read(FileSystem& fs, const std::string& folder) {
     return;
   }
   if (!fs.ListFolder(*open, folder, {""}, &listing).ok()) return;
-  if (listing.shortcut_files.empty()) {
-    entries_.complete = true;
-    return;
-  }
-  const std::unique_ptr<FileBatchReader> batch = fs.NewBatchReader(kEntriesABatch);
-  std::vector<BatchFile> files;
+  // One file after another: this thread has the time the walk takes, and
+  // keeps to the system's plain reads.
   std::size_t total = 0;
-  for (std::size_t start = 0; start < listing.shortcut_files.size(); start += kEntriesABatch) {
-    files.clear();
-    const std::size_t end = std::min(listing.shortcut_files.size(), start + kEntriesABatch);
-    for (std::size_t i = start; i < end; ++i) {
-      BatchFile& file = files.emplace_back();
-      file.name = listing.shortcut_files[i].c_str();
-      file.most_bytes = kMostIconBytes;
+  for (const std::string& name : listing.shortcut_files) {
+    std::string bytes;
+    if (!fs.ReadFileIn(*open, JoinPath(folder, name), kMostIconBytes, &bytes, nullptr).ok()) {
+      continue;
     }
-    batch->Read(*open, files);
-    for (BatchFile& file : files) {
-      // What the batch did not take is read the ordinary way (a system
-      // without batches reads every entry so).
-      if (!file.read &&
-          !fs.ReadFileIn(*open, JoinPath(folder, file.name), kMostIconBytes, &file.bytes, nullptr)
-               .ok()) {
-        continue;
-      }
-      total += file.bytes.size();
-      entries_.bytes.emplace(file.name, std::move(file.bytes));
-    }
+    total += bytes.size();
+    entries_.bytes.emplace(name, std::move(bytes));
     if (total > kMostReadAheadBytes) return;
   }
   entries_.complete = entries_.bytes.size() == listing.shortcut_files.size();
