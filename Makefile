@@ -137,9 +137,13 @@ windows: setup-windows
 	fi
 	cmake --build $(WINDOWS_BUILD) --target linkloom
 
+# A test that fails is run once more: now and then Wine starts a test's
+# process that ends at once with nothing said (seen as a failure in 0.00 s,
+# with no output); a test that fails twice fails the target, and the first
+# failure stays in the log.
 windows-test: windows
 	cmake --build $(WINDOWS_BUILD)
-	scripts/wine-ctest $(WINDOWS_BUILD) --output-on-failure -j2
+	scripts/wine-ctest $(WINDOWS_BUILD) --output-on-failure -j2 --repeat until-pass:2
 
 # What a Windows user downloads: $(WINDOWS_BUILD)/linkloom-<version>-win64.zip
 # (linkloom.exe, libplist-2.0.dll, README.txt, LICENSE.txt,
