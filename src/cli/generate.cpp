@@ -242,20 +242,12 @@ int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSessi
       return kExitNotWritten;
     }
   }
-  // The icon cache is read while the walk goes on, unless the sites are to
-  // be asked first.
-  SystemFileSystem cache_fs;
-  std::optional<IconCacheReadAhead> icons_ahead;
-  if (plan.style == PageStyle::kModern && !plan.fetch_icons) {
-    icons_ahead.emplace(cache_fs, IconCacheFolder(CacheFolder()));
-  }
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
   ScanResult scan = Scan(plan.scan, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   OrderPlannedLinks(plan, &scan.catalog);
   LinkMarks marks;
-  if (const int status = MarkPlannedLinks(plan, scan.catalog, false, true, fs, terminal, &marks,
-                                          icons_ahead ? &icons_ahead->Entries() : nullptr);
+  if (const int status = MarkPlannedLinks(plan, scan.catalog, false, true, fs, terminal, &marks);
       status != 0) {
     return status;
   }
@@ -351,14 +343,12 @@ void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog) {
 }
 
 int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
-                     FileSystem& fs, Terminal terminal, LinkMarks* marks,
-                     const CacheEntries* read_ahead) {
+                     FileSystem& fs, Terminal terminal, LinkMarks* marks) {
   const bool modern = plan.style == PageStyle::kModern;
   MarkingOptions marking;
   marking.icons = modern || exporting;
   marking.cache_folder = CacheFolder();
   if (modern) marking.health_report = plan.health;
-  marking.read_ahead = read_ahead;
   if (marking.icons && fetch && plan.fetch_icons) {
     IconFetchOptions fetching;
     fetching.cache_folder = IconCacheFolder(marking.cache_folder);

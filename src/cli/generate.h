@@ -12,7 +12,6 @@
 #include "cli/page_output.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "render/link_icons.h"
 #include "render/link_marks.h"
 #include "render/modern_page.h"
 #include "render/page_lines.h"
@@ -99,11 +98,8 @@ void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog);
 // report. Nothing for the classic page alone. Returns 0, or the exit status
 // after saying why on terminal.err: a health report that cannot be used,
 // or Ctrl+C while the icons were fetched.
-// `read_ahead`, when given, holds the icon cache's entries as read during
-// the walk (not when the sites are to be asked, which changes them).
 int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
-                     FileSystem& fs, Terminal terminal, LinkMarks* marks,
-                     const CacheEntries* read_ahead = nullptr);
+                     FileSystem& fs, Terminal terminal, LinkMarks* marks);
 
 // The page of `scan` as `plan` says, its time stamp `created`; the modern
 // page with the plan's extras and `marks` (none when null).

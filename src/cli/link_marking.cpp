@@ -59,7 +59,7 @@ int MarkLinks(const Catalog& catalog, const MarkingOptions& options, FileSystem&
   if (options.icons) {
     const std::string cache =
         options.cache_folder.empty() ? std::string() : IconCacheFolder(options.cache_folder);
-    FindLinkIcons(catalog, fs, cache, *marks, options.read_ahead);
+    FindLinkIcons(catalog, fs, cache, *marks);
   }
   return 0;
 }

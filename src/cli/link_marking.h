@@ -9,7 +9,6 @@
 
 #include "cli/command_line.h"
 #include "platform/file_system.h"
-#include "render/link_icons.h"
 #include "render/link_marks.h"
 #include "walk/catalog.h"
 
@@ -19,7 +18,6 @@ struct MarkingOptions {
   bool icons = false;                        // embed the links' icons
   std::string cache_folder;                  // the program's cache folder (CacheFolder())
   std::optional<std::string> health_report;  // a report of `check --format json`
-  const CacheEntries* read_ahead = nullptr;  // the cache's entries read during the walk
 };
 
 // Fills *marks for `catalog` as `options` ask. Returns 0, or the exit

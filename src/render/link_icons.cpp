@@ -118,8 +118,8 @@ constexpr std::size_t kEntriesABatch = 64;
 // cache's by site, many entries at once.
 class IconReader {
  public:
-  IconReader(FileSystem& fs, const std::string& cache_folder, const CacheEntries* read_ahead)
-      : fs_(fs), cache_folder_(cache_folder), read_ahead_(read_ahead) {}
+  IconReader(FileSystem& fs, const std::string& cache_folder)
+      : fs_(fs), cache_folder_(cache_folder) {}
 
   const std::optional<std::string>& FromFile(const std::string& path) {
     auto [found, added] = files_.try_emplace(path);
@@ -127,22 +127,8 @@ class IconReader {
     return found->second;
   }
 
-  // Reads the cache's entries named `names` (kept until FromCache is done),
-  // those read ahead from what was.
+  // Reads the cache's entries named `names` (kept until FromCache is done).
   void ReadSites(const std::vector<std::string>& names) {
-    if (read_ahead_ == nullptr) return ReadFromCache(names);
-    std::vector<std::string> left;
-    for (const std::string& name : names) {
-      if (const auto found = read_ahead_->bytes.find(name); found != read_ahead_->bytes.end()) {
-        sites_[name] = IconDataAddress(found->second);
-      } else if (!read_ahead_->complete) {
-        left.push_back(name);
-      }
-    }
-    ReadFromCache(left);
-  }
-
-  void ReadFromCache(const std::vector<std::string>& names) {
     if (names.empty() || cache_folder_.empty() ||
         !fs_.OpenFolder(cache_folder_, nullptr, &cache_).ok()) {
       return;
@@ -192,7 +178,6 @@ class IconReader {
 
   FileSystem& fs_;
   const std::string& cache_folder_;
-  const CacheEntries* read_ahead_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
   std::unordered_map<std::string, std::optional<std::string>> sites_;
   std::unique_ptr<WalkFolder> cache_;
@@ -236,8 +221,8 @@ class SiteNames {
 }  // namespace
 
 std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::string& cache_folder,
-                          LinkMarks& marks, const CacheEntries* read_ahead) {
-  IconReader reader(fs, cache_folder, read_ahead);
+                          LinkMarks& marks) {
+  IconReader reader(fs, cache_folder);
   std::vector<IconSource> sources;
   SiteNames sites;
   for (std::size_t index = 1; index < catalog.size(); ++index) {
@@ -270,41 +255,6 @@ std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::str
     ++given;
   }
   return given;
-}
-
-IconCacheReadAhead::IconCacheReadAhead(FileSystem& fs, std::string folder)
-    : reader_([this, &fs, folder = std::move(folder)] { Read(fs, folder); }) {}
-
-IconCacheReadAhead::~IconCacheReadAhead() {
-  if (reader_.joinable()) reader_.join();
-}
-
-const CacheEntries& IconCacheReadAhead::Entries() {
-  if (reader_.joinable()) reader_.join();
-  return entries_;
-}
-
-void IconCacheReadAhead::Read(FileSystem& fs, const std::string& folder) {
-  std::unique_ptr<WalkFolder> open;
-  FolderListing listing;
-  if (!fs.OpenFolder(folder, nullptr, &open).ok()) {
-    entries_.complete = true;  // no cache: nothing to read afterwards either
-    return;
-  }
-  if (!fs.ListFolder(*open, folder, {""}, &listing).ok()) return;
-  // One file after another: this thread has the time the walk takes, and
-  // keeps to the system's plain reads.
-  std::size_t total = 0;
-  for (const std::string& name : listing.shortcut_files) {
-    std::string bytes;
-    if (!fs.ReadFileIn(*open, JoinPath(folder, name), kMostIconBytes, &bytes, nullptr).ok()) {
-      continue;
-    }
-    total += bytes.size();
-    entries_.bytes.emplace(name, std::move(bytes));
-    if (total > kMostReadAheadBytes) return;
-  }
-  entries_.complete = entries_.bytes.size() == listing.shortcut_files.size();
 }
 
 }  // namespace linkloom

@@ -89,26 +89,6 @@ TEST(LinkIconsTest, AShortcutsOwnIconComesFirstThenTheCacheForItsSite) {
   EXPECT_EQ(marks.IconOf(plain), "");
   EXPECT_EQ(marks.icon_count(), 2u);
 
-  // Read ahead, as while a walk goes on: the same icons, the cache's taken
-  // from what was read, and an entry that was not read ahead still found.
-  SystemFileSystem ahead_fs;
-  IconCacheReadAhead ahead(ahead_fs, cache);
-  const CacheEntries& entries = ahead.Entries();
-  EXPECT_TRUE(entries.complete);
-  EXPECT_EQ(entries.bytes.size(), 2u);
-  LinkMarks read_ahead;
-  EXPECT_EQ(FindLinkIcons(tree.catalog(), fs, cache, read_ahead, &entries), 4u);
-  EXPECT_EQ(read_ahead.IconOf(cached), marks.IconOf(cached));
-  EXPECT_EQ(read_ahead.IconOf(own), own_icon);
-  CacheEntries partial;
-  LinkMarks from_partial;
-  EXPECT_EQ(FindLinkIcons(tree.catalog(), fs, cache, from_partial, &partial), 4u)
-      << "what a read-ahead that is not complete lacks is read";
-  partial.complete = true;
-  LinkMarks from_complete;
-  EXPECT_EQ(FindLinkIcons(tree.catalog(), fs, cache, from_complete, &partial), 2u)
-      << "an entry a complete read-ahead lacks is none";
-
   LinkMarks without_cache;
   EXPECT_EQ(FindLinkIcons(tree.catalog(), fs, "", without_cache), 2u);
   EXPECT_EQ(without_cache.IconOf(cached), "");
