@@ -6,7 +6,6 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
-#include "cli/fetch_icons.h"
 #include "cli/kinds_option.h"
 #include "cli/link_marking.h"
 #include "cli/modern_options.h"
@@ -16,7 +15,6 @@
 #include "cli/scan_options.h"
 #include "platform/default_folder.h"
 #include "render/export_walk.h"
-#include "render/icon_cache.h"
 #include "render/render.h"
 #include "render/terminal_text.h"
 #include "settings/settings_session.h"
@@ -37,17 +35,9 @@ int FindIcons(const ExportOptions& options, const Catalog& catalog, bool fetch, 
   if (options.format == BookmarkFormat::kMarkdown) return 0;
   MarkingOptions marking;
   marking.icons = true;
+  marking.fetch = fetch;
   marking.cache_folder = CacheFolder();
-  if (fetch) {
-    IconFetchOptions fetching;
-    fetching.cache_folder = IconCacheFolder(marking.cache_folder);
-    fetching.now = ExportTime(std::nullopt);
-    if (FetchIcons(catalog, fetching, terminal).interrupted) {
-      terminal.err << "linkloom: interrupted while fetching icons; nothing was written\n";
-      return kExitInterrupted;
-    }
-  }
-  return MarkLinks(catalog, marking, fs, terminal.err, marks);
+  return MarkLinks(catalog, marking, fs, terminal, marks);
 }
 
 // Scans, puts each folder's shortcuts in `order` and writes the export, with

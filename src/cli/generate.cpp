@@ -5,7 +5,6 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
-#include "cli/fetch_icons.h"
 #include "cli/kinds_option.h"
 #include "cli/link_marking.h"
 #include "cli/modern_options.h"
@@ -17,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/default_folder.h"
 #include "platform/encoding.h"
-#include "render/icon_cache.h"
 #include "render/page_name.h"
 #include "render/render.h"
 #include "render/terminal_text.h"
@@ -348,17 +346,9 @@ int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exportin
   MarkingOptions marking;
   marking.icons = modern || exporting;
   marking.cache_folder = CacheFolder();
+  marking.fetch = fetch && plan.fetch_icons;
   if (modern) marking.health_report = plan.health;
-  if (marking.icons && fetch && plan.fetch_icons) {
-    IconFetchOptions fetching;
-    fetching.cache_folder = IconCacheFolder(marking.cache_folder);
-    fetching.now = ExportTime(std::nullopt);
-    if (FetchIcons(catalog, fetching, terminal).interrupted) {
-      terminal.err << "linkloom: interrupted while fetching icons; nothing was written\n";
-      return kExitInterrupted;
-    }
-  }
-  return MarkLinks(catalog, marking, fs, terminal.err, marks);
+  return MarkLinks(catalog, marking, fs, terminal, marks);
 }
 
 void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,

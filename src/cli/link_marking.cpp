@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "cli/exit_status.h"
+#include "cli/fetch_icons.h"
 #include "platform/path_text.h"
 #include "render/health_report.h"
 #include "render/icon_cache.h"
@@ -47,10 +48,19 @@ int ApplyReport(const Catalog& catalog, const std::string& given, FileSystem& fs
 }  // namespace
 
 int MarkLinks(const Catalog& catalog, const MarkingOptions& options, FileSystem& fs,
-              std::ostream& err, LinkMarks* marks) {
+              Terminal terminal, LinkMarks* marks) {
   *marks = LinkMarks();
+  if (options.icons && options.fetch) {
+    IconFetchOptions fetching;
+    fetching.cache_folder = IconCacheFolder(options.cache_folder);
+    fetching.now = ExportTime(std::nullopt);
+    if (FetchIcons(catalog, fetching, terminal).interrupted) {
+      terminal.err << "linkloom: interrupted while fetching icons; nothing was written\n";
+      return kExitInterrupted;
+    }
+  }
   if (options.health_report) {
-    if (const int status = ApplyReport(catalog, *options.health_report, fs, err, marks);
+    if (const int status = ApplyReport(catalog, *options.health_report, fs, terminal.err, marks);
         status != 0) {
       *marks = LinkMarks();
       return status;

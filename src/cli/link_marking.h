@@ -16,14 +16,17 @@ namespace linkloom {
 
 struct MarkingOptions {
   bool icons = false;                        // embed the links' icons
+  bool fetch = false;                        // ask the sites first for those the cache lacks
   std::string cache_folder;                  // the program's cache folder (CacheFolder())
   std::optional<std::string> health_report;  // a report of `check --format json`
 };
 
-// Fills *marks for `catalog` as `options` ask. Returns 0, or the exit
-// status after saying on `err` why the health report cannot be used (it
-// cannot be read, or it is not such a report); *marks is empty then.
+// Fills *marks for `catalog` as `options` ask, fetching the sites' icons
+// first when asked to. Returns 0, or the exit status after saying on
+// terminal.err why not: the health report cannot be used (it cannot be
+// read, or it is not such a report), or Ctrl+C ended the fetch; *marks is
+// empty then.
 int MarkLinks(const Catalog& catalog, const MarkingOptions& options, FileSystem& fs,
-              std::ostream& err, LinkMarks* marks);
+              Terminal terminal, LinkMarks* marks);
 
 }  // namespace linkloom

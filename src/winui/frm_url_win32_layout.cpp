@@ -257,12 +257,12 @@ void FrmUrlWin32::ApplyFont(int hundredths) {
     if (row.properties.font.points > 0) {
       if (own == nullptr) {
         LOGFONTW own_face = face;
-        const FontSpec& spec = row.properties.font;
-        const std::wstring name = Wide(spec.face);
+        const FontSpec& font = row.properties.font;
+        const std::wstring name = Wide(font.face);
         if (!name.empty()) wcsncpy(own_face.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-        own_face.lfHeight = -::MulDiv(static_cast<int>(std::lround(spec.points * 100)),
+        own_face.lfHeight = -::MulDiv(static_cast<int>(std::lround(font.points * 100)),
                                       static_cast<int>(dpi_), 72 * 100);
-        own_face.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+        own_face.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
         // The outline form of the face, which has a bold of its own.
         own_face.lfOutPrecision = OUT_TT_PRECIS;
         own = ::CreateFontIndirectW(&own_face);
