@@ -11,12 +11,13 @@
 // one key at a time, waiting after each for two animation frames so that the
 // frame the key changed is painted before the next key. Per key, the work is
 // the sum of the renderer main thread's slices from its keydown to the next
-// key's: the key and input events' dispatch (the page's handler runs inside
-// it, and the style and layout the editor forces after it) and the frames'
-// style, layout, pre-paint, paint and layerizing, the frames that lists
-// coming into view after the change need included. Time spent
-// waiting for the frame is in none of these slices, and neither is the
-// harness's own script (its waits for frames), so it is left out. The
+// key's: the key and input events' dispatch (with the style and layout the
+// editor forces after it), the frames' animation callbacks (where the page
+// filters, and where the harness's own waits for frames end, which cost next
+// to nothing) and the frames' style, layout, pre-paint, paint and
+// layerizing, the frames that lists coming into view after the change need
+// included. Time spent waiting for the frame is in none of these slices, so
+// it is left out. The
 // keystrokes alternate between a rare letter and Backspace, so each hides or
 // shows thousands of links. The figure is the 90th percentile of the keys.
 'use strict';
@@ -35,9 +36,10 @@ const kIconRuns = 7;
 const kRareLetters = ['q', 'j', 'k', 'z', 'f', 'v', 'y', 'd', 'b', 'g'];
 // The trace events that make up a keystroke's work, and the frame's.
 const kInputEvents = new Set(['EventDispatch']);
-// A frame's lifecycle update holds its style, layout, pre-paint, paint and
+// A frame's animation callbacks (the page's filter runs in one) and its
+// lifecycle update, which holds its style, layout, pre-paint, paint and
 // layerizing; the others are named too for a frame traced in parts.
-const kFrameEvents = new Set(['WebFrameWidgetImpl::UpdateLifecycle', 'UpdateLayoutTree', 'Layout',
+const kFrameEvents = new Set(['FireAnimationFrame', 'WebFrameWidgetImpl::UpdateLifecycle', 'UpdateLayoutTree', 'Layout',
   'PrePaint', 'Paint', 'Layerize', 'UpdateLayer', 'IntersectionObserverController::computeIntersections',
   'HitTest']);
 

@@ -11,9 +11,13 @@ namespace linkloom::modern_page {
 //
 // The texts are read once. While a filter is set, <main> is "filtering" and
 // shows only the links marked "hit": a keystroke compares strings and moves
-// the mark where it must change: a search marks the links that match, not
-// the thousands that do not, and emptying the box shows every link by one
-// class (the marks it takes away then change no link's look).
+// the mark where it must change (a search marks the links that match, not
+// the thousands that do not), and emptying the box shows every link by that
+// one class, leaving the marks as they were, since without it they change
+// no link's look. A mark is set by writing the item's whole class, which
+// costs the browser less than a class list's toggle. Typing filters in the
+// next frame, before it is drawn: one filter for the keys of one frame, and
+// the editor's own layout after a key does not lay out the links too.
 // Sections and lists without a match are hidden; those out of view are laid
 // out by the browser only when they come near it.
 const std::string_view kScript =
@@ -31,18 +35,18 @@ const std::string_view kScript =
     "for(var e=li.parentElement;e;e=e.parentElement){var k=place.get(e);"
     "if(k!==undefined){up.push(k);if(names[k])parts.push(names[k]);}}\n"
     "return {li:li,text:parts.join('\\u0000').toLowerCase(),up:up,"
-    "mark:c.contains('d')?'d':c.contains('m')?'m':'',hit:false};});\n"
+    "mark:c.contains('d')?'d':c.contains('m')?'m':'',hit:false,"
+    "off:li.className,on:li.className?li.className+' hit':'hit'};});\n"
     "var main=document.querySelector('main');\n"
     "function apply(){\n"
     "var q=box.value.trim().toLowerCase(),want=health?health.value:'',all=!q&&!want,n=0,"
     "hit=new Uint8Array(groups.length),i,j;\n"
     "main.classList.toggle('filtering',!all);\n"
-    "if(all){n=links.length;for(i=0;i<links.length;i++)if(links[i].hit){links[i].hit=false;"
-    "links[i].li.classList.remove('hit');}}\n"
+    "if(all)n=links.length;\n"
     "else for(i=0;i<links.length;i++){var l=links[i],"
     "ok=(!q||l.text.indexOf(q)>=0)&&(!want||(l.mark!==''&&want.indexOf(l.mark)>=0));\n"
     "if(ok){n++;for(j=0;j<l.up.length;j++)hit[l.up[j]]=1;}\n"
-    "if(ok!==l.hit){l.hit=ok;l.li.classList.toggle('hit',ok);}}\n"
+    "if(ok!==l.hit){l.hit=ok;l.li.className=ok?l.on:l.off;}}\n"
     "for(i=0;i<groups.length;i++){var show=all||hit[i]===1;"
     "if(groups[i].hidden===show)groups[i].hidden=!show;}\n"
     "count.textContent=n+' of '+links.length+(links.length===1?' link':' links');}\n"
@@ -54,7 +58,8 @@ const std::string_view kScript =
     "var toc=document.querySelector('nav.toc>details');\n"
     "if(toc){var wide=matchMedia('(min-width:60rem)'),fit=function(){toc.open=wide.matches;};"
     "fit();wide.addEventListener('change',fit);}\n"
-    "box.addEventListener('input',apply);\n"
+    "var frame=0;function soon(){if(!frame)frame=requestAnimationFrame(function(){frame=0;apply();});}\n"
+    "box.addEventListener('input',soon);\n"
     "if(health)health.addEventListener('change',apply);\n"
     "box.addEventListener('keydown',function(e){if(e.key==='Escape'){e.preventDefault();"
     "box.value='';apply();}});\n"
