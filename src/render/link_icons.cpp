@@ -127,8 +127,9 @@ class IconReader {
     return found->second;
   }
 
-  // Reads the cache's entries named `names` (kept until FromCache is done).
+  // Reads the cache's entries named `names`, kept by their place in it.
   void ReadSites(const std::vector<std::string>& names) {
+    sites_.assign(names.size(), std::nullopt);
     if (names.empty() || cache_folder_.empty() ||
         !fs_.OpenFolder(cache_folder_, nullptr, &cache_).ok()) {
       return;
@@ -137,33 +138,30 @@ class IconReader {
     std::vector<BatchFile> files;
     for (std::size_t start = 0; start < names.size(); start += kEntriesABatch) {
       files.clear();
-      for (std::size_t i = start; i < std::min(names.size(), start + kEntriesABatch); ++i) {
+      const std::size_t end = std::min(names.size(), start + kEntriesABatch);
+      for (std::size_t i = start; i < end; ++i) {
         BatchFile& file = files.emplace_back();
         file.name = names[i].c_str();
         file.most_bytes = kMostIconBytes;
       }
       batch->Read(*cache_, files);
-      for (BatchFile& file : files) TakeSite(file);
+      for (std::size_t i = start; i < end; ++i) TakeSite(files[i - start], sites_[i]);
     }
   }
 
-  // The icon ReadSites read for the site named `name`.
-  const std::optional<std::string>& FromCache(const std::string& name) const {
-    static const std::optional<std::string> kNone;
-    const auto found = sites_.find(name);
-    return found == sites_.end() ? kNone : found->second;
-  }
+  // The icon ReadSites read for the site numbered `site`.
+  const std::optional<std::string>& FromCache(std::size_t site) const { return sites_[site]; }
 
  private:
   // Keeps the icon of an entry the batch read, or reads it the ordinary
   // way when it did not (the batch leaves alone what it cannot take whole).
-  void TakeSite(BatchFile& file) {
+  void TakeSite(BatchFile& file, std::optional<std::string>& icon) {
     if (!file.read && !fs_.ReadFileIn(*cache_, JoinPath(cache_folder_, file.name), kMostIconBytes,
                                       &file.bytes, nullptr)
                            .ok()) {
       return;
     }
-    sites_[file.name] = IconDataAddress(file.bytes);
+    icon = IconDataAddress(file.bytes);
   }
 
   std::optional<std::string> ReadIcon(const std::string& path) {
@@ -179,7 +177,7 @@ class IconReader {
   FileSystem& fs_;
   const std::string& cache_folder_;
   std::unordered_map<std::string, std::optional<std::string>> files_;
-  std::unordered_map<std::string, std::optional<std::string>> sites_;
+  std::vector<std::optional<std::string>> sites_;  // by the site's number
   std::unique_ptr<WalkFolder> cache_;
 };
 
@@ -195,6 +193,8 @@ struct IconSource {
 // site is named once for all the links that share its address's start.
 class SiteNames {
  public:
+  explicit SiteNames(std::size_t links) { numbers_.reserve(links); }
+
   std::optional<std::size_t> NumberOf(std::string_view address) {
     const std::size_t scheme = address.find("://");
     const std::string_view start =
@@ -224,7 +224,8 @@ std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::str
                           LinkMarks& marks) {
   IconReader reader(fs, cache_folder);
   std::vector<IconSource> sources;
-  SiteNames sites;
+  sources.reserve(catalog.size());
+  SiteNames sites(catalog.size());
   for (std::size_t index = 1; index < catalog.size(); ++index) {
     const Catalog::Entry& entry = catalog[index];
     if (entry.kind != EntryKind::kLink || entry.address.empty()) continue;
@@ -241,17 +242,19 @@ std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::str
     sources.push_back(std::move(source));
   }
   reader.ReadSites(sites.names());
-  // Each icon read is numbered once: the reader keeps it in one place,
-  // whose address stands for it.
-  std::unordered_map<const std::optional<std::string>*, std::size_t> numbers;
+  // Each icon read is numbered once: a site's by the site's number, a file's
+  // by the one place the reader keeps it in.
+  std::vector<std::optional<std::size_t>> site_numbers(sites.names().size());
+  std::unordered_map<const std::optional<std::string>*, std::optional<std::size_t>> file_numbers;
   std::size_t given = 0;
   for (const IconSource& source : sources) {
     const std::optional<std::string>* icon =
-        source.site ? &reader.FromCache(sites.names()[*source.site]) : source.own;
+        source.site ? &reader.FromCache(*source.site) : source.own;
     if (icon == nullptr || !icon->has_value()) continue;
-    auto [number, added] = numbers.try_emplace(icon);
-    if (added) number->second = marks.AddIcon(**icon);
-    marks.SetIconNumber(source.entry, number->second);
+    std::optional<std::size_t>& number =
+        source.site ? site_numbers[*source.site] : file_numbers.try_emplace(icon).first->second;
+    if (!number) number = marks.AddIcon(**icon);
+    marks.SetIconNumber(source.entry, *number);
     ++given;
   }
   return given;
