@@ -27,17 +27,14 @@ namespace {
 // generation; an export names its own.
 constexpr std::string_view kChooseFolder = "linkloom export FOLDER";
 
-// The links' icons for an export that carries them, the sites asked first
-// for those the cache lacks when `fetch` is set. Returns 0, or the exit
-// status after Ctrl+C ended the fetch.
-int FindIcons(const ExportOptions& options, const Catalog& catalog, bool fetch, FileSystem& fs,
-              Terminal terminal, LinkMarks* marks) {
-  if (options.format == BookmarkFormat::kMarkdown) return 0;
+// How the links' icons are found for an export that carries them, the
+// sites asked first for those the cache lacks when `fetch` is set.
+MarkingOptions IconMarking(const ExportOptions& options, bool fetch) {
   MarkingOptions marking;
-  marking.icons = true;
+  marking.icons = options.format != BookmarkFormat::kMarkdown;
   marking.fetch = fetch;
   marking.cache_folder = CacheFolder();
-  return MarkLinks(catalog, marking, fs, terminal, marks);
+  return marking;
 }
 
 // Scans, puts each folder's shortcuts in `order` and writes the export, with
@@ -58,13 +55,17 @@ int Export(const ExportOptions& options, const ScanRequest& request, LinkOrder o
       return kExitNotWritten;
     }
   }
+  MarkingOptions marking = IconMarking(options, fetch_icons);
+  const std::unique_ptr<IconPrefetch> prefetch = PrefetchIcons(marking, fs);
+  ScanRequest reading = request;
+  reading.read_along = prefetch.get();
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  ScanResult scan = Scan(request, fs, [&progress](std::size_t read) { progress.Update(read); });
+  ScanResult scan = Scan(reading, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   OrderLinks(order, &scan.catalog);
   LinkMarks marks;
-  if (const int status = FindIcons(options, scan.catalog, fetch_icons, fs, terminal, &marks);
-      status != 0) {
+  marking.prefetched = prefetch.get();
+  if (const int status = MarkLinks(scan.catalog, marking, fs, terminal, &marks); status != 0) {
     return status;
   }
   const auto render = [&](const ByteSink& sink) {

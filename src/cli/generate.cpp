@@ -240,13 +240,17 @@ int Generate(const GenerateOptions& options, const PagePlan& plan, SettingsSessi
       return kExitNotWritten;
     }
   }
+  MarkingOptions marking = PlannedMarking(plan, false, true);
+  const std::unique_ptr<IconPrefetch> prefetch = PrefetchIcons(marking, fs);
+  ScanRequest request = plan.scan;
+  request.read_along = prefetch.get();
   ProgressLine progress(terminal.err, terminal.err_is_terminal && !options.quiet);
-  ScanResult scan = Scan(plan.scan, fs, [&progress](std::size_t read) { progress.Update(read); });
+  ScanResult scan = Scan(request, fs, [&progress](std::size_t read) { progress.Update(read); });
   progress.Finish();
   OrderPlannedLinks(plan, &scan.catalog);
   LinkMarks marks;
-  if (const int status = MarkPlannedLinks(plan, scan.catalog, false, true, fs, terminal, &marks);
-      status != 0) {
+  marking.prefetched = prefetch.get();
+  if (const int status = MarkLinks(scan.catalog, marking, fs, terminal, &marks); status != 0) {
     return status;
   }
   const std::string created = CreatedText(plan);
@@ -340,15 +344,19 @@ void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog) {
   if (plan.style == PageStyle::kModern) OrderLinks(plan.sort, catalog);
 }
 
-int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
-                     FileSystem& fs, Terminal terminal, LinkMarks* marks) {
+MarkingOptions PlannedMarking(const PagePlan& plan, bool exporting, bool fetch) {
   const bool modern = plan.style == PageStyle::kModern;
   MarkingOptions marking;
   marking.icons = modern || exporting;
   marking.cache_folder = CacheFolder();
   marking.fetch = fetch && plan.fetch_icons;
   if (modern) marking.health_report = plan.health;
-  return MarkLinks(catalog, marking, fs, terminal, marks);
+  return marking;
+}
+
+int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
+                     FileSystem& fs, Terminal terminal, LinkMarks* marks) {
+  return MarkLinks(catalog, PlannedMarking(plan, exporting, fetch), fs, terminal, marks);
 }
 
 void RenderPlannedPage(const PagePlan& plan, const Catalog& catalog, std::string_view created,

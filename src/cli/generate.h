@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/link_marking.h"
 #include "cli/page_output.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -100,6 +101,9 @@ void OrderPlannedLinks(const PagePlan& plan, Catalog* catalog);
 // or Ctrl+C while the icons were fetched.
 int MarkPlannedLinks(const PagePlan& plan, const Catalog& catalog, bool exporting, bool fetch,
                      FileSystem& fs, Terminal terminal, LinkMarks* marks);
+// The marking MarkPlannedLinks does, for a run that reads the icon cache
+// along its scan (PrefetchIcons) before it marks the links (MarkLinks).
+MarkingOptions PlannedMarking(const PagePlan& plan, bool exporting, bool fetch);
 
 // The page of `scan` as `plan` says, its time stamp `created`; the modern
 // page with the plan's extras and `marks` (none when null).

@@ -69,9 +69,14 @@ int MarkLinks(const Catalog& catalog, const MarkingOptions& options, FileSystem&
   if (options.icons) {
     const std::string cache =
         options.cache_folder.empty() ? std::string() : IconCacheFolder(options.cache_folder);
-    FindLinkIcons(catalog, fs, cache, *marks);
+    FindLinkIcons(catalog, fs, cache, *marks, options.prefetched);
   }
   return 0;
+}
+
+std::unique_ptr<IconPrefetch> PrefetchIcons(const MarkingOptions& options, FileSystem& fs) {
+  if (!options.icons || options.fetch || options.cache_folder.empty()) return nullptr;
+  return std::make_unique<IconPrefetch>(fs, IconCacheFolder(options.cache_folder));
 }
 
 }  // namespace linkloom

@@ -4,11 +4,13 @@
 // after the scan and before anything is written: each link's icon (its
 // shortcut's own, else the icon cache's) and what a saved link check found.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "platform/file_system.h"
+#include "render/icon_prefetch.h"
 #include "render/link_marks.h"
 #include "walk/catalog.h"
 
@@ -19,7 +21,14 @@ struct MarkingOptions {
   bool fetch = false;                        // ask the sites first for those the cache lacks
   std::string cache_folder;                  // the program's cache folder (CacheFolder())
   std::optional<std::string> health_report;  // a report of `check --format json`
+  const IconPrefetch* prefetched = nullptr;  // the cache's entries the scan read (PrefetchIcons)
 };
+
+// What the scan's readers are to read of the icon cache for MarkLinks as
+// `options` ask (ScanRequest::read_along): null when no icons are wanted,
+// or when the sites are asked first, which changes the cache after the
+// scan.
+std::unique_ptr<IconPrefetch> PrefetchIcons(const MarkingOptions& options, FileSystem& fs);
 
 // Fills *marks for `catalog` as `options` ask, fetching the sites' icons
 // first when asked to. Returns 0, or the exit status after saying on

@@ -127,25 +127,35 @@ class IconReader {
     return found->second;
   }
 
-  // Reads the cache's entries named `names`, kept by their place in it.
-  void ReadSites(const std::vector<std::string>& names) {
+  // Reads the cache's entries named `names`, kept by their place in it,
+  // but for those `prefetched` read already.
+  void ReadSites(const std::vector<std::string>& names, const IconPrefetch* prefetched) {
     sites_.assign(names.size(), std::nullopt);
-    if (names.empty() || cache_folder_.empty() ||
+    std::vector<std::size_t> unread;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<std::string>* icon = prefetched ? prefetched->Find(names[i]) : nullptr;
+      if (icon != nullptr) {
+        sites_[i] = *icon;
+      } else {
+        unread.push_back(i);
+      }
+    }
+    if (unread.empty() || cache_folder_.empty() ||
         !fs_.OpenFolder(cache_folder_, nullptr, &cache_).ok()) {
       return;
     }
     const std::unique_ptr<FileBatchReader> batch = fs_.NewBatchReader(kEntriesABatch);
     std::vector<BatchFile> files;
-    for (std::size_t start = 0; start < names.size(); start += kEntriesABatch) {
+    for (std::size_t start = 0; start < unread.size(); start += kEntriesABatch) {
       files.clear();
-      const std::size_t end = std::min(names.size(), start + kEntriesABatch);
+      const std::size_t end = std::min(unread.size(), start + kEntriesABatch);
       for (std::size_t i = start; i < end; ++i) {
         BatchFile& file = files.emplace_back();
-        file.name = names[i].c_str();
+        file.name = names[unread[i]].c_str();
         file.most_bytes = kMostIconBytes;
       }
       batch->Read(*cache_, files);
-      for (std::size_t i = start; i < end; ++i) TakeSite(files[i - start], sites_[i]);
+      for (std::size_t i = start; i < end; ++i) TakeSite(files[i - start], sites_[unread[i]]);
     }
   }
 
@@ -221,7 +231,7 @@ class SiteNames {
 }  // namespace
 
 std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::string& cache_folder,
-                          LinkMarks& marks) {
+                          LinkMarks& marks, const IconPrefetch* prefetched) {
   IconReader reader(fs, cache_folder);
   std::vector<IconSource> sources;
   sources.reserve(catalog.size());
@@ -241,7 +251,7 @@ std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::str
     }
     sources.push_back(std::move(source));
   }
-  reader.ReadSites(sites.names());
+  reader.ReadSites(sites.names(), prefetched);
   // Each icon read is numbered once: a site's by the site's number, a file's
   // by the one place the reader keeps it in.
   std::vector<std::optional<std::size_t>> site_numbers(sites.names().size());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "render/icon_prefetch.h"
 #include "render/link_marks.h"
 #include "walk/catalog.h"
 
@@ -20,10 +21,11 @@ namespace linkloom {
 // - else the icon the cache in `cache_folder` holds for the link's site,
 //   however long ago it was fetched (empty `cache_folder`: no cache).
 // A file that cannot be read or is not an icon is passed over quietly, and
-// each file is read once, however many links name it. Returns the number
+// each file is read once, however many links name it; the cache's entries
+// `prefetched` read during the scan are not read again. Returns the number
 // of links given an icon.
 std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::string& cache_folder,
-                          LinkMarks& marks);
+                          LinkMarks& marks, const IconPrefetch* prefetched = nullptr);
 
 // The local file `icon_file` names, for a shortcut whose own file is at
 // `shortcut_path`, when it is one the page may embed (see FindLinkIcons);

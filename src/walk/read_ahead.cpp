@@ -22,8 +22,8 @@ std::size_t MostBytes(ShortcutKind kind) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(FileSystem& fs, unsigned readers, unsigned in_flight)
-    : fs_(fs), in_flight_(std::max(in_flight, 1u)) {
+ReadAhead::ReadAhead(FileSystem& fs, unsigned readers, unsigned in_flight, ReadAlong* along)
+    : fs_(fs), in_flight_(std::max(in_flight, 1u)), along_(along) {
   readers = std::max(readers, 1u);
   readers_.reserve(readers);
   for (unsigned i = 0; i < readers; ++i) readers_.emplace_back([this] { Read(); });
@@ -130,6 +130,7 @@ void ReadAhead::ReadChunk(Chunk& chunk, FileBatchReader& batch, std::string& pat
     path += chunk.files[i].name;
     chunk.results[i] = ReadShortcutFile(fs_, kind, path, *chunk.folder);
   }
+  if (along_ != nullptr) along_->Read(chunk.results, batch);
 }
 
 }  // namespace linkloom

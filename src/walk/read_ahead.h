@@ -22,6 +22,18 @@
 
 namespace linkloom {
 
+// Reading that a later step needs and that the readers do besides, on
+// their own threads with their own batch reader, for each share of
+// shortcuts they have just read: it is done while the walk goes on, not
+// after it. Read is called from several threads at once and must be safe
+// so; what it throws ends the scan, as a failure of the readers' own
+// reading does.
+class ReadAlong {
+ public:
+  virtual ~ReadAlong() = default;
+  virtual void Read(const std::vector<ShortcutText>& texts, FileBatchReader& batch) = 0;
+};
+
 class ReadAhead {
  public:
   // One shortcut file of a folder.
@@ -35,8 +47,9 @@ class ReadAhead {
     ShortcutText text;
   };
 
-  // `readers` threads, each keeping up to `in_flight` reads under way.
-  ReadAhead(FileSystem& fs, unsigned readers, unsigned in_flight);
+  // `readers` threads, each keeping up to `in_flight` reads under way;
+  // `along`, when set, is given what each share of files held.
+  ReadAhead(FileSystem& fs, unsigned readers, unsigned in_flight, ReadAlong* along = nullptr);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -70,6 +83,7 @@ class ReadAhead {
 
   FileSystem& fs_;
   const unsigned in_flight_;
+  ReadAlong* const along_;
 
   // The scan's side: the chunks in order, the first being taken.
   std::deque<Chunk> chunks_;

@@ -28,6 +28,7 @@ ScanResult Scan(const ScanRequest& request, FileSystem& fs,
   scanner.set_jobs(request.jobs);
   scanner.set_skipped(request.skipped);
   scanner.set_drives(request.drives);
+  scanner.set_read_along(request.read_along);
   scanner.set_progress(progress);
   std::string strPath = request.folder;
   scanner.SearchTheDirs(strPath);

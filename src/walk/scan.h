@@ -33,6 +33,8 @@ struct ScanRequest {
   // The drive table whose current folders the walk moves, as the window's
   // does (see Scanner::set_drives); none for the command line.
   DriveTable* drives = nullptr;
+  // What the scan's readers read besides (see Scanner::set_read_along).
+  ReadAlong* read_along = nullptr;
 };
 
 struct ScanResult {

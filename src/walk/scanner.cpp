@@ -146,7 +146,7 @@ void Scanner::StartReadingAhead() {
       std::min(kMostInFlightPerReader, (spare - most_folders_waiting_) / readers);
   if (most_folders_waiting_ == 0 || in_flight <= 1) return;  // one ring each, one file in flight
   read_ahead_ = std::make_unique<ReadAhead>(fs_, static_cast<unsigned>(readers),
-                                            static_cast<unsigned>(in_flight - 1));
+                                            static_cast<unsigned>(in_flight - 1), read_along_);
 }
 
 void Scanner::Entered(std::size_t serial, FileTime modified) {

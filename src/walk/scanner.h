@@ -77,6 +77,9 @@ class Scanner {
   // processor, up to 8. The catalog, the problems and the progress come out the
   // same, in the same order, on any.
   void set_jobs(unsigned jobs) { jobs_ = jobs; }
+  // What the readers read besides (see ReadAlong), when the files are read
+  // on reader threads; none until set.
+  void set_read_along(ReadAlong* along) { read_along_ = along; }
 
   // Files the scans neither read nor put into the catalog, wherever the walk
   // meets them (see FileInFolder::Is): the page and the export of a watch,
@@ -160,6 +163,7 @@ class Scanner {
   // While a scan reads ahead. Last, so that its readers stop before
   // anything they use goes.
   std::unique_ptr<ReadAhead> read_ahead_;
+  ReadAlong* read_along_ = nullptr;
 };
 
 }  // namespace linkloom
