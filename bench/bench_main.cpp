@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   app.add_option("--floor-threads", setup.floor_threads,
                  "Reading threads of the parallel floor (default: online cores)")
       ->check(CLI::Range(1, 256));
+  app.add_option("--uring-floor", setup.uring_floor, "The batched I/O floor")->required();
   app.add_option("--make-tree", setup.make_tree, "The tree maker")->required();
   app.add_option("--window", setup.window, "The window benchmark")->required();
   app.add_option("--slow-server", check.server, "The slow server of the check")->required();

@@ -132,6 +132,8 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
                                        linkloom,
                                        "--floor",
                                        dir + "/floor",
+                                       "--uring-floor",
+                                       dir + "/uring_floor",
                                        "--make-tree",
                                        dir + "/make_tree",
                                        "--window",
@@ -156,8 +158,9 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
 
   EXPECT_EQ(RowCells(output, "shortcuts"), (std::vector<double>{300, 600})) << output;
   for (const char* row :
-       {"tree MiB", "floor ms", "parallel floor ms", "generate ms", "generate --jobs 1 ms",
-        "generate/floor", "generate/parallel floor", "jobs 1/floor", "floor CPU ms",
+       {"tree MiB", "floor ms", "parallel floor ms", "io_uring floor ms", "io_uring floor threads",
+        "io_uring floor batch", "generate ms", "generate --jobs 1 ms", "generate/floor",
+        "generate/parallel floor", "generate/io_uring floor", "jobs 1/floor", "floor CPU ms",
         "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB", "export ms",
         "export/generate", "export peak RSS MiB", "window OK ms", "window/generate",
         "window peak RSS MiB"}) {
@@ -171,6 +174,7 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   } ratios[] = {
       {"generate/floor", "generate ms", "floor ms"},
       {"generate/parallel floor", "generate ms", "parallel floor ms"},
+      {"generate/io_uring floor", "generate ms", "io_uring floor ms"},
       {"jobs 1/floor", "generate --jobs 1 ms", "floor ms"},
       {"export/generate", "export ms", "generate ms"},
   };
@@ -200,7 +204,7 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
     if (std::abs(figure - most) <= 0.0005) continue;
     EXPECT_EQ((*it)[4] == "met", figure <= most) << (*it)[0];
   }
-  EXPECT_EQ(targets, 9) << output;
+  EXPECT_EQ(targets, 10) << output;
   EXPECT_EQ(output.find("target cold"), std::string::npos) << output;
   EXPECT_EQ(run.exit_code == 0, output.find("NOT MET") == std::string::npos);
   EXPECT_EQ(RowCells(output, "check links"), std::vector<double>{40}) << output;
@@ -235,6 +239,8 @@ TEST(HarnessTest, CheckOnlyMeasuresTheCheckAlone) {
                                        linkloom,
                                        "--floor",
                                        dir + "/floor",
+                                       "--uring-floor",
+                                       dir + "/uring_floor",
                                        "--make-tree",
                                        dir + "/make_tree",
                                        "--window",

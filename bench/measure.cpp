@@ -101,6 +101,47 @@ bool FloorRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts, i
   return false;
 }
 
+// The batched floor in `shape`.
+bool UringFloorRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
+                   const UringShape& shape, CommandResult* result, std::string* error) {
+  *result = RunCommand({setup.uring_floor, "--threads", std::to_string(shape.threads), "--batch",
+                        std::to_string(shape.batch), paths.tree});
+  if (result->exit_status == 0 && Field(result->output, "shortcuts") == shortcuts) return true;
+  *error = Describe("uring_floor", *result);
+  return false;
+}
+
+// The batched floor's fastest shape on this machine, warm or (`cold`) with
+// the page cache dropped before each run: one run of each shape cold, the
+// faster of two warm.
+bool FastestUringShape(const BenchSetup& setup, const SizePaths& paths, long shortcuts, bool cold,
+                       UringShape* fastest, std::string* error) {
+  std::vector<int> threads = {1, 2, 4, 8, 16};
+  const int cores = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
+  std::erase_if(threads, [cores](int n) { return n > std::max(cores, 2); });
+  if (std::find(threads.begin(), threads.end(), cores) == threads.end()) threads.push_back(cores);
+  double best_ms = -1;
+  for (const int n : threads) {
+    for (const int batch : {16, 32, 64, 128}) {
+      const UringShape shape{n, batch};
+      double ms = -1;
+      for (int run = 0; run < (cold ? 1 : 2); ++run) {
+        CommandResult result;
+        if ((cold && !DropCaches(error)) ||
+            !UringFloorRun(setup, paths, shortcuts, shape, &result, error)) {
+          return false;
+        }
+        ms = ms < 0 ? result.wall_ms : std::min(ms, result.wall_ms);
+      }
+      if (best_ms < 0 || ms < best_ms) {
+        best_ms = ms;
+        *fastest = shape;
+      }
+    }
+  }
+  return true;
+}
+
 // `linkloom generate` to `page`, with `extra` options after the default
 // run's.
 bool GenerateRun(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
@@ -218,18 +259,19 @@ struct Samples {
 
 // The timed runs at one size, one of each program in turn.
 struct SizeSamples {
-  Samples floor, parallel_floor, generate, jobs1, exported, window;
+  Samples floor, parallel_floor, uring_floor, generate, jobs1, exported, window;
 };
 
 // One timed run of each program at one size. The window's time is the one
 // it measures itself, from OK to the prompt's answer.
 bool TimedRound(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
-                const std::map<std::string, std::string>& home, SizeSamples* samples,
-                std::string* error) {
-  CommandResult floor, parallel_floor, generate, jobs1, exported, window;
+                const UringShape& shape, const std::map<std::string, std::string>& home,
+                SizeSamples* samples, std::string* error) {
+  CommandResult floor, parallel_floor, uring_floor, generate, jobs1, exported, window;
   double window_ms = 0;
   if (!FloorRun(setup, paths, shortcuts, 0, &floor, error) ||
       !FloorRun(setup, paths, shortcuts, setup.floor_threads, &parallel_floor, error) ||
+      !UringFloorRun(setup, paths, shortcuts, shape, &uring_floor, error) ||
       !GenerateRun(setup, paths, shortcuts, home, paths.cli_page, {}, &generate, error) ||
       !Jobs1Run(setup, paths, shortcuts, home, &jobs1, error) ||
       !ExportRun(setup, paths, shortcuts, home, &exported, error) ||
@@ -238,6 +280,7 @@ bool TimedRound(const BenchSetup& setup, const SizePaths& paths, long shortcuts,
   }
   samples->floor.Add(floor);
   samples->parallel_floor.Add(parallel_floor);
+  samples->uring_floor.Add(uring_floor);
   samples->generate.Add(generate);
   samples->jobs1.Add(jobs1);
   samples->exported.Add(exported);
@@ -261,16 +304,22 @@ bool MeasureSize(const BenchSetup& setup, long shortcuts, SizeFigures* figures,
       !GenerateRun(setup, paths, shortcuts, home, paths.cli_page, {}, &warm, error)) {
     return false;
   }
+  if (!FastestUringShape(setup, paths, shortcuts, false, &figures->uring_shape, error)) {
+    return false;
+  }
   // The programs take turns, so that a change in the machine's load falls on
   // all of them alike.
   SizeSamples samples;
   for (int run = 0; run < setup.runs; ++run) {
-    if (!TimedRound(setup, paths, shortcuts, home, &samples, error)) return false;
+    if (!TimedRound(setup, paths, shortcuts, figures->uring_shape, home, &samples, error)) {
+      return false;
+    }
   }
   figures->floor_ms = Median(samples.floor.ms);
   figures->floor_cpu_ms = Median(samples.floor.cpu_ms);
   figures->floor_rss_mib = samples.floor.LargestRss();
   figures->parallel_floor_ms = Median(samples.parallel_floor.ms);
+  figures->uring_floor_ms = Median(samples.uring_floor.ms);
   figures->generate_ms = Median(samples.generate.ms);
   figures->generate_cpu_ms = Median(samples.generate.cpu_ms);
   figures->generate_rss_mib = samples.generate.LargestRss();
@@ -287,7 +336,8 @@ bool MeasureCold(const BenchSetup& setup, long shortcuts, ColdFigures* figures,
   const SizePaths paths = PathsFor(setup, shortcuts);
   const std::map<std::string, std::string> home = HomeEnvironment(paths);
   figures->shortcuts = shortcuts;
-  Samples floor, parallel_floor, generate;
+  if (!FastestUringShape(setup, paths, shortcuts, true, &figures->uring_shape, error)) return false;
+  Samples floor, parallel_floor, uring_floor, generate;
   for (int run = 0; run < setup.runs; ++run) {
     CommandResult result;
     if (!DropCaches(error) || !FloorRun(setup, paths, shortcuts, 0, &result, error)) return false;
@@ -298,6 +348,11 @@ bool MeasureCold(const BenchSetup& setup, long shortcuts, ColdFigures* figures,
     }
     parallel_floor.Add(result);
     if (!DropCaches(error) ||
+        !UringFloorRun(setup, paths, shortcuts, figures->uring_shape, &result, error)) {
+      return false;
+    }
+    uring_floor.Add(result);
+    if (!DropCaches(error) ||
         !GenerateRun(setup, paths, shortcuts, home, paths.cli_page, {}, &result, error)) {
       return false;
     }
@@ -305,6 +360,7 @@ bool MeasureCold(const BenchSetup& setup, long shortcuts, ColdFigures* figures,
   }
   figures->floor_ms = Median(floor.ms);
   figures->parallel_floor_ms = Median(parallel_floor.ms);
+  figures->uring_floor_ms = Median(uring_floor.ms);
   figures->generate_ms = Median(generate.ms);
   return true;
 }

@@ -63,10 +63,17 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, int runs, int floor_thr
       {"tree MiB", [](const SizeFigures& s) { return s.tree_mib; }, "%12.1f"},
       {"floor ms", [](const SizeFigures& s) { return s.floor_ms; }, "%12.1f"},
       {"parallel floor ms", [](const SizeFigures& s) { return s.parallel_floor_ms; }, "%12.1f"},
+      {"io_uring floor ms", [](const SizeFigures& s) { return s.uring_floor_ms; }, "%12.1f"},
+      {"io_uring floor threads", [](const SizeFigures& s) { return double(s.uring_shape.threads); },
+       "%12.0f"},
+      {"io_uring floor batch", [](const SizeFigures& s) { return double(s.uring_shape.batch); },
+       "%12.0f"},
       {"generate ms", [](const SizeFigures& s) { return s.generate_ms; }, "%12.1f"},
       {"generate --jobs 1 ms", [](const SizeFigures& s) { return s.jobs1_ms; }, "%12.1f"},
       {"generate/floor", [](const SizeFigures& s) { return s.GenerateToFloor(); }, "%12.3f"},
       {"generate/parallel floor", [](const SizeFigures& s) { return s.GenerateToParallelFloor(); },
+       "%12.3f"},
+      {"generate/io_uring floor", [](const SizeFigures& s) { return s.GenerateToUringFloor(); },
        "%12.3f"},
       {"jobs 1/floor", [](const SizeFigures& s) { return s.Jobs1ToFloor(); }, "%12.3f"},
       {"floor CPU ms", [](const SizeFigures& s) { return s.floor_cpu_ms; }, "%12.1f"},
@@ -96,8 +103,12 @@ void PrintColdFigures(const ColdFigures& cold, int runs, std::ostream& out) {
       {
           {"cold floor ms", cold.floor_ms, "%-24s%12.1f\n"},
           {"cold parallel floor ms", cold.parallel_floor_ms, "%-24s%12.1f\n"},
+          {"cold io_uring floor ms", cold.uring_floor_ms, "%-24s%12.1f\n"},
+          {"cold io_uring threads", double(cold.uring_shape.threads), "%-24s%12.0f\n"},
+          {"cold io_uring batch", double(cold.uring_shape.batch), "%-24s%12.0f\n"},
           {"cold generate ms", cold.generate_ms, "%-24s%12.1f\n"},
           {"cold generate/floor", cold.GenerateToFloor(), "%-24s%12.3f\n"},
+          {"cold generate/io_uring", cold.GenerateToUringFloor(), "%-24s%12.3f\n"},
       },
       out);
 }
@@ -111,10 +122,13 @@ bool PrintTargets(const std::vector<SizeFigures>& sizes, const ColdFigures* cold
   const SizeFigures& largest = sizes.back();
   const std::string at = " at " + std::to_string(largest.shortcuts);
   bool met = PrintTarget("generate/floor" + at, largest.GenerateToFloor(), 0.8, out);
+  met &= PrintTarget("generate/io_uring floor" + at, largest.GenerateToUringFloor(), 1.05, out);
   met &= PrintTarget("generate --jobs 1/floor" + at, largest.Jobs1ToFloor(), 1.2, out);
   if (cold) {
     met &= PrintTarget("cold generate/cold floor at " + std::to_string(cold->shortcuts),
                        cold->GenerateToFloor(), 0.55, out);
+    met &= PrintTarget("cold generate/cold io_uring floor at " + std::to_string(cold->shortcuts),
+                       cold->GenerateToUringFloor(), 1.15, out);
   }
   met &= PrintTarget("generate peak RSS MiB" + at, largest.generate_rss_mib, 32, out);
   if (sizes.size() > 1) {

@@ -311,6 +311,9 @@ target_link_libraries(bench_make_tree PRIVATE linkloom_tree_maker)
 # The floor reads with a thread per core when asked (floor --threads N).
 add_executable(bench_floor bench/floor.c)
 target_link_libraries(bench_floor PRIVATE Threads::Threads)
+# The batched floor: the walk, then N threads reading through io_uring.
+add_executable(bench_uring_floor bench/uring_floor.c)
+target_link_libraries(bench_uring_floor PRIVATE PkgConfig::URING Threads::Threads)
 add_executable(linkloom_bench bench/bench_main.cpp bench/measure.cpp bench/cold_cache.cpp
                bench/report.cpp bench/check_bench.cpp)
 target_link_libraries(linkloom_bench PRIVATE linkloom_bench_runner CLI11::CLI11)
@@ -323,7 +326,7 @@ target_link_libraries(linkloom_window_bench PRIVATE linkloom_ui Qt6::Test)
 add_executable(linkloom_micro_bench bench/micro_bench.cpp)
 target_link_libraries(linkloom_micro_bench PRIVATE linkloom_render linkloom_testing linkloom_tree_maker
                       benchmark::benchmark)
-set(linkloom_bench_programs bench_make_tree bench_floor bench_slow_server linkloom_bench
+set(linkloom_bench_programs bench_make_tree bench_floor bench_uring_floor bench_slow_server linkloom_bench
     linkloom_window_bench linkloom_micro_bench)
 foreach(program IN LISTS linkloom_bench_programs)
   linkloom_warnings(${program})
@@ -331,6 +334,7 @@ foreach(program IN LISTS linkloom_bench_programs)
 endforeach()
 set_target_properties(bench_make_tree PROPERTIES OUTPUT_NAME make_tree)
 set_target_properties(bench_floor PROPERTIES OUTPUT_NAME floor)
+set_target_properties(bench_uring_floor PROPERTIES OUTPUT_NAME uring_floor)
 set_target_properties(bench_slow_server PROPERTIES OUTPUT_NAME slow_server)
 
 add_executable(bench_smoke_tests bench/bench_smoke_test.cpp)
@@ -354,7 +358,8 @@ set_tests_properties(micro_bench_smoke PROPERTIES LABELS bench TIMEOUT 60
 add_custom_target(bench
   COMMAND $<TARGET_FILE:linkloom_micro_bench>
   COMMAND $<TARGET_FILE:linkloom_bench> --linkloom $<TARGET_FILE:linkloom>
-          --floor $<TARGET_FILE:bench_floor> --make-tree $<TARGET_FILE:bench_make_tree>
+          --floor $<TARGET_FILE:bench_floor> --uring-floor $<TARGET_FILE:bench_uring_floor>
+          --make-tree $<TARGET_FILE:bench_make_tree>
           --window $<TARGET_FILE:linkloom_window_bench>
           --slow-server $<TARGET_FILE:bench_slow_server> --work ${LINKLOOM_BENCH_WORK}
           --sizes 10000,100000 --runs 5 --check-targets
