@@ -7,10 +7,6 @@
 namespace linkloom {
 namespace {
 
-// Files to a chunk: small enough that a folder's files spread over every
-// reader, large enough that handing them over costs next to nothing.
-constexpr std::size_t kChunkFiles = 16;
-
 // The most bytes a file read ahead may have; a larger one, rare among
 // shortcuts, is read the ordinary way, a piece at a time.
 constexpr std::size_t kMostAheadBytes = 64 * 1024;
@@ -44,11 +40,13 @@ void ReadAhead::Add(std::shared_ptr<const WalkFolder> folder, const std::string&
   if (files.empty()) return;
   const auto path = std::make_shared<const std::string>(folder_path);
   const std::size_t first_new = chunks_.size();
-  for (std::size_t first = 0; first < files.size(); first += kChunkFiles) {
+  // A chunk is what a reader keeps in flight: one batch, whose reads that
+  // wait for the device all wait at once.
+  for (std::size_t first = 0; first < files.size(); first += in_flight_) {
     Chunk& chunk = chunks_.emplace_back();
     chunk.folder = folder;
     chunk.folder_path = path;
-    const std::size_t end = std::min(first + kChunkFiles, files.size());
+    const std::size_t end = std::min<std::size_t>(first + in_flight_, files.size());
     chunk.files.assign(std::make_move_iterator(files.begin() + first),
                        std::make_move_iterator(files.begin() + end));
     chunk.results.resize(chunk.files.size());

@@ -67,7 +67,8 @@ class ReadAhead {
   Taken Take();
 
  private:
-  // A share of one folder's files that one reader reads at a time.
+  // A share of one folder's files that one reader reads at a time, in one
+  // batch: as many as it keeps in flight.
   struct Chunk {
     std::shared_ptr<const WalkFolder> folder;
     std::shared_ptr<const std::string> folder_path;

@@ -20,9 +20,15 @@ constexpr std::size_t kMostOpenFolders = 64;
 // pace long before more would help.
 constexpr unsigned kMostReaders = 8;
 
-// Reads each reader of a scan that reads ahead keeps under way: those that
-// wait for the device wait together.
-constexpr std::size_t kMostInFlightPerReader = 16;
+// Reads all the readers of a scan that reads ahead keep under way, shared
+// among them, and the fewest and most each keeps: reads that wait for the
+// device wait together, and a device with a cold cache answers many
+// waiting reads in little more time than one. Enough that two readers wait
+// on about as many as eight do, few enough that a folder's files still
+// spread over every reader.
+constexpr std::size_t kInFlight = 256;
+constexpr std::size_t kFewestInFlightPerReader = 32;
+constexpr std::size_t kMostInFlightPerReader = 64;
 
 // How far the walk may go ahead of the catalog: the files waiting to be
 // taken, the folders they lie in (each held open until its files are read)
@@ -143,7 +149,8 @@ void Scanner::StartReadingAhead() {
   const std::size_t spare = SpareDescriptors();
   most_folders_waiting_ = std::min(kMostFoldersWaiting, spare / 4);
   const std::size_t in_flight =
-      std::min(kMostInFlightPerReader, (spare - most_folders_waiting_) / readers);
+      std::min(std::clamp(kInFlight / readers, kFewestInFlightPerReader, kMostInFlightPerReader) + 1,
+               (spare - most_folders_waiting_) / readers);
   if (most_folders_waiting_ == 0 || in_flight <= 1) return;  // one ring each, one file in flight
   read_ahead_ = std::make_unique<ReadAhead>(fs_, static_cast<unsigned>(readers),
                                             static_cast<unsigned>(in_flight - 1), read_along_);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "testing/memory_file_system.h"
@@ -575,6 +577,69 @@ TEST_F(ScannerTest, ReportsProgressAfterEachShortcut) {
   std::string strPath = dir_.path();
   scanner.SearchTheDirs(strPath);
   EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2}));
+}
+
+// The real file system, keeping the files of each batch its readers are
+// asked for and the reads each batch reader was made to keep in flight.
+class BatchRecordingFileSystem : public SystemFileSystem {
+ public:
+  class Batch : public FileBatchReader {
+   public:
+    Batch(std::unique_ptr<FileBatchReader> inner, BatchRecordingFileSystem& fs)
+        : inner_(std::move(inner)), fs_(fs) {}
+    void Read(const WalkFolder& folder, std::vector<BatchFile>& files) override {
+      {
+        const std::lock_guard lock(fs_.mutex);
+        fs_.batches.push_back(files.size());
+      }
+      inner_->Read(folder, files);
+    }
+
+   private:
+    std::unique_ptr<FileBatchReader> inner_;
+    BatchRecordingFileSystem& fs_;
+  };
+
+  std::unique_ptr<FileBatchReader> NewBatchReader(unsigned in_flight) override {
+    {
+      const std::lock_guard lock(mutex);
+      in_flights.insert(in_flight);
+    }
+    return std::make_unique<Batch>(SystemFileSystem::NewBatchReader(in_flight), *this);
+  }
+
+  std::mutex mutex;
+  std::vector<std::size_t> batches;  // files in each
+  std::set<unsigned> in_flights;
+};
+
+// A reader is handed a folder's files as many at a time as it keeps in
+// flight, so that those that wait for the device wait together: a folder's
+// files make full batches and one for the rest, none split into a full
+// round and a round of a file or two. Two readers keep many in flight each.
+TEST(ScannerReadAheadTest, AFoldersFilesAreReadInFullBatches) {
+  const TempDir dir;
+  constexpr std::size_t kFiles = 200;
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    WriteFile(dir / ("big/" + std::to_string(i) + ".url"), Shortcut("http://a.example/"));
+  }
+  for (const char* name : {"small/a.url", "small/b.url", "small/c.url"}) {
+    WriteFile(dir / name, Shortcut("http://b.example/"));
+  }
+  BatchRecordingFileSystem fs;
+  Catalog catalog;
+  Scanner scanner(fs, catalog);
+  scanner.set_jobs(2);
+  std::string root = dir.path();
+  scanner.SearchTheDirs(root);
+  ASSERT_EQ(catalog.size(), 1 + 2 + kFiles + 3);
+  ASSERT_EQ(fs.in_flights.size(), 1u) << "the readers keep as many in flight each";
+  const std::size_t in_flight = *fs.in_flights.begin();
+  EXPECT_GE(in_flight, 32u);
+  std::multiset<std::size_t> expected(std::initializer_list<std::size_t>{3, kFiles % in_flight});
+  for (std::size_t full = 0; full < kFiles / in_flight; ++full) expected.insert(in_flight);
+  expected.erase(0);
+  EXPECT_EQ(std::multiset<std::size_t>(fs.batches.begin(), fs.batches.end()), expected);
 }
 
 }  // namespace
