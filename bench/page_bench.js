@@ -29,8 +29,10 @@ const { spawnSync } = require('node:child_process');
 const support = require('../tests/browser/support');
 
 const kTargets = { bytesPerPage: 1.2e6, keystrokeP90Ms: 16, iconTimeRatio: 1.1, iconBytes: 2e6 };
-// generate runs of the icon measure, each with and without the cache, in turn.
-const kIconRuns = 7;
+// generate runs of the icon measure, each with and without the cache, in
+// turn: the icons' few milliseconds against a run that varies by about one
+// from one run to the next want many.
+const kIconRuns = 15;
 // Letters that few of the tree maker's words hold: each keeps a few
 // thousand of 10,000 links, and Backspace after it brings back the rest.
 const kRareLetters = ['q', 'j', 'k', 'z', 'f', 'v', 'y', 'd', 'b', 'g'];
@@ -260,9 +262,12 @@ async function main() {
         ok = ok && bytesOk && p90Ok;
       }
     }
+    // The browser is done with: the icons are timed without it running.
+    await support.stopBrowser(browser);
+    browser = undefined;
     ok = measureIcons(work, trees.nested, args.links, args.checkTargets) && ok;
   } finally {
-    await support.stopBrowser(browser);
+    if (browser) await support.stopBrowser(browser);
     work.remove();
   }
   return ok ? 0 : 1;

@@ -102,30 +102,41 @@ TEST(ModernPageExtrasTest, TheUsersStyleSheetCannotLeaveItsElement) {
   EXPECT_EQ(Count(Page(CatalogBuilder().catalog(), {}), "<style>"), 1u);
 }
 
-// Each icon is written once, as a rule of its class, however many links
-// share it; only a page that shows an icon allows data: images.
+// Each icon is written once, however many links share it: by the class of
+// each host whose links all have it, and by its own class for the links of
+// a host whose links differ; only a page that shows an icon allows data:
+// images.
 TEST(ModernPageExtrasTest, EachIconOnceAndImagesOnlyWithIcons) {
   CatalogBuilder tree;
   std::vector<std::size_t> links;
-  for (int i = 0; i < 300; ++i) {
+  // Hosts 0 and 3 red, 1 blue, 2 none, 4 red and blue and none by turns.
+  for (int i = 0; i < 500; ++i) {
     links.push_back(
         tree.Link(0, "l" + std::to_string(i) + ".url",
-                  "https://site" + std::to_string(i % 3) + ".example/" + std::to_string(i)));
+                  "https://site" + std::to_string(i % 5) + ".example/" + std::to_string(i)));
   }
   LinkMarks marks;
   const std::string red = "data:image/png;base64,cmVk", blue = "data:image/png;base64,Ymx1ZQ==";
   for (std::size_t i = 0; i < links.size(); ++i) {
-    if (i % 3 != 2) marks.SetIcon(links[i], i % 3 == 0 ? red : blue);
+    const std::size_t host = i % 5, turn = (i / 5) % 3;
+    if (host == 0 || host == 3 || (host == 4 && turn == 0)) marks.SetIcon(links[i], red);
+    if (host == 1 || (host == 4 && turn == 1)) marks.SetIcon(links[i], blue);
   }
   ModernPageExtras extras;
   extras.marks = &marks;
   const std::string page = Page(tree.catalog(), extras);
   EXPECT_EQ(Count(page, red), 1u);
   EXPECT_EQ(Count(page, blue), 1u);
-  EXPECT_EQ(Count(page, ".i0{--i:url(\"" + red + "\");--l:\"\"}"), 1u);
-  EXPECT_EQ(Count(page, "<li class=\"h0 i0\">"), 100u);
-  EXPECT_EQ(Count(page, "<li class=\"h1 i1\">"), 100u);
-  EXPECT_EQ(Count(page, "<li class=h2>"), 100u);  // no icon: the host's letter
+  EXPECT_EQ(Count(page, ".h0,.h3,.i0{--i:url(\"" + red + "\");--l:\"\"}"), 1u) << page;
+  EXPECT_EQ(Count(page, ".h1,.i1{--i:url(\"" + blue + "\");--l:\"\"}"), 1u);
+  for (const char* host : {"h0", "h1", "h2", "h3"}) {
+    EXPECT_EQ(Count(page, "<li class=" + std::string(host) + ">"), 100u) << host;
+  }
+  EXPECT_EQ(Count(page, "<li class=\"h4 i0\">"), 34u);
+  EXPECT_EQ(Count(page, "<li class=\"h4 i1\">"), 33u);
+  EXPECT_EQ(Count(page, "<li class=h4>"), 33u);  // no icon: the host's letter
+  // The icons' rules come after the hosts', whose letters they take away.
+  EXPECT_LT(page.find(".h4{--h:"), page.find(".h0,.h3,.i0{"));
   EXPECT_NE(Policy(page).find("; img-src data:;"), std::string::npos) << Policy(page);
 
   LinkMarks unused;  // icons of no link on the page

@@ -36,20 +36,40 @@ std::string TileLetter(std::string_view host) {
 }  // namespace
 
 LinkLooks::LinkLooks(const Catalog& catalog, const LinkMarks* marks)
-    : marks_(marks), host_of_(catalog.size()) {
-  std::vector<bool> shown(marks_ == nullptr ? 0 : marks_->icon_count());
+    : marks_(marks),
+      host_of_(catalog.size()),
+      icon_class_used_(marks_ == nullptr ? 0 : marks_->icon_count()) {
+  std::vector<bool> shown(icon_class_used_.size());
   for (std::size_t i = 1; i < catalog.size(); ++i) {
     if (catalog[i].kind != EntryKind::kLink) continue;
     std::string host = ShownHost(catalog[i].address);
     const auto [found, added] = numbers_.try_emplace(std::move(host), hosts_.size());
-    if (added) hosts_.push_back(found->first);
+    if (added) {
+      hosts_.push_back(found->first);
+      host_icon_.push_back(kNoLinkYet);
+    }
     host_of_[i] = found->second;
-    if (marks_ == nullptr) continue;
-    if (const std::optional<std::size_t> icon = marks_->IconNumberOf(i)) shown[*icon] = true;
+    const std::size_t icon = IconOf(i);
+    if (icon != kNoIcon) shown[icon] = true;
+    std::size_t& of_host = host_icon_[found->second];
+    if (of_host == kNoLinkYet) {
+      of_host = icon;
+    } else if (of_host != icon) {
+      of_host = kIconsDiffer;
+    }
+  }
+  for (std::size_t i = 1; i < catalog.size(); ++i) {
+    if (catalog[i].kind != EntryKind::kLink || host_icon_[host_of_[i]] != kIconsDiffer) continue;
+    if (const std::size_t icon = IconOf(i); icon != kNoIcon) icon_class_used_[icon] = true;
   }
   for (std::size_t number = 0; number < shown.size(); ++number) {
     if (shown[number]) icons_.push_back(number);
   }
+}
+
+std::size_t LinkLooks::IconOf(std::size_t entry) const {
+  if (marks_ == nullptr) return kNoIcon;
+  return marks_->IconNumberOf(entry).value_or(kNoIcon);
 }
 
 std::string LinkLooks::Rules() const {
@@ -58,10 +78,22 @@ std::string LinkLooks::Rules() const {
     rules += "." + HostClass(number) + "{--h:\"" + CssString(hosts_[number]) + "\";--l:\"" +
              CssString(TileLetter(hosts_[number])) + "\"}\n";
   }
+  // Each icon's rule, for the hosts that give it and its class: after the
+  // hosts' rules, so that its empty letter wins.
+  std::vector<std::vector<std::size_t>> hosts_of_icon(icon_class_used_.size());
+  for (std::size_t host = 0; host < hosts_.size(); ++host) {
+    if (host_icon_[host] < hosts_of_icon.size()) hosts_of_icon[host_icon_[host]].push_back(host);
+  }
   for (const std::size_t number : icons_) {
+    const char* comma = "";
+    for (const std::size_t host : hosts_of_icon[number]) {
+      rules.append(comma).append(".").append(HostClass(host));
+      comma = ",";
+    }
+    if (icon_class_used_[number]) rules.append(comma).append(".").append(IconClass(number));
     // A data: address in base64 holds nothing a CSS string must escape.
     const std::string_view icon = marks_->Icon(number);
-    rules.append(".").append(IconClass(number)).append("{--i:url(\"");
+    rules.append("{--i:url(\"");
     if (icon.find_first_of("\"\\<>") == std::string_view::npos &&
         std::none_of(icon.begin(), icon.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
@@ -75,10 +107,11 @@ std::string LinkLooks::Rules() const {
 }
 
 std::string LinkLooks::Classes(std::size_t entry) const {
-  std::string classes = HostClass(host_of_.at(entry));
+  const std::size_t host = host_of_.at(entry);
+  std::string classes = HostClass(host);
   if (marks_ == nullptr) return classes;
-  if (const std::optional<std::size_t> icon = marks_->IconNumberOf(entry)) {
-    classes += " " + IconClass(*icon);
+  if (const std::size_t icon = IconOf(entry); icon != kNoIcon && host_icon_[host] == kIconsDiffer) {
+    classes += " " + IconClass(icon);
   }
   if (const LinkHealth* health = marks_->HealthOf(entry)) {
     classes += health->state == LinkHealth::State::kDead ? " d" : " m";
