@@ -21,7 +21,7 @@ const WalkFolder* IconPrefetch::Folder() {
   return folder_.get();
 }
 
-void IconPrefetch::Read(const std::vector<ShortcutText>& texts, FileBatchReader& batch) {
+void IconPrefetch::Note(const std::vector<ShortcutText>& texts) {
   std::vector<std::string> names;
   for (const ShortcutText& text : texts) {
     if (text.target.empty()) continue;
@@ -30,29 +30,53 @@ void IconPrefetch::Read(const std::vector<ShortcutText>& texts, FileBatchReader&
       names.push_back(std::move(*name));
     }
   }
-  if (names.empty()) return;
-  const WalkFolder* folder = Folder();
-  if (folder == nullptr) return;
+  if (names.empty() || Folder() == nullptr) return;
   {
-    // Each entry is read by the first reader to come to it.
+    // Each entry is queued by the first reader to come to it.
     const std::lock_guard lock(mutex_);
-    std::erase_if(names, [this](const std::string& name) {
-      return !entries_.try_emplace(name).second;
-    });
+    for (std::string& name : names) {
+      if (entries_.try_emplace(name).second) waiting_.push_back(std::move(name));
+    }
   }
-  if (names.empty()) return;
+}
+
+void IconPrefetch::Read(FileBatchReader& batch) {
+  if (Folder() == nullptr) return;
+  // One reader at a time reads what is queued, while the others go on with
+  // the shortcuts: the cache is one folder, and many threads opening files
+  // in one folder at once mostly wait on each other in the kernel. A reader
+  // that finds another at it leaves it the entries it queued; the one at it
+  // looks for more once it has let go, so that none is left behind.
+  for (;;) {
+    std::unique_lock reading(reading_, std::try_to_lock);
+    if (!reading.owns_lock()) return;
+    while (ReadWaiting(batch)) {
+    }
+    reading.unlock();
+    const std::lock_guard lock(mutex_);
+    if (waiting_.empty()) return;
+  }
+}
+
+bool IconPrefetch::ReadWaiting(FileBatchReader& batch) {
+  std::vector<std::string> names;
+  {
+    const std::lock_guard lock(mutex_);
+    names.swap(waiting_);
+  }
+  if (names.empty()) return false;
   std::vector<BatchFile> files(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     files[i].name = names[i].c_str();
     files[i].most_bytes = kMostIconBytes;
   }
-  batch.Read(*folder, files);
+  batch.Read(*folder_, files);
   // What the batch did not take is read the ordinary way, as FindLinkIcons
   // would: an entry that cannot be read so (none for the site) has no icon.
   std::vector<std::optional<std::string>> icons(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i].read || fs_.ReadFileIn(*folder, JoinPath(cache_folder_, names[i]), kMostIconBytes,
-                                        &files[i].bytes, nullptr)
+    if (files[i].read || fs_.ReadFileIn(*folder_, JoinPath(cache_folder_, names[i]),
+                                        kMostIconBytes, &files[i].bytes, nullptr)
                              .ok()) {
       icons[i] = IconDataAddress(files[i].bytes);
     }
@@ -63,9 +87,10 @@ void IconPrefetch::Read(const std::vector<ShortcutText>& texts, FileBatchReader&
     entry.read = true;
     entry.icon = std::move(icons[i]);
   }
+  return true;
 }
 
-const std::optional<std::string>* IconPrefetch::Find(const std::string& name) const {
+std::optional<std::string>* IconPrefetch::Find(const std::string& name) {
   const auto found = entries_.find(name);
   return found == entries_.end() || !found->second.read ? nullptr : &found->second.icon;
 }

@@ -22,14 +22,17 @@ class IconPrefetch : public ReadAlong {
   // Reads the entries of the cache in `cache_folder`.
   IconPrefetch(FileSystem& fs, std::string cache_folder);
 
-  // Reads the entries of the sites of `texts`' addresses not read yet, as
-  // FindLinkIcons reads them.
-  void Read(const std::vector<ShortcutText>& texts, FileBatchReader& batch) override;
+  // Queues the entries of the sites of `texts`' addresses not queued yet.
+  void Note(const std::vector<ShortcutText>& texts) override;
+  // Reads the entries queued, as FindLinkIcons reads them, unless another
+  // reader is at it.
+  void Read(FileBatchReader& batch) override;
 
   // Once the scan is over: the icon read for the cache entry `name` (its
   // data: address, or nothing when the entry is missing, cannot be read or
-  // holds no image), or null when no shortcut's site has that entry.
-  const std::optional<std::string>* Find(const std::string& name) const;
+  // holds no image), or null when no shortcut's site has that entry or it
+  // was not read.
+  std::optional<std::string>* Find(const std::string& name);
 
  private:
   struct Entry {
@@ -40,13 +43,17 @@ class IconPrefetch : public ReadAlong {
   // The cache's folder, opened by the first reader to need it; null when
   // it cannot be opened.
   const WalkFolder* Folder();
+  // Reads the entries queued so far; false when there were none.
+  bool ReadWaiting(FileBatchReader& batch);
 
   FileSystem& fs_;
   const std::string cache_folder_;
   std::once_flag opening_;
   std::unique_ptr<WalkFolder> folder_;
-  std::mutex mutex_;                                 // guards entries_
-  std::unordered_map<std::string, Entry> entries_;  // by name, each taken by one reader
+  std::mutex mutex_;                                 // guards entries_ and waiting_
+  std::unordered_map<std::string, Entry> entries_;  // by name, each queued once
+  std::vector<std::string> waiting_;                 // queued, not yet read
+  std::mutex reading_;                               // held by the reader reading the cache
 };
 
 }  // namespace linkloom

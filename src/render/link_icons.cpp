@@ -128,14 +128,14 @@ class IconReader {
   }
 
   // Reads the cache's entries named `names`, kept by their place in it,
-  // but for those `prefetched` read already.
-  void ReadSites(const std::vector<std::string>& names, const IconPrefetch* prefetched) {
+  // but for those `prefetched` read already, which are taken from it.
+  void ReadSites(const std::vector<std::string>& names, IconPrefetch* prefetched) {
     sites_.assign(names.size(), std::nullopt);
     std::vector<std::size_t> unread;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::optional<std::string>* icon = prefetched ? prefetched->Find(names[i]) : nullptr;
+      std::optional<std::string>* icon = prefetched ? prefetched->Find(names[i]) : nullptr;
       if (icon != nullptr) {
-        sites_[i] = *icon;
+        sites_[i] = std::move(*icon);
       } else {
         unread.push_back(i);
       }
@@ -231,7 +231,7 @@ class SiteNames {
 }  // namespace
 
 std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::string& cache_folder,
-                          LinkMarks& marks, const IconPrefetch* prefetched) {
+                          LinkMarks& marks, IconPrefetch* prefetched) {
   IconReader reader(fs, cache_folder);
   std::vector<IconSource> sources;
   sources.reserve(catalog.size());

@@ -22,10 +22,10 @@ namespace linkloom {
 //   however long ago it was fetched (empty `cache_folder`: no cache).
 // A file that cannot be read or is not an icon is passed over quietly, and
 // each file is read once, however many links name it; the cache's entries
-// `prefetched` read during the scan are not read again. Returns the number
-// of links given an icon.
+// `prefetched` read during the scan are not read again, but taken from it.
+// Returns the number of links given an icon.
 std::size_t FindLinkIcons(const Catalog& catalog, FileSystem& fs, const std::string& cache_folder,
-                          LinkMarks& marks, const IconPrefetch* prefetched = nullptr);
+                          LinkMarks& marks, IconPrefetch* prefetched = nullptr);
 
 // The local file `icon_file` names, for a shortcut whose own file is at
 // `shortcut_path`, when it is one the page may embed (see FindLinkIcons);

@@ -107,6 +107,15 @@ void ReadAhead::Read() {
     chunk.done = true;
     if (failure != nullptr && failure_ == nullptr) failure_ = failure;
     done_.notify_one();
+    if (along_ == nullptr || failure != nullptr) continue;
+    lock.unlock();
+    try {
+      along_->Read(*batch);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure != nullptr && failure_ == nullptr) failure_ = failure;
   }
 }
 
@@ -128,7 +137,7 @@ void ReadAhead::ReadChunk(Chunk& chunk, FileBatchReader& batch, std::string& pat
     path += chunk.files[i].name;
     chunk.results[i] = ReadShortcutFile(fs_, kind, path, *chunk.folder);
   }
-  if (along_ != nullptr) along_->Read(chunk.results, batch);
+  if (along_ != nullptr) along_->Note(chunk.results);
 }
 
 }  // namespace linkloom

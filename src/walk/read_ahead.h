@@ -23,15 +23,19 @@
 namespace linkloom {
 
 // Reading that a later step needs and that the readers do besides, on
-// their own threads with their own batch reader, for each share of
-// shortcuts they have just read: it is done while the walk goes on, not
-// after it. Read is called from several threads at once and must be safe
-// so; what it throws ends the scan, as a failure of the readers' own
-// reading does.
+// their own threads with their own batch reader, while the walk goes on
+// rather than after it. For each share of shortcuts a reader has read, it
+// calls Note with what they hold before it hands them to the scan, then
+// Read once it has: what Read does keeps no shortcut from the scan. Both
+// are called from several threads at once and must be safe so; what they
+// throw ends the scan, as a failure of the readers' own reading does.
 class ReadAlong {
  public:
   virtual ~ReadAlong() = default;
-  virtual void Read(const std::vector<ShortcutText>& texts, FileBatchReader& batch) = 0;
+  // Quick: what is to be read for `texts`.
+  virtual void Note(const std::vector<ShortcutText>& texts) = 0;
+  // Reads what was noted, or leaves it to another reader at it.
+  virtual void Read(FileBatchReader& batch) = 0;
 };
 
 class ReadAhead {
