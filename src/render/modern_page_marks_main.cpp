@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   marks.SetHealth(gone, {LinkHealth::State::kDead, "404 Not Found", "2026-12-14", ""});
   const std::size_t news = tree.Folder(0, "News");
   marks.SetIcon(tree.Link(news, "Debian News.url", "https://www.debian.org/News/"), debian);
+  tree.Link(news, "Debian Security.url", "https://www.debian.org/security/");  // its site's, none
   const std::size_t moved = tree.Link(news, "LWN.url", "http://lwn.net/");
   marks.SetHealth(moved, {LinkHealth::State::kMoved, "301 Moved Permanently", "2026-12-14",
                           "https://lwn.net/"});

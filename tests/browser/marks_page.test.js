@@ -29,6 +29,10 @@ describe('the modern page with icons and link health', () => {
     if (work) work.remove();
   });
 
+  // The links the page gives an icon: by their hosts' classes, or by an
+  // icon's class where a host's links differ (www.debian.org's).
+  const kIconed = ['Wikipedia', 'Tokyo - Wikipedia', 'Debian News', 'Debian Packages'];
+
   it('draws icons and letter tiles without a request or an error', async () => {
     for (const viewport of Object.values(support.kViewports)) {
       const requests = [];
@@ -36,19 +40,22 @@ describe('the modern page with icons and link health', () => {
       const tiles = await page.evaluate(() => [...document.querySelectorAll('ul.links > li')].map((li) => {
         const before = getComputedStyle(li.firstElementChild, '::before');
         const after = getComputedStyle(li.firstElementChild, '::after');
-        return { classes: li.className, image: before.backgroundImage, letter: before.content,
-          host: after.content, width: li.firstElementChild.getBoundingClientRect().width };
+        return { title: li.firstElementChild.firstChild.textContent, classes: li.className,
+          image: before.backgroundImage, letter: before.content, host: after.content,
+          width: li.firstElementChild.getBoundingClientRect().width };
       }));
+      assert.deepEqual(tiles.filter((tile) => /\bi\d/.test(tile.classes)).map((tile) => tile.title),
+        ['Debian News'], 'links of a host whose links differ carry an icon\'s class');
       for (const tile of tiles) {
-        if (/\bi\d/.test(tile.classes)) {
-          assert.match(tile.image, /^url\("data:image\/svg\+xml;base64,/, `${tile.classes}: no icon`);
-          assert.equal(tile.letter, '"" / ""', `${tile.classes}: an icon with a letter`);
+        if (kIconed.includes(tile.title)) {
+          assert.match(tile.image, /^url\("data:image\/svg\+xml;base64,/, `${tile.title}: no icon`);
+          assert.equal(tile.letter, '"" / ""', `${tile.title}: an icon with a letter`);
         } else {
-          assert.equal(tile.image, 'none', `${tile.classes}: an image without an icon`);
+          assert.equal(tile.image, 'none', `${tile.title}: an image without an icon`);
           // The host's first letter past a "www.", hidden from screen readers
           // (empty alternative).
           const host = JSON.parse(tile.host).replace(/^www\./i, '');
-          assert.equal(tile.letter, `"${host[0].toUpperCase()}" / ""`, `${tile.classes}: tile of ${host}`);
+          assert.equal(tile.letter, `"${host[0].toUpperCase()}" / ""`, `${tile.title}: tile of ${host}`);
         }
       }
       // A data: address is read from the page itself, not asked of anyone.
