@@ -17,8 +17,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <unistd.h>
+
+#include "floor_walk.h"
 
 enum { kBufferSize = 64 * 1024, kMaxThreads = 256 };
 
@@ -32,14 +33,8 @@ static char buffer[kBufferSize];
 
 /* The walk's paths, for the parallel floor. */
 static char** paths;
-static size_t path_count, path_capacity;
+static size_t path_count;
 static atomic_size_t next_path;
-
-static int IsShortcut(const char* path, int base) {
-  const char* name = path + base;
-  const size_t length = strlen(name);
-  return name[0] != '.' && length >= 4 && strcasecmp(name + length - 4, ".url") == 0;
-}
 
 /* Opens, reads to the end and closes `path` with `into`; returns the bytes
  * read, or -1 when it cannot be opened. */
@@ -60,20 +55,6 @@ static int Visit(const char* path, const struct stat* info, int type, struct FTW
   if (n < 0) return 0;
   bytes += n;
   ++shortcuts;
-  return 0;
-}
-
-static int Collect(const char* path, const struct stat* info, int type, struct FTW* where) {
-  (void)info;
-  if (type != FTW_F || !IsShortcut(path, where->base)) return 0;
-  if (path_count == path_capacity) {
-    path_capacity = path_capacity ? 2 * path_capacity : 4096;
-    char** grown = realloc(paths, path_capacity * sizeof *paths);
-    if (!grown) return -1;
-    paths = grown;
-  }
-  if (!(paths[path_count] = strdup(path))) return -1;
-  ++path_count;
   return 0;
 }
 
@@ -104,7 +85,7 @@ static void* ReadShare(void* argument) {
 }
 
 static int ParallelFloor(const char* root, int threads) {
-  if (nftw(root, Collect, 64, FTW_PHYS) != 0) return -1;
+  if (CollectShortcuts(root, &paths, &path_count) != 0) return -1;
   struct Tally tallies[kMaxThreads] = {0};
   int started = 0;
   for (; started < threads; ++started) {

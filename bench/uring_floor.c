@@ -13,45 +13,25 @@
 #define _XOPEN_SOURCE 700
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <liburing.h>
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <unistd.h>
+
+#include "floor_walk.h"
 
 enum { kBufferSize = 64 * 1024, kMaxThreads = 256, kMaxBatch = 1024 };
 
 static char** paths;
-static size_t path_count, path_capacity;
+static size_t path_count;
 static atomic_size_t next_path;
 static atomic_long shortcuts;
 static atomic_llong bytes;
 static atomic_int failed;
 static unsigned batch_size = 32;
-
-static int IsShortcut(const char* path, int base) {
-  const char* name = path + base;
-  const size_t length = strlen(name);
-  return name[0] != '.' && length >= 4 && strcasecmp(name + length - 4, ".url") == 0;
-}
-
-static int Keep(const char* path, const struct stat* info, int type, struct FTW* where) {
-  (void)info;
-  if (type != FTW_F || !IsShortcut(path, where->base)) return 0;
-  if (path_count == path_capacity) {
-    path_capacity = path_capacity ? path_capacity * 2 : 4096;
-    char** grown = realloc(paths, path_capacity * sizeof *paths);
-    if (!grown) return -1;
-    paths = grown;
-  }
-  if (!(paths[path_count] = strdup(path))) return -1;
-  ++path_count;
-  return 0;
-}
 
 /* Submits what is queued and waits for `count` completions, handing each
  * to `done` with its index and result. Returns 0, or -1 on a failure of the
@@ -172,7 +152,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: uring_floor [--threads N] [--batch B] ROOT\n");
     return 2;
   }
-  if (nftw(argv[arg], Keep, 64, FTW_PHYS) != 0) {
+  if (CollectShortcuts(argv[arg], &paths, &path_count) != 0) {
     perror("uring_floor");
     return 1;
   }

@@ -309,10 +309,10 @@ linkloom_warnings(linkloom_bench_runner)
 add_executable(bench_make_tree bench/make_tree.c)
 target_link_libraries(bench_make_tree PRIVATE linkloom_tree_maker)
 # The floor reads with a thread per core when asked (floor --threads N).
-add_executable(bench_floor bench/floor.c)
+add_executable(bench_floor bench/floor.c bench/floor_walk.c)
 target_link_libraries(bench_floor PRIVATE Threads::Threads)
 # The batched floor: the walk, then N threads reading through io_uring.
-add_executable(bench_uring_floor bench/uring_floor.c)
+add_executable(bench_uring_floor bench/uring_floor.c bench/floor_walk.c)
 target_link_libraries(bench_uring_floor PRIVATE PkgConfig::URING Threads::Threads)
 add_executable(linkloom_bench bench/bench_main.cpp bench/measure.cpp bench/cold_cache.cpp
                bench/report.cpp bench/check_bench.cpp)
