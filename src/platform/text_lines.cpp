@@ -222,8 +222,13 @@ class LineSplitter {
 };
 
 // Each thread's buffer for the lines of one file, kept from file to file
-// as long as no file needed more than kKeptCapacity.
-thread_local std::string line_buffer;
+// as long as no file needed more than kKeptCapacity. Initial-exec, also in
+// the check module the program loads: the 40 bytes then sit in the static
+// thread storage the C library keeps for loaded modules, reached without a
+// __tls_get_addr call, and never in dynamic thread storage, which the leak
+// checker of the sanitizer builds (GCC 12's, with glibc 2.36) misreads and
+// crashes on at exit.
+thread_local std::string line_buffer __attribute__((tls_model("initial-exec")));
 constexpr std::size_t kKeptCapacity = 1024 * 1024;
 
 Status PassLines(LineSplitter& lines, const LineHandler& on_line) {
