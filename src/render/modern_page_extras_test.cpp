@@ -150,6 +150,22 @@ TEST(ModernPageExtrasTest, EachIconOnceAndImagesOnlyWithIcons) {
 // Dead links are struck through with their verdict on hover and a mark a
 // screen reader reads; moved ones show where they went, as a link unless it
 // names a script; a choice of health comes with any health.
+// An icon that is no plain data address cannot end its CSS string or the
+// style: what a CSS string must escape is escaped.
+TEST(ModernPageExtrasTest, AnIconsTextIsEscapedWhereItMustBe) {
+  CatalogBuilder tree;
+  const std::size_t link = tree.Link(0, "a.url", "https://a.example/");
+  LinkMarks marks;
+  marks.SetIcon(link, "data:image/png;base64,\"}</style><b>\x01");
+  ModernPageExtras extras;
+  extras.marks = &marks;
+  const std::string page = Page(tree.catalog(), extras);
+  EXPECT_EQ(Count(page, "</style>"), 1u);
+  EXPECT_EQ(Count(page, "<b>"), 0u);
+  EXPECT_NE(page.find("--i:url(\"data:image/png;base64,\\22 }\\3c /style\\3e \\3c b\\3e \\1 \")"),
+            std::string::npos);
+}
+
 TEST(ModernPageExtrasTest, DeadAndMovedLinks) {
   CatalogBuilder tree;
   const std::size_t dead = tree.Link(0, "Gone.url", "http://gone.example/");

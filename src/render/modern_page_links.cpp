@@ -1,6 +1,7 @@
 #include "render/modern_page_links.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/ascii.h"
 #include "platform/encoding.h"
@@ -31,6 +32,20 @@ std::string TileLetter(std::string_view host) {
   std::string letter(host.substr(0, length));
   if (letter[0] >= 'a' && letter[0] <= 'z') letter[0] = static_cast<char>(letter[0] - 'a' + 'A');
   return letter;
+}
+
+// Whether `text` holds a byte CssString escapes. One look-up a byte: the
+// icons' data addresses make up most of a page's style.
+bool NeedsCssEscapes(std::string_view text) {
+  static constexpr auto kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
+    for (const unsigned char byte : {'"', '\\', '<', '>', '\x7F'}) escaped[byte] = true;
+    return escaped;
+  }();
+  bool any = false;
+  for (const char c : text) any |= kEscaped[static_cast<unsigned char>(c)];
+  return any;
 }
 
 }  // namespace
@@ -94,9 +109,7 @@ std::string LinkLooks::Rules() const {
     // A data: address in base64 holds nothing a CSS string must escape.
     const std::string_view icon = marks_->Icon(number);
     rules.append("{--i:url(\"");
-    if (icon.find_first_of("\"\\<>") == std::string_view::npos &&
-        std::none_of(icon.begin(), icon.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    if (!NeedsCssEscapes(icon)) {
       rules.append(icon);
     } else {
       rules.append(CssString(icon));
