@@ -157,13 +157,28 @@ TEST(HarnessTest, ASmokeRunPrintsEveryFigureAndTarget) {
   ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << output;
 
   EXPECT_EQ(RowCells(output, "shortcuts"), (std::vector<double>{300, 600})) << output;
-  for (const char* row :
-       {"tree MiB", "floor ms", "parallel floor ms", "io_uring floor ms", "io_uring floor threads",
-        "io_uring floor batch", "generate ms", "generate --jobs 1 ms", "generate/floor",
-        "generate/parallel floor", "generate/io_uring floor", "jobs 1/floor", "floor CPU ms",
-        "generate CPU ms", "floor peak RSS MiB", "generate peak RSS MiB", "export ms",
-        "export/generate", "export peak RSS MiB", "window OK ms", "window/generate",
-        "window peak RSS MiB"}) {
+  for (const char* row : {"tree MiB",
+                          "floor ms",
+                          "parallel floor ms",
+                          "io_uring floor ms",
+                          "io_uring floor threads",
+                          "io_uring floor batch",
+                          "generate ms",
+                          "generate --jobs 1 ms",
+                          "generate/floor",
+                          "generate/parallel floor",
+                          "generate/io_uring floor",
+                          "jobs 1/floor",
+                          "floor CPU ms",
+                          "generate CPU ms",
+                          "floor peak RSS MiB",
+                          "generate peak RSS MiB",
+                          "export ms",
+                          "export/generate",
+                          "export peak RSS MiB",
+                          "window OK ms",
+                          "window/generate",
+                          "window peak RSS MiB"}) {
     const std::vector<double> cells = RowCells(output, row);
     ASSERT_EQ(cells.size(), 2u) << row << "\n" << output;
     for (const double cell : cells) EXPECT_GT(cell, 0) << row << "\n" << output;

@@ -112,8 +112,8 @@ static void* ReadFiles(void* unused) {
         /* A file larger than the buffer: the rest, as a plain reader would. */
         if (n == kBufferSize) {
           ssize_t more;
-          while ((more = pread(batch->fds[i], buffers + (size_t)i * kBufferSize, kBufferSize,
-                               n)) > 0) {
+          while ((more = pread(batch->fds[i], buffers + (size_t)i * kBufferSize, kBufferSize, n)) >
+                 0) {
             n += more;
           }
         }

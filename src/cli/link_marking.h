@@ -21,7 +21,7 @@ struct MarkingOptions {
   bool fetch = false;                        // ask the sites first for those the cache lacks
   std::string cache_folder;                  // the program's cache folder (CacheFolder())
   std::optional<std::string> health_report;  // a report of `check --format json`
-  IconPrefetch* prefetched = nullptr;  // the cache's entries the scan read (PrefetchIcons)
+  IconPrefetch* prefetched = nullptr;        // the cache's entries the scan read (PrefetchIcons)
 };
 
 // What the scan's readers are to read of the icon cache for MarkLinks as

@@ -75,8 +75,8 @@ bool IconPrefetch::ReadWaiting(FileBatchReader& batch) {
   // would: an entry that cannot be read so (none for the site) has no icon.
   std::vector<std::optional<std::string>> icons(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i].read || fs_.ReadFileIn(*folder_, JoinPath(cache_folder_, names[i]),
-                                        kMostIconBytes, &files[i].bytes, nullptr)
+    if (files[i].read || fs_.ReadFileIn(*folder_, JoinPath(cache_folder_, names[i]), kMostIconBytes,
+                                        &files[i].bytes, nullptr)
                              .ok()) {
       icons[i] = IconDataAddress(files[i].bytes);
     }

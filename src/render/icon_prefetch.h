@@ -50,10 +50,10 @@ class IconPrefetch : public ReadAlong {
   const std::string cache_folder_;
   std::once_flag opening_;
   std::unique_ptr<WalkFolder> folder_;
-  std::mutex mutex_;                                 // guards entries_ and waiting_
+  std::mutex mutex_;                                // guards entries_ and waiting_
   std::unordered_map<std::string, Entry> entries_;  // by name, each queued once
-  std::vector<std::string> waiting_;                 // queued, not yet read
-  std::mutex reading_;                               // held by the reader reading the cache
+  std::vector<std::string> waiting_;                // queued, not yet read
+  std::mutex reading_;                              // held by the reader reading the cache
 };
 
 }  // namespace linkloom

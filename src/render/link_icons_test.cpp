@@ -151,9 +151,9 @@ TEST(LinkIconsTest, EntriesReadAlongTheScanAreTheIconsAndAreNotReadAgain) {
     const std::string folder = JoinPath(favorites, "Folder " + std::to_string(site % 3));
     testing::MakeFolder(folder);
     for (std::size_t page = 0; page < 20; ++page) {
-      testing::WriteFile(JoinPath(folder, host + " " + std::to_string(page) + ".url"),
-                         "[InternetShortcut]\r\nURL=https://" + host + "/" + std::to_string(page) +
-                             "\r\n");
+      testing::WriteFile(
+          JoinPath(folder, host + " " + std::to_string(page) + ".url"),
+          "[InternetShortcut]\r\nURL=https://" + host + "/" + std::to_string(page) + "\r\n");
     }
   }
   SystemFileSystem fs;
@@ -166,8 +166,7 @@ TEST(LinkIconsTest, EntriesReadAlongTheScanAreTheIconsAndAreNotReadAgain) {
   ASSERT_EQ(scan.links, kSites * 20);
 
   ASSERT_NE(prefetch.Find("https_site3.example_443"), nullptr);
-  EXPECT_EQ(*prefetch.Find("https_site3.example_443"),
-            IconDataAddress("GIF89asite3.example"));
+  EXPECT_EQ(*prefetch.Find("https_site3.example_443"), IconDataAddress("GIF89asite3.example"));
   ASSERT_NE(prefetch.Find("https_site0.example_443"), nullptr) << "read, and not an icon";
   EXPECT_EQ(*prefetch.Find("https_site0.example_443"), std::nullopt);
   for (const std::string name : {"https_site1.example_443", "https_site2.example_443"}) {

@@ -148,9 +148,9 @@ void Scanner::StartReadingAhead() {
       jobs_ != 0 ? jobs_ : std::clamp(std::thread::hardware_concurrency(), 1u, kMostReaders);
   const std::size_t spare = SpareDescriptors();
   most_folders_waiting_ = std::min(kMostFoldersWaiting, spare / 4);
-  const std::size_t in_flight =
-      std::min(std::clamp(kInFlight / readers, kFewestInFlightPerReader, kMostInFlightPerReader) + 1,
-               (spare - most_folders_waiting_) / readers);
+  const std::size_t in_flight = std::min(
+      std::clamp(kInFlight / readers, kFewestInFlightPerReader, kMostInFlightPerReader) + 1,
+      (spare - most_folders_waiting_) / readers);
   if (most_folders_waiting_ == 0 || in_flight <= 1) return;  // one ring each, one file in flight
   read_ahead_ = std::make_unique<ReadAhead>(fs_, static_cast<unsigned>(readers),
                                             static_cast<unsigned>(in_flight - 1), read_along_);
