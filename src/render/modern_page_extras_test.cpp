@@ -5,12 +5,15 @@
 
 #include "platform/sha256.h"
 #include "render/modern_page.h"
+#include "testing/test_support.h"
 #include "walk/catalog_builder.h"
 
 namespace linkloom {
 namespace {
 
+using testing::Between;
 using testing::CatalogBuilder;
+using testing::Count;
 
 std::string Page(const Catalog& catalog, const ModernPageExtras& extras,
                  const PageOptions& options = {}) {
@@ -18,23 +21,6 @@ std::string Page(const Catalog& catalog, const ModernPageExtras& extras,
   WriteModernPage(
       options, catalog, "now", [&](std::string_view bytes) { page.append(bytes); }, extras);
   return page;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-std::string Between(const std::string& text, const std::string& open, const std::string& close,
-                    std::size_t from = 0) {
-  const std::size_t start = text.find(open, from);
-  if (start == std::string::npos) return "";
-  const std::size_t end = text.find(close, start + open.size());
-  return end == std::string::npos ? ""
-                                  : text.substr(start + open.size(), end - start - open.size());
 }
 
 std::string Policy(const std::string& page) {

@@ -6,35 +6,21 @@
 
 #include "platform/sha256.h"
 #include "read/shortcut.h"
+#include "testing/test_support.h"
 #include "walk/catalog_builder.h"
 
 namespace linkloom {
 namespace {
 
+using testing::Between;
 using testing::CatalogBuilder;
+using testing::Count;
 
 std::string Page(const PageOptions& options, const Catalog& catalog) {
   std::string page;
   WriteModernPage(options, catalog, "12/13/26 14:05:09",
                   [&](std::string_view bytes) { page.append(bytes); });
   return page;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-// The text between the first `open` and the `close` after it.
-std::string Between(const std::string& text, const std::string& open, const std::string& close) {
-  const std::size_t start = text.find(open);
-  if (start == std::string::npos) return "";
-  const std::size_t end = text.find(close, start + open.size());
-  if (end == std::string::npos) return "";
-  return text.substr(start + open.size(), end - start - open.size());
 }
 
 // Every value of the attribute `name` in the page, in order, as written.

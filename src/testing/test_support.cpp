@@ -65,6 +65,24 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::string Between(std::string_view text, std::string_view open, std::string_view close,
+                    std::size_t from) {
+  const std::size_t start = text.find(open, from);
+  if (start == std::string_view::npos) return "";
+  const std::size_t end = text.find(close, start + open.size());
+  if (end == std::string_view::npos) return "";
+  return std::string(text.substr(start + open.size(), end - start - open.size()));
+}
+
 ScopedEnvironment::ScopedEnvironment(
     std::initializer_list<EnvironmentChanges::value_type> changes) {
   for (const auto& [name, value] : changes) {

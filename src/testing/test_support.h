@@ -52,6 +52,13 @@ void WriteFile(const std::string& path, std::string_view content);
 void MakeFolder(const std::string& path);
 std::string ReadFile(const std::string& path);
 
+// How many times `part` stands in `text`, overlapping ones included.
+std::size_t Count(std::string_view text, std::string_view part);
+// The text between the first `open` at or after `from` and the `close`
+// after it; empty when either is missing.
+std::string Between(std::string_view text, std::string_view open, std::string_view close,
+                    std::size_t from = 0);
+
 // `text` as the bytes of a UTF-16 file in the given byte order, starting
 // with its byte-order mark.
 std::string Utf16File(std::u16string_view text, bool big_endian);

@@ -132,12 +132,6 @@ describe('the modern page the command line makes of a new tree', () => {
   });
 
   it('breaks no accessibility rule in the light and the dark scheme', async () => {
-    const page = await support.openPage(browser, url, { bypassCsp: true });
-    for (const scheme of ['light', 'dark']) {
-      await support.useScheme(page, scheme);
-      const violations = await support.axeViolations(page);
-      if (violations.length > 0) assert.fail(`axe-core, ${scheme} scheme:\n${violations.join('\n')}`);
-    }
-    await page.close();
+    await support.assertAccessibleInBothSchemes(browser, url, 'the page');
   });
 });

@@ -267,21 +267,14 @@ describe('the modern page of the sample', () => {
   it('breaks no accessibility rule in the light and the dark scheme', async () => {
     const backgrounds = {};
     for (const [name, url] of Object.entries({ index: pages.index, table: pages.table })) {
-      const page = await support.openPage(browser, url, { bypassCsp: true });
-      for (const scheme of ['light', 'dark']) {
-        await support.useScheme(page, scheme);
-        const violations = await support.axeViolations(page);
-        if (violations.length > 0) {
-          assert.fail(`axe-core on the ${name} page, ${scheme} scheme:\n${violations.join('\n')}`);
-        }
+      await support.assertAccessibleInBothSchemes(browser, url, `the ${name} page`, async (page, scheme) => {
         backgrounds[scheme] = await page.evaluate(() => {
           const painted = [document.body, document.documentElement]
             .map((element) => getComputedStyle(element).backgroundColor)
             .find((colour) => colour !== 'rgba(0, 0, 0, 0)');
           return painted || 'transparent';
         });
-      }
-      await page.close();
+      });
     }
     assert.notEqual(backgrounds.dark, backgrounds.light, 'the dark scheme has the light background');
   });

@@ -319,6 +319,20 @@ async function axeViolations(page, { skipped = [] } = {}) {
   return lines;
 }
 
+// Fails when axe-core finds a violation on `url` in the light or the dark
+// scheme, naming `what` and the scheme; `each(page, scheme)`, when given,
+// runs in each scheme after the rules.
+async function assertAccessibleInBothSchemes(browser, url, what, each = async () => {}) {
+  const page = await openPage(browser, url, { bypassCsp: true });
+  for (const scheme of ['light', 'dark']) {
+    await useScheme(page, scheme);
+    const violations = await axeViolations(page);
+    if (violations.length > 0) assert.fail(`axe-core on ${what}, ${scheme} scheme:\n${violations.join('\n')}`);
+    await each(page, scheme);
+  }
+  await page.close();
+}
+
 module.exports = {
   programs,
   run,
@@ -339,4 +353,5 @@ module.exports = {
   leadingNumber,
   overflow,
   axeViolations,
+  assertAccessibleInBothSchemes,
 };
